@@ -1,0 +1,25 @@
+// Small text helpers the engine shares (UTF-8 or 8-bit bytes in std::string).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Trims blanks and control characters (<= ' ') from both ends.
+std::string IdTrim(std::string_view s);
+std::string IdTrimLeft(std::string_view s);
+std::string IdTrimRight(std::string_view s);
+std::string IdUpper(std::string_view s);
+std::string IdLower(std::string_view s);
+bool IdSameText(std::string_view a, std::string_view b);
+bool IdStartsWithNoCase(std::string_view s, std::string_view prefix);
+bool IdContainsNoCase(std::string_view s, std::string_view part);
+// Splits at every occurrence of sep (the parts are not trimmed).
+std::vector<std::string> IdSplit(std::string_view s, char sep);
+// Parses a whole decimal integer (optional sign); false when it is not one.
+bool IdTryStrToInt64(std::string_view s, long long& out);
+
+// 8-bit text: each byte is one character code 0..255; converting between that and UTF-8.
+std::string IdLatin1ToUtf8(std::string_view bytes);
+// Characters above 255 cannot be sent in 8-bit mode; they become '?'.
+std::string IdUtf8ToLatin1(std::string_view utf8);
