@@ -1,0 +1,56 @@
+// The one way the program asks modal questions. Every message, question and input
+// box goes through a replaceable handler, so tests answer them instead of a user.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+struct TzMessageRequest {
+    QWidget* parent = nullptr;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;    // empty = the application's title
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+// Returns the button pressed (Cancel/No/Escape when closed without a choice).
+using TzMessageHandler = std::function<QMessageBox::StandardButton(const TzMessageRequest&)>;
+
+struct TzInputRequest {
+    QWidget* parent = nullptr;
+    QString title;
+    QString prompt;
+    QString value;    // initial text; the handler puts the answer here
+};
+// True when the user confirmed (OK), false on cancel.
+using TzInputHandler = std::function<bool(TzInputRequest&)>;
+
+// Install a handler; an empty one restores the real boxes. Returns the previous one.
+TzMessageHandler Tz_SetMessageHandler(TzMessageHandler handler);
+TzInputHandler Tz_SetInputHandler(TzInputHandler handler);
+
+QMessageBox::StandardButton Tz_MessageBox(const TzMessageRequest& request);
+// Information box with "OK" only.
+void Tz_ShowMessage(const QString& text, QWidget* parent = nullptr);
+// Question with the given buttons; returns the button chosen.
+QMessageBox::StandardButton Tz_Question(QWidget* parent, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// Input box: value holds the initial text and receives the answer on OK.
+bool Tz_InputQuery(QWidget* parent, const QString& title, const QString& prompt, QString& value);
+
+// Installs handlers for the lifetime of the object and restores the old ones after.
+class TzScopedDialogHandlers {
+public:
+    explicit TzScopedDialogHandlers(TzMessageHandler msg, TzInputHandler input = {});
+    ~TzScopedDialogHandlers();
+    TzScopedDialogHandlers(const TzScopedDialogHandlers&) = delete;
+    TzScopedDialogHandlers& operator=(const TzScopedDialogHandlers&) = delete;
+
+private:
+    TzMessageHandler m_oldMsg;
+    TzInputHandler m_oldInput;
+};
