@@ -1,0 +1,26 @@
+// Common base of the engine's objects that appear as the sender of an event.
+#pragma once
+
+#include <functional>
+#include <string>
+
+enum class TIdStatus {
+    hsResolving,
+    hsConnecting,
+    hsConnected,
+    hsDisconnecting,
+    hsDisconnected,
+    hsStatusText,
+    ftpTransfer,
+    ftpReady,
+    ftpAborted
+};
+
+class TIdComponent {
+public:
+    virtual ~TIdComponent() = default;
+    std::string Name;
+};
+
+using TIdStatusEvent = std::function<void(TIdComponent* sender, TIdStatus status, const std::string& text)>;
+using TIdNotifyEvent = std::function<void(TIdComponent* sender)>;

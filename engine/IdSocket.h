@@ -1,0 +1,52 @@
+// A non-blocking IPv4 TCP socket whose waits run in slices with the anti-freeze between them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TIdSocket {
+public:
+    TIdSocket() = default;
+    ~TIdSocket();
+    TIdSocket(const TIdSocket&) = delete;
+    TIdSocket& operator=(const TIdSocket&) = delete;
+
+    // Host name to dotted IPv4 address; the resolver runs beside the waiting thread.
+    static std::string Resolve(const std::string& host);
+
+    // Connects within timeoutMs (0: the system's own limit).
+    void Connect(const std::string& ip, uint16_t port, int timeoutMs);
+    // Listens on ip; port 0 picks a free port, else the first free one of [portMin, portMax].
+    void Listen(const std::string& ip, uint16_t portMin, uint16_t portMax);
+    // Waits for one connection from allowedPeer (any when empty); others are refused
+    // and the wait goes on. Raises "Accept timed out." after timeoutMs.
+    TIdSocket* Accept(int timeoutMs, const std::string& allowedPeer);
+
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+
+    // Waits until data (or the peer's close) can be read. timeoutMs < 0 waits without end.
+    bool WaitReadable(int timeoutMs);
+    // Reads what is there, at most len bytes: 0 means the peer closed the connection.
+    size_t Recv(char* buf, size_t len);
+    // Non-blocking look: true when the peer has closed and nothing is left to read.
+    // Data that arrived is appended to pending.
+    bool PeerClosed(std::string& pending);
+    // Writes everything; each wait for room is bounded by timeoutMs (<= 0: no bound).
+    void SendAll(const char* data, size_t len, int timeoutMs);
+
+    std::string LocalAddress() const;
+    uint16_t LocalPort() const;
+    std::string PeerAddress() const;
+    uint16_t PeerPort() const;
+
+    // Asked between wait slices; returning true ends the wait early (abort of a transfer).
+    std::function<bool()> ShouldStop;
+
+private:
+    explicit TIdSocket(int fd) : m_fd(fd) {}
+    bool waitFor(short events, int timeoutMs);
+    int m_fd = -1;
+};

@@ -1,0 +1,342 @@
+// Connecting and logging in: greeting, HOST, USER/PASS, features, SYST, SITE ZONE, QUIT.
+#include "EngineTestUtil.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Login : public ::testing::Test {
+protected:
+    ScriptedFtpServer srv;
+    std::unique_ptr<TIdFTP> ftp = makeFtp(srv.port());
+    std::vector<std::pair<TIdComponent*, std::string>> statuses;
+
+    void SetUp() override
+    {
+        ftp->OnStatus = [this](TIdComponent* sender, TIdStatus, const std::string& text) {
+            statuses.emplace_back(sender, text);
+        };
+    }
+    Lines statusTexts() const
+    {
+        Lines out;
+        for (const auto& s : statuses)
+            out.push_back(s.second);
+        return out;
+    }
+};
+
+TEST_F(Login, PlainLoginTranscriptStatusesAndQuit)
+{
+    plainLogin(srv).on("QUIT", "221 Bye");
+    srv.start();
+    int connectedEvents = 0, disconnectedEvents = 0;
+    ftp->OnConnected = [&](TIdComponent*) { ++connectedEvents; };
+    ftp->OnDisconnected = [&](TIdComponent*) { ++disconnectedEvents; };
+    ftp->Connect();
+    EXPECT_TRUE(ftp->Connected());
+    EXPECT_EQ(ftp->Greeting().Text, Lines{"Scripted server ready"});
+    EXPECT_EQ(ftp->LoginMsg().Code, "230");
+    EXPECT_EQ(ftp->SystemDesc(), "UNIX Type: L8");
+    EXPECT_EQ(ftp->Capabilities(), Lines{"SIZE"});
+    ftp->Disconnect();
+    EXPECT_FALSE(ftp->Connected());
+    expectScriptOk(srv);
+    EXPECT_EQ(srv.received(), (Lines{"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST",
+                                     "TYPE A", "QUIT"}));
+    EXPECT_EQ(statusTexts(), (Lines{"Resolving hostname 127.0.0.1.", "Connecting to 127.0.0.1.", "Connected.",
+                                    "Connection established", "Disconnecting.", "Disconnected."}));
+    // The first two come from the line handler, the rest from the engine.
+    ASSERT_EQ(statuses.size(), 6u);
+    EXPECT_EQ(statuses[0].first, ftp->IOHandler());
+    EXPECT_EQ(statuses[1].first, ftp->IOHandler());
+    EXPECT_EQ(statuses[2].first, ftp.get());
+    EXPECT_EQ(connectedEvents, 1);
+    EXPECT_EQ(disconnectedEvents, 1);
+}
+
+TEST_F(Login, HostNameIsSentWithoutBracketsAndBinaryTypeIsAnnounced)
+{
+    ftp->Host = "localhost";
+    ftp->SetTransferType(TIdFTPTransferType::ftBinary); // not connected: nothing sent
+    srv.send("220 ready")
+        .on("HOST localhost", "220 ok")
+        .on("USER bob", "331 pw")
+        .on("PASS secret", "230 in")
+        .on("FEAT", "500 unknown")
+        .on("TYPE I", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE I", "200 ok");
+    srv.start();
+    ftp->Connect();
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+}
+
+TEST_F(Login, PreliminaryGreetingThenReady)
+{
+    Lines warning;
+    ftp->OnBannerWarning = [&](TIdComponent*, const Lines& l) { warning = l; };
+    srv.send("120 Wait a moment").send("220 Now ready");
+    srv.on("HOST [127.0.0.1]", "220 ok").on("USER bob", "230 in").on("FEAT", "500 no")
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+    srv.start();
+    ftp->Connect();
+    EXPECT_EQ(warning, Lines{"120 Wait a moment"});
+    EXPECT_EQ(ftp->Greeting().Code, "220");
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+    // "USER" answered 230: no PASS.
+    for (const auto& l : srv.received())
+        EXPECT_NE(l.rfind("PASS", 0), 0u);
+}
+
+TEST_F(Login, RefusedGreetingClosesWithoutQuit)
+{
+    srv.send("530 Not welcome here");
+    srv.start();
+    try {
+        ftp->Connect();
+        FAIL() << "no exception";
+    } catch (const EIdReplyRFCError& e) {
+        EXPECT_EQ(e.ErrorCode, 530);
+        EXPECT_EQ(e.Message, "Not welcome here\n");
+    }
+    EXPECT_FALSE(ftp->Connected());
+    expectScriptOk(srv);
+    EXPECT_TRUE(srv.received().empty());
+    // Commands on the closed connection fail as closed, not as never connected.
+    EXPECT_THROW(ftp->SendCmd("NOOP"), EIdConnClosedGracefully);
+}
+
+TEST_F(Login, HostRefusedButConnectedContinues)
+{
+    srv.send("220 ready").on("HOST [127.0.0.1]", "500 HOST not understood")
+        .on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+    srv.start();
+    ftp->Connect();
+    EXPECT_TRUE(ftp->Connected());
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+}
+
+TEST_F(Login, ServerDroppingOnHostGetsOneRetryWithoutHost)
+{
+    srv.send("220 ready").expect("HOST [127.0.0.1]").close().acceptAgain()
+        .send("220 ready again").on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+    srv.start();
+    ftp->Connect();
+    EXPECT_TRUE(ftp->Connected());
+    EXPECT_TRUE(ftp->UseHOST);
+    EXPECT_EQ(ftp->Greeting().Text, Lines{"ready again"});
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+    EXPECT_EQ(srv.connections(), 2);
+}
+
+TEST_F(Login, AccountRequiredWithoutAccountFailsAndQuits)
+{
+    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
+        .on("PASS secret", "332 Need account for login").on("QUIT", "221 bye");
+    srv.start();
+    try {
+        ftp->Connect();
+        FAIL() << "no exception";
+    } catch (const EIdReplyRFCError& e) {
+        EXPECT_EQ(e.ErrorCode, 332);
+        EXPECT_EQ(e.Message, "Need account for login\n");
+    }
+    EXPECT_FALSE(ftp->Connected());
+    expectScriptOk(srv);
+    EXPECT_EQ(srv.received().back(), "QUIT");
+}
+
+TEST_F(Login, AccountFromEventIsSent)
+{
+    ftp->OnNeedAccount = [](TIdComponent*, std::string& acct) { acct = "billing"; };
+    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
+        .on("PASS secret", "332 Need account").on("ACCT billing", "230 in").on("FEAT", "500 no")
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+    srv.start();
+    ftp->Connect();
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+}
+
+TEST_F(Login, Syst500AndFeat500)
+{
+    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
+        .on("PASS secret", "230 in").on("FEAT", "500 FEAT not understood")
+        .on("TYPE A", "200 ok").on("SYST", "500 SYST not understood").on("TYPE A", "200 ok");
+    srv.start();
+    ftp->Connect();
+    EXPECT_EQ(ftp->SystemDesc(), "Unknown");
+    EXPECT_TRUE(ftp->Capabilities().empty());
+    EXPECT_FALSE(ftp->CanUseMLS());
+    EXPECT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::Enc8Bit);
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+}
+
+TEST_F(Login, FeaturesSwitchOnClntMlsdAndUtf8)
+{
+    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
+        .on("PASS secret", "230 in")
+        .on("FEAT", "211-Extensions supported:\n CLNT\n MLST type*;size*;modify*;\n LANG EN*;DE\n MODE Z\n UTF8\n EPRT\n211 END")
+        .on("CLNT Quenfall 5.1", "200 Noted")
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+    srv.start();
+    ftp->Connect();
+    EXPECT_TRUE(ftp->CanUseMLS());
+    EXPECT_TRUE(ftp->IsCompressionSupported());
+    EXPECT_EQ(ftp->LangSupport(), (Lines{"EN*", "DE"}));
+    EXPECT_EQ(ftp->ExtFacts("MLST"), (Lines{"type*", "size*", "modify*"}));
+    EXPECT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::EncUTF8);
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+}
+
+// A non-ASCII name goes out and comes back unchanged, in 8-bit and in UTF-8 mode.
+TEST(LoginEncoding, NonAsciiNamesRoundTripInBothModes)
+{
+    const std::string name = "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9t\xC3\xA9"; // "Grüße été" in UTF-8
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "8-bit");
+        ScriptedFtpServer srv;
+        auto ftp = makeFtp(srv.port());
+        const std::string wire = utf8 ? name : std::string("Gr\xFC\xDF" "e \xE9t\xE9");
+        plainLogin(srv, utf8 ? "211-Features:\n UTF8\n211 End" : "211 none");
+        srv.expect("MKD " + wire).send("257 \"/" + wire + "\" created");
+        srv.start();
+        ftp->Connect();
+        ftp->SendCmd("MKD " + name, 257);
+        EXPECT_EQ(ftp->LastCmdResult().Text.front(), "\"/" + name + "\" created");
+        ftp->Disconnect(false);
+        expectScriptOk(srv);
+    }
+}
+
+TEST_F(Login, SiteZoneForServUAndForSiteFeature)
+{
+    srv.send("220 Serv-U FTP Server v6.4 ready").on("HOST [127.0.0.1]", "220 ok")
+        .on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("SITE ZONE", "210 UTC-300")
+        .on("TYPE A", "200 ok");
+    srv.start();
+    ftp->Connect();
+    EXPECT_TRUE(ftp->TZInfo().GMTOffsetAvailable);
+    EXPECT_NEAR(ftp->TZInfo().GMTOffset, -300.0 / 1440.0, 1e-9);
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+
+    struct ZoneCase {
+        std::string reply;
+        bool available;
+        double offset;
+    };
+    const std::vector<ZoneCase> zones = {
+        {"210 UTC-1500", false, 0.0}, // a whole day or more is not a zone
+        {"210 UTC-abc", false, 0.0},
+        {"210 UTC+0200", true, 2.0 / 24},
+        {"210 -05:30", true, -5.5 / 24},
+        {"200 UTC-300", false, 0.0}, // only 210 carries a zone
+    };
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.reply);
+        ScriptedFtpServer s2;
+        auto f2 = makeFtp(s2.port());
+        s2.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
+            .on("PASS secret", "230 in").on("FEAT", "211-Features:\n SITE CHMOD;ZONE\n211 End")
+            .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("SITE ZONE", z.reply)
+            .on("TYPE A", "200 ok");
+        s2.start();
+        f2->Connect();
+        EXPECT_EQ(f2->TZInfo().GMTOffsetAvailable, z.available);
+        EXPECT_NEAR(f2->TZInfo().GMTOffset, z.offset, 1e-9);
+        f2->Disconnect(false);
+        expectScriptOk(s2);
+    }
+}
+
+TEST_F(Login, DisconnectDoesNotWaitForASilentServer)
+{
+    plainLogin(srv).expect("QUIT").pause(2500).send("221 much too late");
+    srv.start();
+    ftp->ReadTimeout = 600000;
+    ftp->Connect();
+    ftp->Disconnect();
+    // Had it waited for the reply, the late 221 would be the last reply read.
+    EXPECT_EQ(ftp->LastCmdResult().Code, "200");
+    EXPECT_FALSE(ftp->Connected());
+    expectScriptOk(srv);
+}
+
+TEST(LoginProperties, RulesOfIpVersionPassiveAndNat)
+{
+    TIdFTP ftp;
+    EXPECT_FALSE(ftp.UseExtensionDataPort());
+    ftp.SetIPVersion(TIdIPVersion::Id_IPv6);
+    EXPECT_TRUE(ftp.UseExtensionDataPort());
+    try {
+        ftp.SetUseExtensionDataPort(false);
+        FAIL() << "no exception";
+    } catch (const EIdFTPMustUseExtWithIPv6& e) {
+        EXPECT_EQ(e.Message, "UseExtensionDataPort must be true for IPv6 connections.");
+    }
+    ftp.SetTryNATFastTrack(true);
+    try {
+        ftp.SetPassive(false);
+        FAIL() << "no exception";
+    } catch (const EIdFTPPassiveMustBeTrueWithNATFT& e) {
+        EXPECT_EQ(e.Message, "Can not use active transfers with NAT fastracking.");
+    }
+}
+
+TEST(LoginErrors, HostRequiredRefusedAndAlreadyConnected)
+{
+    TIdFTP ftp;
+    try {
+        ftp.Connect();
+        FAIL() << "no exception";
+    } catch (const EIdException& e) {
+        EXPECT_EQ(e.Message, "A Host is required");
+    }
+
+    // A port nobody listens on: take a free one from a server that is then gone.
+    uint16_t deadPort = 0;
+    {
+        ScriptedFtpServer probe;
+        deadPort = probe.port();
+    }
+    ftp.Host = "127.0.0.1";
+    ftp.Port = deadPort;
+    try {
+        ftp.Connect();
+        FAIL() << "no exception";
+    } catch (const EIdSocketError& e) {
+        EXPECT_EQ(e.Message, "Socket Error # 111\r\nConnection refused.");
+        EXPECT_STREQ(e.ClassName(), "EIdSocketError");
+    }
+    EXPECT_EQ(ftp.Port, deadPort);
+
+    ScriptedFtpServer srv;
+    auto live = makeFtp(srv.port());
+    plainLogin(srv);
+    srv.start();
+    live->Connect();
+    try {
+        live->Connect();
+        FAIL() << "no exception";
+    } catch (const EIdException& e) {
+        EXPECT_EQ(e.Message, "Already connected.");
+    }
+    live->Disconnect(false);
+    expectScriptOk(srv);
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+#include "ScriptedFtpServer.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kStepTimeoutMs = 10000;
+
+int acceptOne(int listenFd, int timeoutMs)
+{
+    pollfd p{listenFd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        return -1;
+    return ::accept(listenFd, nullptr, nullptr);
+}
+
+void sendAll(int fd, const std::string& s)
+{
+    size_t done = 0;
+    while (done < s.size()) {
+        const ssize_t n = ::send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+} // namespace
+
+ScriptedFtpServer::ScriptedFtpServer()
+{
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_listenFd, 4);
+    socklen_t len = sizeof a;
+    getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&a), &len);
+    m_port = ntohs(a.sin_port);
+}
+
+ScriptedFtpServer::~ScriptedFtpServer()
+{
+    finish(kStepTimeoutMs);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_listenFd >= 0)
+        ::close(m_listenFd);
+}
+
+ScriptedFtpServer& ScriptedFtpServer::send(const std::string& lines)
+{
+    std::string raw;
+    size_t start = 0;
+    for (;;) {
+        const size_t nl = lines.find('\n', start);
+        raw += lines.substr(start, nl == std::string::npos ? std::string::npos : nl - start) + "\r\n";
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+    return sendRaw(raw);
+}
+
+ScriptedFtpServer& ScriptedFtpServer::sendRaw(const std::string& bytes)
+{
+    m_steps.push_back({Step::Send, bytes});
+    return *this;
+}
+
+ScriptedFtpServer& ScriptedFtpServer::expect(const std::string& line)
+{
+    m_steps.push_back({Step::Expect, line});
+    return *this;
+}
+
+ScriptedFtpServer& ScriptedFtpServer::pause(int ms)
+{
+    m_steps.push_back({Step::Pause, {}, ms});
+    return *this;
+}
+
+ScriptedFtpServer& ScriptedFtpServer::close()
+{
+    m_steps.push_back({Step::Close});
+    return *this;
+}
+
+ScriptedFtpServer& ScriptedFtpServer::acceptAgain()
+{
+    m_steps.push_back({Step::AcceptAgain});
+    return *this;
+}
+
+ScriptedFtpServer& ScriptedFtpServer::run(std::function<void(int)> step)
+{
+    m_steps.push_back({Step::Custom, {}, 0, std::move(step)});
+    return *this;
+}
+
+void ScriptedFtpServer::start()
+{
+    m_thread = std::thread([this] { play(); });
+}
+
+void ScriptedFtpServer::error(const std::string& e)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_errors.push_back(e);
+}
+
+bool ScriptedFtpServer::readLine(int fd, std::string& line, int timeoutMs)
+{
+    for (;;) {
+        const size_t nl = m_buffer.find('\n');
+        if (nl != std::string::npos) {
+            line = m_buffer.substr(0, nl);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            m_buffer.erase(0, nl + 1);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_received.push_back(line);
+            return true;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return false;
+        char buf[4096];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return false;
+        m_buffer.append(buf, size_t(n));
+    }
+}
+
+void ScriptedFtpServer::play()
+{
+    m_fd = acceptOne(m_listenFd, kStepTimeoutMs);
+    if (m_fd < 0) {
+        error("client never connected");
+    } else {
+        ++m_connections;
+    }
+    for (const Step& s : m_steps) {
+        if (m_fd < 0 && s.kind != Step::AcceptAgain && s.kind != Step::Pause)
+            break;
+        switch (s.kind) {
+        case Step::Send:
+            sendAll(m_fd, s.text);
+            break;
+        case Step::Expect: {
+            std::string line;
+            if (!readLine(m_fd, line, kStepTimeoutMs))
+                error("expected \"" + s.text + "\", got nothing");
+            else if (line != s.text)
+                error("expected \"" + s.text + "\", got \"" + line + "\"");
+            break;
+        }
+        case Step::Pause:
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.ms));
+            break;
+        case Step::Close:
+            ::close(m_fd);
+            m_fd = -1;
+            m_buffer.clear();
+            break;
+        case Step::AcceptAgain:
+            if (m_fd >= 0)
+                ::close(m_fd);
+            m_buffer.clear();
+            m_fd = acceptOne(m_listenFd, kStepTimeoutMs);
+            if (m_fd < 0)
+                error("client did not connect again");
+            else
+                ++m_connections;
+            break;
+        case Step::Custom:
+            s.fn(m_fd);
+            break;
+        }
+    }
+    // After the script: record what else the client sends until it hangs up.
+    if (m_fd >= 0) {
+        std::string line;
+        while (readLine(m_fd, line, 1500)) {
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_done = true;
+    m_cv.notify_all();
+}
+
+std::vector<std::string> ScriptedFtpServer::finish(int timeoutMs)
+{
+    if (m_thread.joinable()) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_done; }))
+                m_errors.push_back("script did not finish in time");
+        }
+        if (!m_done) {
+            // Unblock a stuck script so the test fails instead of hanging.
+            if (m_fd >= 0)
+                ::shutdown(m_fd, SHUT_RDWR);
+            ::shutdown(m_listenFd, SHUT_RDWR);
+        }
+        m_thread.join();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_errors;
+}
+
+std::vector<std::string> ScriptedFtpServer::received()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}

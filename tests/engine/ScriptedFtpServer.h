@@ -1,0 +1,64 @@
+// A scripted FTP server for transcript tests: it plays a fixed dialogue on 127.0.0.1 and
+// records every line the client sends, so a test can assert the exact transcript.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ScriptedFtpServer {
+public:
+    ScriptedFtpServer();
+    ~ScriptedFtpServer();
+
+    // Script steps, played in order on the control connection.
+    ScriptedFtpServer& send(const std::string& lines); // each '\n'-separated line gets CR LF
+    ScriptedFtpServer& sendRaw(const std::string& bytes);
+    ScriptedFtpServer& expect(const std::string& line); // the next client line must be this
+    ScriptedFtpServer& pause(int ms);
+    ScriptedFtpServer& close();          // close the control connection
+    ScriptedFtpServer& acceptAgain();    // wait for the client's next control connection
+    ScriptedFtpServer& run(std::function<void(int fd)> step); // custom step on the control socket
+
+    // Shorthand: expect(line) then send(reply).
+    ScriptedFtpServer& on(const std::string& line, const std::string& reply)
+    {
+        return expect(line).send(reply);
+    }
+
+    void start();
+    uint16_t port() const { return m_port; }
+    // Waits for the script to end (bounded); returns what went wrong, empty when nothing did.
+    std::vector<std::string> finish(int timeoutMs = 10000);
+    // Every line the client sent so far, in order.
+    std::vector<std::string> received();
+    int connections() const { return m_connections; }
+
+private:
+    struct Step {
+        enum Kind { Send, Expect, Pause, Close, AcceptAgain, Custom } kind;
+        std::string text = {};
+        int ms = 0;
+        std::function<void(int)> fn = {};
+    };
+    void play();
+    bool readLine(int fd, std::string& line, int timeoutMs);
+    void error(const std::string& e);
+
+    std::vector<Step> m_steps;
+    int m_listenFd = -1;
+    int m_fd = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::vector<std::string> m_received;
+    std::vector<std::string> m_errors;
+    std::string m_buffer;
+    int m_connections = 0;
+};
