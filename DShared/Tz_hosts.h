@@ -16,6 +16,10 @@ std::string UNKRYPT(std::string_view text, std::string_view key);
 // The key in use: "Optionen"/"ScrambleKey" from the settings file, QMWRTKVB7 when
 // missing or empty.
 std::string Tz_ScrambleKey();
+// Settings values that must not appear in plain text (the proxy password): stored as
+// KRYPT(value, Tz_ScrambleKey()); a missing key reads as def.
+std::string GetIniKryptStr(const std::string& section, const std::string& key, const std::string& def);
+bool SaveIniKryptStr(const std::string& section, const std::string& key, const std::string& value);
 
 // One profile; its record is the seven fields joined by character 1, no final separator.
 struct TzHostProfile {

@@ -1,0 +1,135 @@
+#include "Tz_dialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+
+#include <cstdio>
+
+namespace {
+
+TzMessageHandler& MessageHandler()
+{
+    static TzMessageHandler handler;
+    return handler;
+}
+
+TzInputHandler& InputHandler()
+{
+    static TzInputHandler handler;
+    return handler;
+}
+
+// Nobody can see or answer a box on the offscreen platform; waiting for it would hang.
+bool Headless()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
+           QGuiApplication::platformName() == QLatin1String("minimal");
+}
+
+QString Title(const QString& title)
+{
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+
+QMessageBox::StandardButton RealMessageBox(const TzMessageRequest& r)
+{
+    // Messages separate paragraphs with CR; the widget breaks lines only at LF.
+    QString text = r.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    if (Headless()) {
+        std::fprintf(stderr, "[message box not shown] %s\n", qPrintable(text));
+        // Answer as if the box had been closed: never a silent "yes".
+        for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort,
+                                              QMessageBox::Ignore, QMessageBox::Ok})
+            if (r.buttons.testFlag(b))
+                return b;
+        return QMessageBox::Cancel;
+    }
+    QMessageBox box(r.icon, Title(r.title), text, r.buttons, r.parent);
+    if (r.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(r.defaultButton);
+    int result = box.exec();
+    return static_cast<QMessageBox::StandardButton>(result);
+}
+
+bool RealInput(TzInputRequest& r)
+{
+    if (Headless()) {
+        std::fprintf(stderr, "[input box not shown] %s\n", qPrintable(r.prompt));
+        return false;
+    }
+    bool ok = false;
+    QString answer = QInputDialog::getText(r.parent, Title(r.title), r.prompt, QLineEdit::Normal, r.value, &ok);
+    if (ok)
+        r.value = answer;
+    return ok;
+}
+
+} // namespace
+
+TzMessageHandler Tz_SetMessageHandler(TzMessageHandler handler)
+{
+    TzMessageHandler old = std::move(MessageHandler());
+    MessageHandler() = std::move(handler);
+    return old;
+}
+
+TzInputHandler Tz_SetInputHandler(TzInputHandler handler)
+{
+    TzInputHandler old = std::move(InputHandler());
+    InputHandler() = std::move(handler);
+    return old;
+}
+
+QMessageBox::StandardButton Tz_MessageBox(const TzMessageRequest& request)
+{
+    if (MessageHandler())
+        return MessageHandler()(request);
+    return RealMessageBox(request);
+}
+
+void Tz_ShowMessage(const QString& text, QWidget* parent)
+{
+    TzMessageRequest r;
+    r.parent = parent;
+    r.icon = QMessageBox::NoIcon;
+    r.text = text;
+    r.buttons = QMessageBox::Ok;
+    r.defaultButton = QMessageBox::Ok;
+    Tz_MessageBox(r);
+}
+
+QMessageBox::StandardButton Tz_Question(QWidget* parent, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton)
+{
+    TzMessageRequest r;
+    r.parent = parent;
+    r.icon = QMessageBox::Question;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons;
+    r.defaultButton = defaultButton;
+    return Tz_MessageBox(r);
+}
+
+bool Tz_InputQuery(QWidget* parent, const QString& title, const QString& prompt, QString& value)
+{
+    TzInputRequest r{parent, title, prompt, value};
+    bool ok = InputHandler() ? InputHandler()(r) : RealInput(r);
+    if (ok)
+        value = r.value;
+    return ok;
+}
+
+TzScopedDialogHandlers::TzScopedDialogHandlers(TzMessageHandler msg, TzInputHandler input)
+    : m_oldMsg(Tz_SetMessageHandler(std::move(msg))), m_oldInput(Tz_SetInputHandler(std::move(input)))
+{
+}
+
+TzScopedDialogHandlers::~TzScopedDialogHandlers()
+{
+    Tz_SetMessageHandler(std::move(m_oldMsg));
+    Tz_SetInputHandler(std::move(m_oldInput));
+}
