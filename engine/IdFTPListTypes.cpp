@@ -1,0 +1,69 @@
+#include "IdFTPListTypes.h"
+
+#include "IdException.h"
+
+#include <algorithm>
+
+void TIdFTPListItem::Assign(const TIdFTPListItem& source)
+{
+    if (this != &source)
+        TIdFTPListItem::operator=(source);
+}
+
+void TIdFTPListItem::SetFileName(const std::string& value)
+{
+    if (FLocalFileName == FFileName) {
+        const bool hasLower = std::any_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        if (hasLower) {
+            FLocalFileName = value;
+        } else {
+            FLocalFileName = value;
+            for (char& c : FLocalFileName)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    FFileName = value;
+}
+
+TIdFTPListItem& TIdFTPListItems::Items(int index)
+{
+    if (index < 0 || index >= Count())
+        throw EIdException("List index out of bounds (" + std::to_string(index) + ")");
+    return *FItems[static_cast<size_t>(index)];
+}
+
+const TIdFTPListItem& TIdFTPListItems::Items(int index) const
+{
+    return const_cast<TIdFTPListItems*>(this)->Items(index);
+}
+
+void TIdFTPListItems::SetItems(int index, const TIdFTPListItem& value)
+{
+    Items(index).Assign(value);
+}
+
+TIdFTPListItem& TIdFTPListItems::Add()
+{
+    return AddItem<TIdFTPListItem>();
+}
+
+int TIdFTPListItems::IndexOf(const TIdFTPListItem* item) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TIdFTPListItems::Delete(int index)
+{
+    Items(index); // range check
+    FItems.erase(FItems.begin() + index);
+}
+
+void TIdFTPListItems::SetDirectoryName(const std::string& value)
+{
+    FDirectoryName = value;
+    Clear();
+}

@@ -1,0 +1,59 @@
+// What the engine does with a fetched listing once the bytes are in: decode and split
+// them into the raw listing, and parse that on first demand into DirectoryListing.
+#pragma once
+
+#include "IdFTPListTypes.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct TIdFTPListParserClass;
+
+enum class TIdFTPListKind {
+    List, // LIST: detailed lines in the server's layout
+    NList, // NLST: names only
+    MLSD  // MLSD: fact lines
+};
+
+// Listings above this size end with EIdFTPListTooLarge instead of exhausting memory.
+constexpr size_t IdMaxListingBytes = size_t(512) * 1024 * 1024;
+// Raises EIdFTPListTooLarge when a listing of that many bytes must not be kept; the
+// download can call it as the buffer grows.
+void IdCheckListingSize(size_t bytes);
+
+// Splits at CR LF, LF or CR; empty lines inside stay, a final line end adds no line.
+std::vector<std::string> IdSplitListingLines(std::string_view bytes);
+// Bytes of a listing to the raw listing. LIST / NLST lines are UTF-8 when utf8 is set
+// (a line that is not valid UTF-8 is read as 8-bit instead of being mangled), else
+// 8-bit; MLSD lines are always one byte per character (the fact parser decodes names).
+TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKind kind);
+
+// The raw listing and its parsed form, as the FTP component keeps them.
+class TIdFTPListingState {
+public:
+    // A new listing: the parsed form goes and is rebuilt on the next DirectoryListing().
+    void SetListing(TIdFTPListResult raw, std::string systemDescription);
+    const TIdFTPListResult& ListResult() const { return FRaw; }
+
+    // Parsed on first access after SetListing; later accesses return the same collection.
+    // A parser's exception propagates; the collection then keeps the items made before.
+    TIdFTPListItems& DirectoryListing();
+    // "", "MLST" or the identifier of the parser that recognised the listing.
+    const std::string& DirectoryFormat() const { return FFormat; }
+    const TIdFTPListParserClass* ListParserClass() const { return FParserClass; }
+
+    // Extension points; the program assigns none.
+    std::function<std::unique_ptr<TIdFTPListItems>()> OnCreateFTPList;
+    std::function<void()> OnDirParseStart;
+    std::function<void()> OnDirParseEnd;
+
+private:
+    TIdFTPListResult FRaw;
+    std::string FSystemDescription;
+    std::unique_ptr<TIdFTPListItems> FParsed;
+    std::string FFormat;
+    const TIdFTPListParserClass* FParserClass = nullptr;
+};

@@ -1,0 +1,450 @@
+#include "IdFTPLPUnix.h"
+
+#include "IdFTPListErrors.h"
+
+#include <climits>
+
+namespace {
+
+// Markers that end a date column in Korean listings and in CJK bytes read as another code page.
+const char* const kMonthSuffixes[] = {"\xEC\x9B\x94" /* 월 */, "\xEB\xBF\xB9" /* 뿹 */, "\xE8\xB2\x8E" /* 貎 */};
+const char* const kDaySuffixes[] = {"\xEC\x9D\xBC" /* 일 */, "\xE9\x8F\xBA" /* 鏺 */};
+const char* const kYearSuffix = "\xE9\x91\x8E"; /* 鑎 */
+const char* const kYearMarker = "\xE5\xB9\xB4"; /* 年 */
+const char* const kMonthMarker = "\xE6\x9C\x88"; /* 月 */
+const char* const kDayMarker = "\xE6\x97\xA5"; /* 日 */
+
+void DropSuffix(std::string& s, std::string_view suffix)
+{
+    if (IdTextEndsWith(s, suffix))
+        s.resize(s.size() - suffix.size());
+}
+
+// ls -g -o style lines: no owner and no group column.
+bool HasNoOwnerNoGroup(const std::string& line)
+{
+    TIdStrings cols = IdSplitColumns(line);
+    if (cols.size() < 3)
+        return false;
+    for (int i = 0; i < 2 && !cols.empty() && IdIsNumber(cols[0]); ++i)
+        cols.erase(cols.begin());
+    return cols.size() >= 6 && IdMonthOfName(cols[3]) != 0 && IdIsNumber(cols[4]) &&
+           (IdIsNumber(cols[5]) || IdTextContains(cols[5], ":"));
+}
+
+bool IsBlankLine(const std::string& line)
+{
+    // Lines of blanks carry no entry; parsing one would only fail on its empty name.
+    return IdTrimText(line).empty();
+}
+
+int ToInt(int64_t v)
+{
+    if (v < INT_MIN || v > INT_MAX)
+        throw EIdConvertError("Invalid argument to date encode");
+    return static_cast<int>(v);
+}
+
+TDateTime FormDateTime(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+                       int64_t msec)
+{
+    // Listings show 29 February of years without one (a guessed year, mostly).
+    if (month == 2 && day == 29 && year >= 1 && year <= 9999 && !IdIsLeapYear(static_cast<int>(year)))
+        day = 28;
+    return IdEncodeDate(ToInt(year), ToInt(month), ToInt(day)) +
+           IdEncodeTime(ToInt(hour), ToInt(minute), ToInt(second), ToInt(msec));
+}
+
+std::string TwoDigits(int64_t v)
+{
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+} // namespace
+
+TIdFTPListItem& TIdFTPLPUnix::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdUnixFTPListItem>();
+}
+
+TIdFTPListItem& TIdFTPLPUnitree::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdUnitreeFTPListItem>();
+}
+
+bool TIdFTPLPUnix::IsUnitreeBanner(const std::string& line)
+{
+    return line.starts_with("/") && IdTextEndsWith(line, ").") && IdTextContains(line, "(");
+}
+
+bool TIdFTPLPUnix::IsUnitree(const std::string& line)
+{
+    const TIdStrings cols = IdSplitColumns(line);
+    if (cols.size() > 4 && (cols[4] == "AR" || cols[4] == "DK"))
+        return true;
+    return IsUnitreeBanner(line);
+}
+
+bool TIdFTPLPUnix::InternelChkUnix(const std::string& line)
+{
+    const std::string upper = IdUpperCase(line);
+    if (IdIsUnixPermText(line)) {
+        if (upper[0] == 'C' || upper[0] == 'B')
+            return true; // device entry
+        const TIdStrings cols = IdSplitColumns(upper);
+        if (cols.size() >= 10) {
+            // A time with AM / PM or a month where the day belongs means another layout.
+            if (cols[9] == "AM" || cols[9] == "PM")
+                return false;
+            return !(!IdTextContains(cols[8], ":") && IdMonthOfName(cols[6]) != 0);
+        }
+        return true;
+    }
+    const TIdStrings cols = IdSplitColumns(upper);
+    if (cols.size() > 3 && IdIsNumber(cols[0]))
+        return IdIsUnixPermText(cols[1]) || (IdIsNumber(cols[1]) && IdIsUnixPermText(cols[2]));
+    return false;
+}
+
+bool TIdFTPLPUnix::CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines, const std::string&,
+                                bool)
+{
+    const bool unitree = self.GetIdent() == "Unitree";
+    for (const std::string& line : lines) {
+        if (IsBlankLine(line))
+            continue;
+        if (InternelChkUnix(line))
+            return unitree ? IsUnitree(line) : !IsUnitree(line);
+        if (!IdIsTotalLine(line) && !IdIsSubDirBanner(line))
+            return false;
+    }
+    return false;
+}
+
+bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                                TIdFTPListItems& items)
+{
+    std::string path; // banner of the sub-directory in a recursive listing
+    for (const std::string& line : lines) {
+        if (IsBlankLine(line) || IdIsTotalLine(line) || IdTextStartsNoCase(line, "/bin/ls:") ||
+            IsUnitreeBanner(line))
+            continue;
+        if (!InternelChkUnix(line) && IdIsSubDirBanner(line)) {
+            path = line.substr(0, line.size() - 1);
+            continue;
+        }
+        TIdFTPListItem& item = self.MakeNewItem(items);
+        item.Data = line;
+        bool ok;
+        try {
+            ok = self.ParseLine(item, path);
+        } catch (...) {
+            items.Delete(items.Count() - 1); // keep only the items made before the failure
+            throw;
+        }
+        if (!ok) {
+            items.Delete(items.Count() - 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
+{
+    auto* unixTarget = dynamic_cast<TIdUnixFTPListItem*>(&target);
+    TIdUnixFTPListItem scratch; // another item class still gets the common fields
+    TIdUnixFTPListItem& item = unixTarget ? *unixTarget : scratch;
+    if (!unixTarget)
+        scratch.Data = target.Data;
+    auto* unitree = dynamic_cast<TIdUnitreeFTPListItem*>(&target);
+    const std::string& line = target.Data;
+
+    const TDateTime nowValue = IdNow();
+    const TIdDateTimeParts now = IdDecodeDateTime(nowValue);
+    int64_t year = now.Year, month = now.Month, day = now.Day;
+    int64_t hour = now.Hour, minute = now.Minute, second = now.Second, msec = now.MSec;
+    bool yearFromLine = false, yearInferred = false;
+
+    std::string rest = line;
+    std::string owner, group, linkCount, sizeText, lead1, lead2, typeLetter, timeText;
+    std::string ownerPerm, groupPerm, otherPerm;
+    const auto midnight = [&] { hour = 0; minute = 0; second = 0; msec = 999; };
+
+    int state = 0;
+    while (state != 12) {
+        switch (state) {
+        case 0:
+            if (IdIsUnixPermText(IdPeekColumn(rest))) {
+                state = 2;
+            } else {
+                lead1 = IdFetchColumn(rest);
+                state = 1;
+            }
+            break;
+        case 1:
+            if (!IdIsUnixPermText(IdPeekColumn(rest)))
+                lead2 = IdFetchColumn(rest);
+            state = 2;
+            break;
+        case 2: {
+            const std::string perm = IdFetchColumn(rest);
+            item.PermissionDisplay = IdLeftChars(perm, 10);
+            typeLetter = IdUpperCase(perm.substr(0, 1));
+            ownerPerm = perm.size() > 1 ? perm.substr(1, 3) : "";
+            groupPerm = perm.size() > 4 ? perm.substr(4, 3) : "";
+            otherPerm = perm.size() > 7 ? perm.substr(7, 3) : "";
+            state = 3;
+            break;
+        }
+        case 3: {
+            const std::string col = IdFetchColumn(rest);
+            if (IdUpperCase(col) == "FOLDER") {
+                state = 6;
+                break;
+            }
+            if (col.size() > 3 && col[0] == '0') {
+                // Link count run together with the owner ("0wheel").
+                linkCount = "0";
+                rest = col.substr(1) + " " + rest;
+            } else {
+                linkCount = col;
+            }
+            state = HasNoOwnerNoGroup(line) ? 6 : 4;
+            break;
+        }
+        case 4:
+            owner = IdFetchColumn(rest);
+            state = 5;
+            break;
+        case 5:
+            group = IdFetchColumn(rest);
+            state = 6;
+            break;
+        case 6: {
+            state = 7;
+            const char first = rest.empty() ? '\0' : rest[0];
+            const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+            if (letter && !unitree) {
+                // What was read as the group was the size, or the group name has blanks.
+                const std::string formerOwner = owner;
+                sizeText = group;
+                group = owner;
+                owner.clear();
+                if (IdIsNumber(sizeText))
+                    break;
+                owner = formerOwner;
+                group.clear();
+                do {
+                    group += " " + sizeText;
+                    sizeText = IdFetchColumn(rest);
+                } while (!IdIsNumber(sizeText) && !(sizeText.empty() && rest.empty()));
+                group.erase(0, 1);
+                break;
+            }
+            std::string col = IdFetchColumn(rest);
+            if (IdTextContains(col, ",")) {
+                IdFetchColumn(rest); // major and minor device number
+                sizeText.clear();
+            } else {
+                sizeText = col;
+            }
+            if (sizeText == "AR" || sizeText == "DK") {
+                if (unitree) {
+                    unitree->Migrated = unitree->Migrated || sizeText == "AR";
+                    unitree->FileFamily = IdFetchColumn(rest);
+                }
+                sizeText = IdFetchColumn(rest);
+            }
+            break;
+        }
+        case 7: {
+            bool yearFirst = false;
+            if (IdTextContains(rest, kYearMarker)) {
+                year = IdNumberOrRaise(IdFetchTo(rest, kYearMarker));
+                yearFromLine = true;
+                midnight();
+                yearFirst = true;
+            }
+            if (IdTextContains(rest, kDayMarker)) {
+                month = IdNumberOrRaise(IdFetchTo(rest, kMonthMarker));
+                day = IdNumberOrRaise(IdFetchTo(rest, kDayMarker));
+                if (yearFirst) {
+                    rest = IdLTrim(rest);
+                    state = 11;
+                } else {
+                    timeText = IdFetchColumn(rest);
+                    state = 10;
+                }
+                break;
+            }
+            rest = IdLTrim(rest);
+            for (char& c : rest) {
+                if (c == ' ')
+                    break;
+                if (c == '-' || c == '/')
+                    c = ' ';
+            }
+            std::string col = IdFetchColumn(rest);
+            if (col.size() > 3 && IdIsNumber(col)) {
+                year = IdNumberOr(col, year);
+                yearFromLine = true;
+                col = IdFetchColumn(rest);
+            }
+            DropSuffix(col, ".");
+            for (const char* s : kMonthSuffixes)
+                DropSuffix(col, s);
+            if (IdIsNumber(col)) {
+                month = IdNumberOr(col, month);
+                std::string peek = IdPeekColumn(rest);
+                DropSuffix(peek, ",");
+                DropSuffix(peek, ".");
+                if (const int named = IdMonthOfName(peek)) {
+                    day = month;
+                    month = named;
+                    IdFetchColumn(rest);
+                    state = 9;
+                } else if (month > 12) {
+                    day = month;
+                    month = IdNumberOr(IdFetchColumn(rest), month);
+                    state = 9;
+                } else {
+                    state = 8;
+                }
+            } else if (const int named = IdMonthOfName(col)) {
+                month = named;
+                state = 8;
+            } else {
+                // Dotted date: 2004.07.15
+                std::string dotted = col;
+                year = IdNumberOr(IdFetchTo(dotted, "."), 0);
+                month = IdNumberOr(IdFetchTo(dotted, "."), 0);
+                day = IdNumberOrRaise(dotted);
+                yearFromLine = true;
+                midnight();
+                state = 11;
+            }
+            break;
+        }
+        case 8: {
+            std::string col = IdFetchColumn(rest);
+            for (const char* s : kDaySuffixes)
+                DropSuffix(col, s);
+            day = IdNumberOr(col, day);
+            state = 9;
+            break;
+        }
+        case 9: {
+            std::string col = IdFetchColumn(rest);
+            DropSuffix(col, kYearSuffix);
+            if (!IdTextContains(col, ":")) {
+                if (IdIsNumber(IdTrimText(col)))
+                    yearFromLine = true;
+                year = IdNumberOr(col, year);
+                midnight();
+                state = 11;
+            } else {
+                timeText = col;
+                state = 10;
+            }
+            break;
+        }
+        case 10: {
+            if (!yearFromLine) {
+                // No year in the line: this year, unless that puts the entry after tomorrow.
+                TDateTime candidate;
+                const bool valid = month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+                                   IdTryEncodeDate(now.Year, static_cast<int>(month), static_cast<int>(day), candidate);
+                year = valid && candidate > IdDateOf(nowValue) + 1 ? now.Year - 1 : now.Year;
+                yearInferred = true;
+            }
+            std::string t = timeText;
+            hour = IdNumberOr(IdFetchTo(t, ":"), 0);
+            const bool fullTime = IdTextContains(t, ":") && IdIsNumber(IdPeekColumn(rest));
+            minute = IdNumberOr(IdFetchTo(t, ":"), 0);
+            second = IdNumberOr(IdFetchTo(t, ":"), 0);
+            msec = IdNumberOr(IdFetchTo(t, " "), 999);
+            if (fullTime) {
+                const std::string col = IdFetchColumn(rest);
+                if (IdIsNumber(col)) {
+                    year = IdNumberOr(col, year);
+                    yearFromLine = true;
+                    yearInferred = false;
+                }
+            }
+            state = 11;
+            break;
+        }
+        case 11:
+            state = 12;
+            break;
+        }
+    }
+    std::string name = rest;
+
+    if (typeLetter == "D") item.ItemType = ditDirectory;
+    else if (typeLetter == "L") item.ItemType = ditSymbolicLink;
+    else if (typeLetter == "B") item.ItemType = ditBlockDev;
+    else if (typeLetter == "C") item.ItemType = ditCharDev;
+    else if (typeLetter == "P") item.ItemType = ditFIFO;
+    else if (typeLetter == "S") item.ItemType = ditSocket;
+    else item.ItemType = ditFile;
+
+    item.OwnerPermissions = ownerPerm;
+    item.GroupPermissions = groupPerm;
+    item.OtherPermissions = otherPerm;
+    item.LinkCount = IdNumber32Or(linkCount, 0);
+    item.OwnerName = owner;
+    item.GroupName = group;
+    item.Size = IdNumberOr(sizeText, 0);
+
+    item.ModifiedDate = FormDateTime(year, month, day, hour, minute, second, msec);
+    // A guessed year that put the entry far in the past: the server's clock may run ahead of
+    // ours, so an entry up to a week "in the future" belongs to this year after all.
+    if (yearInferred && year < now.Year && item.ModifiedDate < nowValue - 90) {
+        const std::string y = std::to_string(year), m = std::to_string(month), dd = TwoDigits(day);
+        const std::string mon = month >= 1 && month <= 12 ? IdEnglishMonths[month - 1] : "";
+        const bool yearShown = IdTextContains(line, m + "  " + y) || IdTextContains(line, m + " " + dd + "  " + y) ||
+                               (!mon.empty() && (IdTextContains(line, mon + "  " + y) ||
+                                                 IdTextContains(line, mon + " " + dd + "  " + y)));
+        if (!yearShown && FormDateTime(year + 1, month, day, hour, minute, second, msec) <= nowValue + 7) {
+            ++year;
+            item.ModifiedDate = FormDateTime(year, month, day, hour, minute, second, msec);
+        }
+    }
+
+    if (item.ItemType == ditSymbolicLink) {
+        const size_t arrow = name.find(" -> ");
+        if (arrow != std::string::npos) {
+            item.LinkedItemName = name.substr(arrow + 4);
+            name.resize(arrow);
+            if (IdTextEndsWith(item.LinkedItemName, "/")) {
+                item.ItemType = ditSymbolicLinkDir;
+                item.LinkedItemName.pop_back();
+            }
+        }
+    }
+
+    item.BlockCount = IdNumber32Or(lead2, 0);
+    item.Inode = IdNumber32Or(lead1, 0);
+
+    if (name.empty())
+        throw EIdInvalidCharPos("Invalid ACharPos");
+    if (name.back() == '/' || name.back() == '*')
+        name.pop_back(); // ls -F type markers
+
+    if (!path.empty()) {
+        item.SetLocalFileName(name);
+        name = path + "/" + name;
+        if (name.starts_with("./")) {
+            name.erase(0, 2);
+            if (name.starts_with("/"))
+                name.erase(0, 1);
+        }
+    }
+    item.SetFileName(name);
+    if (!unixTarget)
+        target.Assign(scratch);
+    return true;
+}

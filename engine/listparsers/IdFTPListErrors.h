@@ -1,0 +1,13 @@
+// Errors raised while turning listing text into items; all are engine exceptions.
+#pragma once
+
+#include "IdException.h"
+
+// The registry has no parser for detailed listings.
+QF_DECLARE_EXCEPTION(EIdFTPListParseError, EIdException);
+// A text that had to be a number or a date was not one.
+QF_DECLARE_EXCEPTION(EIdConvertError, EIdException);
+// A character position outside a text (an empty name where a last character was examined).
+QF_DECLARE_EXCEPTION(EIdInvalidCharPos, EIdException);
+// The raw listing exceeds what the client keeps in memory.
+QF_DECLARE_EXCEPTION(EIdFTPListTooLarge, EIdException);

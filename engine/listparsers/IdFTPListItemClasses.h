@@ -1,0 +1,124 @@
+// The richer listing items the parsers create, and the attribute words some carry.
+#pragma once
+
+#include "IdFTPListTypes.h"
+
+#include <cstdint>
+#include <string>
+
+// Copies the whole Class part when the source is one, else what the base has in common.
+#define QF_LIST_ITEM_ASSIGN(Class, Base)                                      \
+    void Assign(const TIdFTPListItem& source) override                        \
+    {                                                                         \
+        if (this == &source)                                                  \
+            return;                                                           \
+        if (auto* same = dynamic_cast<const Class*>(&source))                 \
+            Class::operator=(*same);                                          \
+        else                                                                  \
+            Base::Assign(source);                                             \
+    }
+
+// DOS attribute bits, as DOS-style listings show them.
+class TIdDOSAttributes {
+public:
+    static constexpr uint32_t ReadOnly = 1, Hidden = 2, System = 4, Directory = 16, Archive = 32, Normal = 128;
+
+    uint32_t FileAttributes = 0;
+
+    // Adds the attributes named by letters (R, A, S, H; W, - and D are accepted and
+    // ignored). Any other letter makes the whole text invalid: false, nothing added.
+    bool AddAttribute(const std::string& letters);
+    // Six characters "RHSDAN", a blank where the attribute is not set.
+    std::string GetAsString() const;
+};
+
+// Windows attribute word: the DOS bits plus these.
+struct TIdWin32EA {
+    static constexpr uint32_t Device = 64, Temporary = 256, SparseFile = 512, ReparsePoint = 1024,
+                              Compressed = 2048, Offline = 4096, NotContentIndexed = 8192, Encrypted = 16384;
+    uint32_t Value = 0;
+};
+
+// Name-only formats: size and date are not in the listing.
+class TIdMinimalFTPListItem : public TIdFTPListItem {
+public:
+    TIdMinimalFTPListItem()
+    {
+        SizeAvail = false;
+        ModifiedAvail = false;
+    }
+    QF_LIST_ITEM_ASSIGN(TIdMinimalFTPListItem, TIdFTPListItem)
+};
+
+class TIdMLSTFTPListItem : public TIdFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdMLSTFTPListItem, TIdFTPListItem)
+    TDateTime CreationDate = 0, CreationDateGMT = 0;
+    TDateTime LastAccessDate = 0, LastAccessDateGMT = 0;
+    std::string LinkedItemName;
+    std::string UniqueID;
+    std::string MLSTPermissions;
+    TIdWin32EA WinAttribs;
+};
+
+class TIdOwnerFTPListItem : public TIdFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdOwnerFTPListItem, TIdFTPListItem)
+    std::string OwnerName;
+};
+
+class TIdUnixPermFTPListItem : public TIdOwnerFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdUnixPermFTPListItem, TIdOwnerFTPListItem)
+    std::string GroupPermissions, OwnerPermissions, OtherPermissions;
+};
+
+class TIdUnixBaseFTPListItem : public TIdUnixPermFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdUnixBaseFTPListItem, TIdUnixPermFTPListItem)
+    int32_t LinkCount = 0;
+    std::string GroupName;
+    std::string LinkedItemName;
+};
+
+class TIdUnixFTPListItem : public TIdUnixBaseFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdUnixFTPListItem, TIdUnixBaseFTPListItem)
+    int32_t BlockCount = 0;
+    int32_t Inode = 0;
+};
+
+class TIdUnitreeFTPListItem : public TIdUnixFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdUnitreeFTPListItem, TIdUnixFTPListItem)
+    bool Migrated = false;
+    std::string FileFamily;
+};
+
+class TIdDOSBaseFTPListItem : public TIdFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdDOSBaseFTPListItem, TIdFTPListItem)
+    TIdDOSAttributes Attributes;
+};
+
+class TIdCreationDateFTPListItem : public TIdFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdCreationDateFTPListItem, TIdFTPListItem)
+    TDateTime CreationDate = 0;
+};
+
+// Record-oriented file systems (mainframes).
+class TIdRecFTPListItem : public TIdFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdRecFTPListItem, TIdFTPListItem)
+    int RecLength = 0;
+    std::string RecFormat;
+    int NumberRecs = 0;
+};
+
+class TIdNovellBaseFTPListItem : public TIdFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdNovellBaseFTPListItem, TIdFTPListItem)
+    std::string OwnerName;
+    std::string NovellPermissions; // the rights text between the brackets
+};

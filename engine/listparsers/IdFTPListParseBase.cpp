@@ -1,0 +1,112 @@
+#include "IdFTPListParseBase.h"
+
+TIdFTPListItem& TIdFTPListBase::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.Add();
+}
+
+bool TIdFTPListBase::ParseLine(TIdFTPListItem&, const std::string&)
+{
+    return false;
+}
+
+bool TIdFTPListBase::CheckListing(const TIdFTPListParserClass&, const TIdStrings&, const std::string&, bool)
+{
+    return false;
+}
+
+bool TIdFTPListBase::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                                  TIdFTPListItems& items)
+{
+    for (const std::string& line : lines) {
+        if (line.empty())
+            continue;
+        TIdFTPListItem& item = self.MakeNewItem(items);
+        item.Data = line;
+        // A line the parser does not understand still becomes an item.
+        self.ParseLine(item, "");
+    }
+    return true;
+}
+
+bool TIdFTPListBaseHeader::IsHeader(const std::string&)
+{
+    return false;
+}
+
+bool TIdFTPListBaseHeader::IsFooter(const std::string&)
+{
+    return false;
+}
+
+bool TIdFTPListBaseHeader::IsRuleLine(const std::string& line)
+{
+    return line.find_first_not_of(" -+") == std::string::npos;
+}
+
+bool TIdFTPListBaseHeader::CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                                        const std::string&, bool)
+{
+    for (const std::string& line : lines)
+        if (!IdIsWhiteLine(line) && !IsRuleLine(line))
+            return self.IsHeader ? self.IsHeader(line) : false;
+    return false;
+}
+
+bool TIdFTPListBaseHeader::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                                        TIdFTPListItems& items)
+{
+    size_t i = 0;
+    while (i < lines.size() &&
+           (IdIsWhiteLine(lines[i]) || IsRuleLine(lines[i]) || (self.IsHeader && self.IsHeader(lines[i]))))
+        ++i;
+    for (; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (IdIsWhiteLine(line) || IsRuleLine(line) || (self.IsFooter && self.IsFooter(line)))
+            continue;
+        TIdFTPListItem& item = self.MakeNewItem(items);
+        item.Data = line;
+        self.ParseLine(item, "");
+    }
+    return true;
+}
+
+bool TIdFTPListBaseHeaderOpt::CheckListingAlt(const TIdStrings&, const std::string&, bool)
+{
+    return false;
+}
+
+bool TIdFTPListBaseHeaderOpt::CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                                           const std::string& sysDescript, bool details)
+{
+    if (TIdFTPListBaseHeader::CheckListing(self, lines, sysDescript, details))
+        return true;
+    return self.CheckListingAlt ? self.CheckListingAlt(lines, sysDescript, details) : false;
+}
+
+TIdFTPListItem& TIdFTPLineOwnedList::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdOwnerFTPListItem>();
+}
+
+bool TIdFTPLPBaseDos::IsValidAttr(const std::string& text)
+{
+    return text.find_first_not_of("RASH") == std::string::npos;
+}
+
+TIdFTPListItem& TIdFTPLPNList::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdMinimalFTPListItem>();
+}
+
+bool TIdFTPLPNList::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    item.SetFileName(item.Data);
+    return true;
+}
+
+bool TIdFTPLPNList::CheckListing(const TIdFTPListParserClass&, const TIdStrings&, const std::string&,
+                                 bool details)
+{
+    return !details;
+}

@@ -1,0 +1,129 @@
+// Base classes of the listing parsers. A parser is a class with static members only
+// (no parser objects); the registry reaches it through its class reference, a table of
+// those members built by IdFTPListParserClassOf<Parser>().
+//
+// Plugging in a family file (e.g. IdFTPLPVMS.h/.cpp):
+//   class TIdFTPLPVMS : public TIdFTPListBase {
+//   public:
+//       static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);          // optional
+//       static bool ParseLine(TIdFTPListItem& item, const std::string& path);  // one line
+//       static std::string GetIdent() { return "VMS"; }
+//       static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+//                                const std::string& sysDescript, bool details);
+//   };
+// then include the header in IdFTPListRegistry.cpp and put QF_LIST_PARSER(TIdFTPLPVMS)
+// into its table at the format's position. A member left out is inherited from the base.
+// CheckListing and ParseListing receive "self" (the class reference of the parser that
+// was asked) so a base's listing loop calls the derived MakeNewItem and ParseLine.
+#pragma once
+
+#include "IdFTPListItemClasses.h"
+#include "IdFTPListUtils.h"
+
+#include <concepts>
+#include <string>
+
+struct TIdFTPListParserClass;
+using TIdFTPListParserRef = const TIdFTPListParserClass*;
+
+// The class reference: one static instance per parser class.
+struct TIdFTPListParserClass {
+    TIdFTPListItem& (*MakeNewItem)(TIdFTPListItems& items);
+    bool (*ParseLine)(TIdFTPListItem& item, const std::string& path);
+    std::string (*GetIdent)();
+    bool (*CheckListing)(const TIdFTPListParserClass& self, const TIdStrings& lines, const std::string& sysDescript,
+                         bool details);
+    bool (*ParseListing)(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+    // Header formats only (null elsewhere).
+    bool (*IsHeader)(const std::string& line);
+    bool (*IsFooter)(const std::string& line);
+    bool (*CheckListingAlt)(const TIdStrings& lines, const std::string& sysDescript, bool details);
+};
+
+// Plain parser: one item per non-empty line.
+class TIdFTPListBase {
+public:
+    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
+    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static std::string GetIdent() { return {}; }
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                             const std::string& sysDescript, bool details);
+    static bool ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+};
+
+// Formats with column headers and footers: recognised by the first line that is
+// neither white nor a rule line; headers, white and rule lines, footers make no items.
+class TIdFTPListBaseHeader : public TIdFTPListBase {
+public:
+    static bool IsHeader(const std::string& line);
+    static bool IsFooter(const std::string& line);
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                             const std::string& sysDescript, bool details);
+    static bool ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+    // Empty, or only blanks, "-" and "+".
+    static bool IsRuleLine(const std::string& line);
+};
+
+// A header format whose header may be missing: CheckListingAlt decides then.
+class TIdFTPListBaseHeaderOpt : public TIdFTPListBaseHeader {
+public:
+    static bool CheckListingAlt(const TIdStrings& lines, const std::string& sysDescript, bool details);
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                             const std::string& sysDescript, bool details);
+};
+
+// Items with an owner name.
+class TIdFTPLineOwnedList : public TIdFTPListBase {
+public:
+    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
+};
+
+// DOS-style formats.
+class TIdFTPLPBaseDos : public TIdFTPListBase {
+public:
+    // Every character is one of R, A, S, H (upper case only).
+    static bool IsValidAttr(const std::string& text);
+};
+
+// Plain name lists: taken exactly when the listing was asked for without details.
+class TIdFTPLPNList : public TIdFTPListBase {
+public:
+    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
+    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static std::string GetIdent() { return "NLST"; }
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                             const std::string& sysDescript, bool details);
+};
+
+template <class P>
+concept QfHeaderParser = requires(const std::string& s) {
+    { P::IsHeader(s) } -> std::same_as<bool>;
+};
+template <class P>
+concept QfHeaderOptParser = requires(const TIdStrings& l, const std::string& s) {
+    { P::CheckListingAlt(l, s, true) } -> std::same_as<bool>;
+};
+
+// The class reference of parser class P (one per class, built on first use).
+template <class P>
+const TIdFTPListParserClass& IdFTPListParserClassOf()
+{
+    static const TIdFTPListParserClass cls = [] {
+        TIdFTPListParserClass c{};
+        c.MakeNewItem = &P::MakeNewItem;
+        c.ParseLine = [](TIdFTPListItem& item, const std::string& path) { return P::ParseLine(item, path); };
+        c.GetIdent = &P::GetIdent;
+        c.CheckListing = &P::CheckListing;
+        c.ParseListing = &P::ParseListing;
+        if constexpr (QfHeaderParser<P>) {
+            c.IsHeader = &P::IsHeader;
+            c.IsFooter = &P::IsFooter;
+        }
+        if constexpr (QfHeaderOptParser<P>)
+            c.CheckListingAlt = &P::CheckListingAlt;
+        return c;
+    }();
+    return cls;
+}
+
+#define QF_LIST_PARSER(Class) &IdFTPListParserClassOf<Class>()

@@ -1,0 +1,21 @@
+// The "parse" and "parsers" commands of quenfall-ftp: run the listing parsers on a
+// saved listing without a server.
+//
+// parse [--system TEXT] [--names-only | --mlsd] [--now "YYYY-MM-DD hh:mm:ss"] [FILE]
+//   Reads the raw listing from FILE (or standard input), parses it as the directory
+//   listing after a LIST (NLST with --names-only, MLSD with --mlsd) and prints the
+//   detected format on the first line, then one tab-separated line per item:
+//   type, FileName, LocalFileName, Size or "-", ModifiedDate or "-", PermissionDisplay,
+//   link target. Tabs, line ends and other control characters inside a field are
+//   written as \t, \r, \n and \xHH. A parser error is printed as
+//   "error: <class>: <message>" after the items made before it (exit code 2).
+// parsers
+//   Prints the identifiers of the registered detailed-listing parsers, in order.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+int QfRunParsers(std::ostream& out);
