@@ -1,0 +1,21 @@
+// Starting a real server inside a test: a skip with the reason when it cannot run on
+// this machine (not root, package missing), a failure when it should run but does not.
+// Set QF_REQUIRE_REAL_SERVERS=1 to turn those skips into failures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "RealFtpServer.h"
+
+// Declares `var` and starts the server; use in a test body or SetUp (it returns on skip).
+#define QF_START_REAL_FTP_SERVER(var, kind, ...)                                                   \
+    std::unique_ptr<RealFtpServer> var;                                                            \
+    do {                                                                                           \
+        std::string qfWhy_;                                                                        \
+        bool qfCannot_ = false;                                                                    \
+        var = RealFtpServer::Start((kind), &qfWhy_, RealFtpServer::Options{__VA_ARGS__}, &qfCannot_); \
+        if (!var) {                                                                                \
+            if (qfCannot_ && !RealFtpServer::Required()) GTEST_SKIP() << qfWhy_;                   \
+            FAIL() << qfWhy_;                                                                      \
+        }                                                                                          \
+    } while (0)
