@@ -30,6 +30,8 @@ const ServerCase kCases[] = {
     {RealFtpServer::PureFtpd, {"MLSD", "MLST", "UTF8", "EPSV"}, {}},
 };
 
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << RealFtpServer::KindName(c.kind); }
+
 // The first word of each feature line ("MLST type*;size*;" gives "MLST").
 std::vector<std::string> FeatKeywords(const RawReply& feat) {
     std::vector<std::string> out;

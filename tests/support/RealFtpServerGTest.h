@@ -8,14 +8,19 @@
 #include "RealFtpServer.h"
 
 // Declares `var` and starts the server; use in a test body or SetUp (it returns on skip).
-#define QF_START_REAL_FTP_SERVER(var, kind, ...)                                                   \
-    std::unique_ptr<RealFtpServer> var;                                                            \
-    do {                                                                                           \
-        std::string qfWhy_;                                                                        \
-        bool qfCannot_ = false;                                                                    \
-        var = RealFtpServer::Start((kind), &qfWhy_, RealFtpServer::Options{__VA_ARGS__}, &qfCannot_); \
-        if (!var) {                                                                                \
-            if (qfCannot_ && !RealFtpServer::Required()) GTEST_SKIP() << qfWhy_;                   \
-            FAIL() << qfWhy_;                                                                      \
-        }                                                                                          \
+//   RealFtpServer::Options options;
+//   options.maxListEntries = 10000;
+//   QF_START_REAL_FTP_SERVER_WITH(server, RealFtpServer::PureFtpd, options);
+#define QF_START_REAL_FTP_SERVER_WITH(var, kind, options)                               \
+    std::unique_ptr<RealFtpServer> var;                                                 \
+    do {                                                                                \
+        std::string qfWhy_;                                                             \
+        bool qfCannot_ = false;                                                         \
+        var = RealFtpServer::Start((kind), &qfWhy_, (options), &qfCannot_);             \
+        if (!var) {                                                                     \
+            if (qfCannot_ && !RealFtpServer::Required()) GTEST_SKIP() << qfWhy_;        \
+            FAIL() << qfWhy_;                                                           \
+        }                                                                               \
     } while (0)
+
+#define QF_START_REAL_FTP_SERVER(var, kind) QF_START_REAL_FTP_SERVER_WITH(var, kind, RealFtpServer::Options())
