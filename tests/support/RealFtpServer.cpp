@@ -185,7 +185,9 @@ bool RealFtpServer::StartVsftpd(const Options& o, std::string* whyNot, bool* can
         "utf8_filesystem=" + std::string(o.utf8Names ? "YES" : "NO") + "\n";
     for (const auto& line : o.extraConfig) confText += line + "\n";
 
-    if (!WriteFile(users, user_ + ":" + Sha512Crypt(password_) + "\n", 0600) ||
+    const std::string hash = Sha512Crypt(password_);
+    if (hash.empty()) return Fail(whyNot, cannot, false, "vsftpd: libcrypt made no sha512-crypt hash");
+    if (!WriteFile(users, user_ + ":" + hash + "\n", 0600) ||
         mkdir(emptyDir.c_str(), 0755) != 0 || !WriteFile(conf, confText, 0600) ||
         !ChownTree(homeDir_, sessionUid_, sessionGid_))
         return Fail(whyNot, cannot, false, "vsftpd: cannot write its files: " + std::string(std::strerror(errno)));
@@ -222,7 +224,9 @@ bool RealFtpServer::StartPureFtpd(const Options& o, std::string* whyNot, bool* c
     // A sha512-crypt hash written straight into the passwd file: pure-pw's own argon2id
     // costs seconds per login here. Fields: user:hash:uid:gid:gecos:home/./ then 12 limits.
     std::string passwdFile = baseDir_ + "/pureftpd.passwd", db = baseDir_ + "/pureftpd.pdb";
-    std::string line = user_ + ":" + Sha512Crypt(password_) + ":" + std::to_string(sessionUid_) + ":" +
+    const std::string hash = Sha512Crypt(password_);
+    if (hash.empty()) return Fail(whyNot, cannot, false, "pure-ftpd: libcrypt made no sha512-crypt hash");
+    std::string line = user_ + ":" + hash + ":" + std::to_string(sessionUid_) + ":" +
                        std::to_string(sessionGid_) + "::" + homeDir_ + "/./" + std::string(12, ':') + "\n";
     if (!WriteFile(passwdFile, line, 0600) || !ChownTree(homeDir_, sessionUid_, sessionGid_))
         return Fail(whyNot, cannot, false, "pure-ftpd: cannot write its files: " + std::string(std::strerror(errno)));

@@ -13,6 +13,9 @@
 // "quenfall-ftptest", so file permissions apply as they would for a real user; write test
 // files with writeHomeFile/makeHomeDir, or call adoptHomeFiles() after writing them
 // yourself, so the server may change them.
+//
+// Start it from the thread that runs the test (or one that outlives the server): the
+// server is killed when the thread that started it ends, so a crashed test leaves none.
 #pragma once
 
 #include <sys/types.h>
@@ -35,7 +38,7 @@ public:
 
     struct Options {
         std::string user = "qftest";
-        uint16_t passivePortCount = 32;         // passive ports, right after the control port
+        uint16_t passivePortCount = 32;         // passive ports after the control port, 1..63
         unsigned maxListEntries = 200000;       // pure-ftpd caps listings (Debian's default: 10,000)
         unsigned maxListDepth = 8;
         bool utf8Names = true;                  // vsftpd: utf8_filesystem (adds UTF8 to FEAT)

@@ -124,10 +124,12 @@ std::vector<pid_t> MarkedProcesses(const std::string& marker) {
 }  // namespace
 
 std::unique_ptr<PortBlock> PortBlock::Reserve(uint16_t passiveCount, std::string* whyNot) {
-    const unsigned span = 1u + passiveCount;
-    const unsigned blocks = (kLastPort - kFirstPort + 1u) / span;
-    if (passiveCount == 0 || blocks == 0) {
-        if (whyNot) *whyNot = "passive port count out of range";
+    // Blocks have one fixed size whatever the caller asks, so locks of different callers
+    // always cover the same ports.
+    constexpr unsigned span = kMaxPassivePorts + 1u;
+    constexpr unsigned blocks = (kLastPort - kFirstPort + 1u) / span;
+    if (passiveCount == 0 || passiveCount > kMaxPassivePorts) {
+        if (whyNot) *whyNot = "passive port count must be 1.." + std::to_string(kMaxPassivePorts);
         return nullptr;
     }
     std::string dir = TempRoot() + "/quenfall-ftp-ports-" + std::to_string(getuid());
@@ -136,7 +138,7 @@ std::unique_ptr<PortBlock> PortBlock::Reserve(uint16_t passiveCount, std::string
     unsigned start = rd() % blocks;
     for (unsigned i = 0; i < blocks; ++i) {
         unsigned b = (start + i) % blocks;
-        std::string lockPath = dir + "/" + std::to_string(span) + "-" + std::to_string(b);
+        std::string lockPath = dir + "/block-" + std::to_string(b);
         int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) continue;
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -145,7 +147,7 @@ std::unique_ptr<PortBlock> PortBlock::Reserve(uint16_t passiveCount, std::string
         }
         uint16_t first = static_cast<uint16_t>(kFirstPort + b * span);
         bool free = true;
-        for (unsigned p = first; p < first + span && free; ++p) free = CanBind(static_cast<uint16_t>(p));
+        for (unsigned p = first; p <= first + passiveCount && free; ++p) free = CanBind(static_cast<uint16_t>(p));
         if (!free) {
             close(fd);
             continue;

@@ -19,6 +19,7 @@ namespace qf_test {
 // processes never get the same block; the kernel drops the lock if a process dies.
 class PortBlock {
 public:
+    static constexpr uint16_t kMaxPassivePorts = 63;
     static std::unique_ptr<PortBlock> Reserve(uint16_t passiveCount, std::string* whyNot);
     ~PortBlock();
     PortBlock(const PortBlock&) = delete;
@@ -51,7 +52,8 @@ struct LaunchSpec {
 };
 
 // One server process, leader of its own process group. Stop() ends it and everything
-// it forked, also processes that left the group.
+// it forked, also processes that left the group. The server also dies with the thread
+// that spawned it (PR_SET_PDEATHSIG), so a killed test leaves no server behind.
 class ServerProcess {
 public:
     static std::unique_ptr<ServerProcess> Spawn(const LaunchSpec& spec, std::string* whyNot);
