@@ -1,6 +1,7 @@
 #include "IdAntiFreeze.h"
 
 #include <QCoreApplication>
+#include <chrono>
 
 TIdAntiFreeze* TIdAntiFreeze::s_instance = nullptr;
 
@@ -19,6 +20,22 @@ void TIdAntiFreeze::DoProcess(int waitedMs)
         return;
     if (af->OnlyWhenIdle && waitedMs < af->IdleTimeOut)
         return;
+    if (af->OnProcess)
+        af->OnProcess();
+    else if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void TIdAntiFreeze::DoIdle()
+{
+    TIdAntiFreeze* af = s_instance;
+    if (!af || !af->Active)
+        return;
+    static auto last = std::chrono::steady_clock::time_point();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(15))
+        return;
+    last = now;
     if (af->OnProcess)
         af->OnProcess();
     else if (QCoreApplication::instance())

@@ -18,6 +18,9 @@ public:
 
     // Called by the TCP layer between wait slices; waitedMs is how long the wait has lasted.
     static void DoProcess(int waitedMs);
+    // Called between blocks of a transfer; processes events at most every few milliseconds
+    // so a fast transfer is not slowed down by the GUI.
+    static void DoIdle();
     // Longest slice a wait may block before calling DoProcess again.
     static int SliceMs();
 

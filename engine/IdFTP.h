@@ -6,6 +6,10 @@
 #include "IdFTPTypes.h"
 #include "IdIOHandler.h"
 #include "IdReplyFTP.h"
+#include "IdSocket.h"
+#include "IdStream.h"
+
+#include <atomic>
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +20,17 @@
 
 class TIdLogEvent;
 
+enum class TWorkMode { wmRead, wmWrite };
+
 using TIdBannerEvent = std::function<void(TIdComponent* sender, const std::vector<std::string>& lines)>;
 using TIdNeedAccountEvent = std::function<void(TIdComponent* sender, std::string& account)>;
+using TIdWorkBeginEvent = std::function<void(TIdComponent* sender, TWorkMode mode, int64_t countMax)>;
+using TIdWorkEvent = std::function<void(TIdComponent* sender, TWorkMode mode, int64_t count)>;
+using TIdWorkEndEvent = std::function<void(TIdComponent* sender, TWorkMode mode)>;
+using TIdStreamEvent = std::function<void(TIdComponent* sender, TIdStream& stream)>;
+
+QF_DECLARE_EXCEPTION(EIdFTPUploadFileNameCanNotBeEmpty, EIdException);
+QF_DECLARE_EXCEPTION(EConvertError, EIdException);
 
 class TIdFTP : public TIdComponent {
 public:
@@ -43,6 +56,15 @@ public:
     TIdFTPClientIdentifier ClientInfo;
     TIdTextEncoding DefStringEncoding = TIdTextEncoding::Enc8Bit;
     TIdLogEvent* Intercept = nullptr;
+    // Active mode: local port (range) of the data listener; 0 = any free port.
+    uint16_t DataPort = 0;
+    uint16_t DataPortMin = 0;
+    uint16_t DataPortMax = 0;
+    // Address announced in PORT instead of the local one.
+    std::string ExternalIP;
+    // Passive data connections go to the control connection's peer, whatever address the
+    // server announces: a hostile server could otherwise point them at any host.
+    bool PassiveUseControlHost = true;
 
     TIdIPVersion IPVersion() const { return m_ipVersion; }
     void SetIPVersion(TIdIPVersion v);
@@ -65,6 +87,33 @@ public:
     TIdNotifyEvent OnAfterClientLogin;
     TIdNeedAccountEvent OnNeedAccount;
     TIdNotifyEvent OnCustomFTPProxy;
+    TIdWorkBeginEvent OnWorkBegin;
+    TIdWorkEvent OnWork;
+    TIdWorkEndEvent OnWorkEnd;
+    TIdStreamEvent OnAfterGet;
+    TIdStreamEvent OnAfterPut;
+
+    // --- transfers ---
+    void Get(const std::string& source, const std::string& destFile, bool canOverwrite, bool resume);
+    void Get(const std::string& source, TIdStream& dest, bool resume);
+    void Put(const std::string& sourceFile, const std::string& destFile = "", bool append = false,
+             int64_t startPos = -1);
+    void Put(TIdStream& source, const std::string& destFile, bool append, int64_t startPos);
+    virtual void Abort();
+    // Whether the server resumes ("REST"); probed once in the life of the component.
+    bool CanResume();
+
+    // --- file and folder commands ---
+    void ChangeDir(const std::string& dir);
+    void ChangeDirUp();
+    std::string RetrieveCurrentDir();
+    void MakeDir(const std::string& dir);
+    void RemoveDir(const std::string& dir);
+    void Delete(const std::string& file);
+    void Rename(const std::string& oldName, const std::string& newName);
+    int64_t Size(const std::string& file);
+    void Site(const std::string& command);
+    void Noop();
 
     // --- command channel ---
     int SendCmd(const std::string& cmd, std::initializer_list<int> accepted);
@@ -103,6 +152,10 @@ public:
     TIdIOHandlerSocket* IOHandler() const { return m_io.get(); }
 
     // The XAUT login line for a WS_FTP challenge number (exposed for tests).
+    // "227 ... (h1,h2,h3,h4,p1,p2)" to address and port; raises EConvertError on bad numbers.
+    static void ParsePasvReply(const std::string& text, std::string& ip, uint16_t& port);
+    // The address a passive data connection goes to.
+    static std::string PassiveTarget(const std::string& announced, const std::string& peer, bool useControlHost);
     static std::string BuildXAutCommand(const std::string& user, const std::string& pass, uint32_t challenge);
 
 protected:
@@ -122,6 +175,33 @@ protected:
     void SendTransferType();
     void CloseNoQuit();
     bool TryWsFtpChallenge();
+
+    // Data connections and transfers.
+    void InternalGet(const std::string& cmd, TIdStream& dest, bool resume);
+    void InternalPut(const std::string& cmd, TIdStream& source, bool fromBeginning, bool resume);
+    void OpenPassive(const std::string& transferCmd);
+    void ConnectPassive();
+    void StartActive();
+    void AcceptActive();
+    void ReadDataToEnd(TIdStream& dest);
+    void WriteData(TIdStream& source, bool fromBeginning);
+    void FinishDataOperation();
+    void FreeData();
+    void DoWorkBegin(TWorkMode mode, int64_t max);
+    void DoWork(TWorkMode mode, int64_t blockSize);
+    void DoWorkEnd(TWorkMode mode);
+    virtual void DoBeforeGet() {}
+    virtual void DoBeforePut() {}
+
+    std::unique_ptr<TIdSocket> m_data;
+    std::unique_ptr<TIdSocket> m_listener;
+    std::string m_pendingDataIP;
+    uint16_t m_pendingDataPort = 0;
+    std::atomic<bool> m_aborted{false};
+    bool m_resumeProbed = false;
+    bool m_canResume = false;
+    int m_workLevel[2] = {0, 0};
+    int64_t m_workCount[2] = {0, 0};
 
     std::unique_ptr<TIdIOHandlerSocket> m_io;
     TIdReplyFTP m_lastCmdResult;

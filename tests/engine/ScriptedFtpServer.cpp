@@ -1,6 +1,7 @@
 #include "ScriptedFtpServer.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -53,6 +54,10 @@ ScriptedFtpServer::~ScriptedFtpServer()
         ::close(m_fd);
     if (m_listenFd >= 0)
         ::close(m_listenFd);
+    if (m_dataFd >= 0)
+        ::close(m_dataFd);
+    if (m_dataListenFd >= 0)
+        ::close(m_dataListenFd);
 }
 
 ScriptedFtpServer& ScriptedFtpServer::send(const std::string& lines)
@@ -103,6 +108,125 @@ ScriptedFtpServer& ScriptedFtpServer::run(std::function<void(int)> step)
 {
     m_steps.push_back({Step::Custom, {}, 0, std::move(step)});
     return *this;
+}
+
+ScriptedFtpServer& ScriptedFtpServer::pasv(const std::string& announce, const std::string& format)
+{
+    return run([this, announce, format](int fd) {
+        std::string line;
+        if (!readLine(fd, line, kStepTimeoutMs) || line != "PASV") {
+            error("expected \"PASV\", got \"" + line + "\"");
+            return;
+        }
+        m_dataListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_dataListenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_dataListenFd, 2);
+        socklen_t len = sizeof a;
+        getsockname(m_dataListenFd, reinterpret_cast<sockaddr*>(&a), &len);
+        const unsigned p = ntohs(a.sin_port);
+        const std::string params = announce + "," + std::to_string(p / 256) + "," + std::to_string(p % 256);
+        std::string reply = "227 Entering Passive Mode (" + params + ")";
+        if (!format.empty()) {
+            reply = format;
+            const size_t at = reply.find("%s");
+            if (at != std::string::npos)
+                reply.replace(at, 2, params);
+        }
+        sendAll(fd, reply + "\r\n");
+    });
+}
+
+ScriptedFtpServer& ScriptedFtpServer::expectPort()
+{
+    return run([this](int fd) {
+        std::string line;
+        if (!readLine(fd, line, kStepTimeoutMs) || line.rfind("PORT ", 0) != 0) {
+            error("expected a PORT line, got \"" + line + "\"");
+            return;
+        }
+        m_portLine = line;
+        unsigned h[6] = {};
+        if (std::sscanf(line.c_str() + 5, "%u,%u,%u,%u,%u,%u", &h[0], &h[1], &h[2], &h[3], &h[4], &h[5]) != 6) {
+            error("unreadable PORT line " + line);
+            return;
+        }
+        sendAll(fd, "200 PORT command successful\r\n");
+        // Connect once the client has sent its transfer command; done lazily in dataAccept.
+        m_dataListenFd = -2 - int(h[4] * 256 + h[5]);
+    });
+}
+
+ScriptedFtpServer& ScriptedFtpServer::dataAccept()
+{
+    return run([this](int) {
+        if (m_dataListenFd <= -2) {
+            // Active mode: connect to the port the client announced.
+            const int port = -2 - m_dataListenFd;
+            m_dataFd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(uint16_t(port));
+            if (::connect(m_dataFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+                error("could not connect to the client's PORT");
+            m_dataListenFd = -1;
+            return;
+        }
+        m_dataFd = acceptOne(m_dataListenFd, kStepTimeoutMs);
+        if (m_dataFd < 0)
+            error("client never opened the data connection");
+        ::close(m_dataListenFd);
+        m_dataListenFd = -1;
+    });
+}
+
+ScriptedFtpServer& ScriptedFtpServer::dataSend(const std::string& bytes)
+{
+    return run([this, bytes](int) {
+        if (m_dataFd >= 0)
+            sendAll(m_dataFd, bytes);
+    });
+}
+
+ScriptedFtpServer& ScriptedFtpServer::dataReceive()
+{
+    return run([this](int) {
+        char buf[65536];
+        for (;;) {
+            pollfd p{m_dataFd, POLLIN, 0};
+            if (m_dataFd < 0 || ::poll(&p, 1, kStepTimeoutMs) <= 0)
+                break;
+            const ssize_t n = ::recv(m_dataFd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_uploaded.append(buf, size_t(n));
+        }
+    });
+}
+
+ScriptedFtpServer& ScriptedFtpServer::dataClose()
+{
+    return run([this](int) {
+        if (m_dataFd >= 0)
+            ::close(m_dataFd);
+        m_dataFd = -1;
+    });
+}
+
+std::string ScriptedFtpServer::uploaded()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_uploaded;
+}
+
+std::string ScriptedFtpServer::lastPortLine()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_portLine;
 }
 
 void ScriptedFtpServer::start()

@@ -24,6 +24,19 @@ public:
     ScriptedFtpServer& acceptAgain();    // wait for the client's next control connection
     ScriptedFtpServer& run(std::function<void(int fd)> step); // custom step on the control socket
 
+    // Data connection steps. pasv() answers the next client line (which must be "PASV")
+    // with a listener of its own; announce replaces the address part "h1,h2,h3,h4" and
+    // format, when given, the whole reply ("%s" stands for "h1,h2,h3,h4,p1,p2").
+    ScriptedFtpServer& pasv(const std::string& announce = "127,0,0,1", const std::string& format = "");
+    // expectPort() expects a "PORT a,b,c,d,p1,p2" line, answers 200 and connects there.
+    ScriptedFtpServer& expectPort();
+    ScriptedFtpServer& dataAccept();              // accept the client's passive connection
+    ScriptedFtpServer& dataSend(const std::string& bytes);
+    ScriptedFtpServer& dataReceive();             // read the data connection to its end
+    ScriptedFtpServer& dataClose();
+    std::string uploaded();                       // what dataReceive() got
+    std::string lastPortLine();
+
     // Shorthand: expect(line) then send(reply).
     ScriptedFtpServer& on(const std::string& line, const std::string& reply)
     {
@@ -60,5 +73,9 @@ private:
     std::vector<std::string> m_received;
     std::vector<std::string> m_errors;
     std::string m_buffer;
+    int m_dataListenFd = -1;
+    int m_dataFd = -1;
+    std::string m_uploaded;
+    std::string m_portLine;
     int m_connections = 0;
 };

@@ -1,0 +1,269 @@
+// Data connections: passive and active set-up, reading and writing the data, work events,
+// the finishing step of every transfer, and ABOR.
+#include "IdFTP.h"
+
+#include "IdAntiFreeze.h"
+#include "IdText.h"
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+constexpr size_t kBlockSize = 32768;
+
+long long toInt(const std::string& field)
+{
+    long long v = 0;
+    const std::string t = IdTrim(field);
+    if (!IdTryStrToInt64(t, v))
+        throw EConvertError("'" + t + "' is not a valid integer value");
+    return v;
+}
+
+// Private and loopback addresses a server behind NAT may announce by mistake.
+bool isNotRoutable(const std::string& ip)
+{
+    for (const char* p : {"127", "10.", "169.254", "192.168"})
+        if (IdStartsWithNoCase(ip, p))
+            return true;
+    if (IdStartsWithNoCase(ip, "172") && ip.size() >= 7 && ip[6] == '.') {
+        long long second = 0;
+        if (IdTryStrToInt64(ip.substr(4, 2), second))
+            return second >= 16 && second <= 31;
+    }
+    return false;
+}
+} // namespace
+
+void TIdFTP::ParsePasvReply(const std::string& text, std::string& ip, uint16_t& port)
+{
+    const std::string line = IdTrim(text);
+    std::string params;
+    const size_t open = line.find('(');
+    if (open == std::string::npos) {
+        const size_t blank = line.rfind(' ');
+        params = blank == std::string::npos ? line : line.substr(blank + 1);
+    } else {
+        const size_t close = line.find(')', open);
+        params = line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    }
+    const auto f = IdSplit(params, ',');
+    if (f.size() < 6)
+        throw EConvertError("'" + params + "' is not a valid PASV address");
+    ip = f[0] + "." + f[1] + "." + f[2] + "." + f[3];
+    port = uint16_t((toInt(f[4]) & 0xFF) * 256 + (toInt(f[5]) & 0xFF));
+}
+
+std::string TIdFTP::PassiveTarget(const std::string& announced, const std::string& peer, bool useControlHost)
+{
+    if (useControlHost)
+        return peer;
+    if (isNotRoutable(announced) && !isNotRoutable(peer))
+        return peer;
+    return announced;
+}
+
+void TIdFTP::DoWorkBegin(TWorkMode mode, int64_t max)
+{
+    const int m = int(mode);
+    if (m_workLevel[m]++ == 0) {
+        m_workCount[m] = 0;
+        if (OnWorkBegin)
+            OnWorkBegin(this, mode, max);
+    }
+}
+
+void TIdFTP::DoWork(TWorkMode mode, int64_t blockSize)
+{
+    const int m = int(mode);
+    m_workCount[m] += blockSize;
+    if (OnWork)
+        OnWork(this, mode, m_workCount[m]);
+}
+
+void TIdFTP::DoWorkEnd(TWorkMode mode)
+{
+    const int m = int(mode);
+    if (m_workLevel[m] > 0 && --m_workLevel[m] == 0 && OnWorkEnd)
+        OnWorkEnd(this, mode);
+}
+
+void TIdFTP::OpenPassive(const std::string& transferCmd)
+{
+    if (IsExtSupported("PRET"))
+        SendCmd("PRET " + transferCmd, -1);
+    const std::string peer = m_io->Socket().PeerAddress();
+    std::string ip;
+    long long port = 0;
+    if (m_usingExtDataPort) {
+        // "229 Entering Extended Passive Mode (|||port|)": the host is always the control peer.
+        SendCmd("EPSV", 229);
+        const std::string line = m_lastCmdResult.Text.empty() ? "" : m_lastCmdResult.Text.front();
+        const size_t open = line.find('(');
+        const size_t close = line.find(')', open == std::string::npos ? 0 : open);
+        if (open == std::string::npos || close == std::string::npos || close - open < 5)
+            throw EConvertError("Invalid EPSV reply: " + line);
+        const std::string inner = line.substr(open + 1, close - open - 1);
+        const char d = inner[0];
+        const auto parts = IdSplit(inner, d);
+        if (parts.size() < 4)
+            throw EConvertError("Invalid EPSV reply: " + line);
+        port = toInt(parts[3]);
+        ip = peer;
+    } else {
+        SendCmd("PASV", 227);
+        uint16_t p = 0;
+        ParsePasvReply(m_lastCmdResult.Text.empty() ? "" : m_lastCmdResult.Text.front(), ip, p);
+        port = p;
+        ip = PassiveTarget(ip, peer, PassiveUseControlHost);
+    }
+    m_data = std::make_unique<TIdSocket>();
+    m_pendingDataIP = ip;
+    m_pendingDataPort = uint16_t(port & 0xFFFF);
+}
+
+void TIdFTP::ConnectPassive()
+{
+    m_data->Connect(m_pendingDataIP, m_pendingDataPort, ConnectTimeout);
+}
+
+void TIdFTP::StartActive()
+{
+    m_listener = std::make_unique<TIdSocket>();
+    const std::string local = m_io->Socket().LocalAddress();
+    if (DataPort != 0)
+        m_listener->Listen(local, DataPort, DataPort);
+    else
+        m_listener->Listen(local, DataPortMin, DataPortMax);
+    const std::string announce = ExternalIP.empty() ? local : ExternalIP;
+    const unsigned port = m_listener->LocalPort();
+    if (m_usingExtDataPort) {
+        SendCmd("EPRT |1|" + announce + "|" + std::to_string(port) + "|", 200);
+    } else {
+        std::string a = announce;
+        for (auto& c : a)
+            if (c == '.')
+                c = ',';
+        SendCmd("PORT " + a + "," + std::to_string(port / 256) + "," + std::to_string(port % 256), 200);
+    }
+}
+
+void TIdFTP::AcceptActive()
+{
+    // Only the server we talk to may connect; anyone else is refused and the wait goes on.
+    m_data.reset(m_listener->Accept(ListenTimeout, m_io->Socket().PeerAddress()));
+    m_listener.reset();
+}
+
+void TIdFTP::ReadDataToEnd(TIdStream& dest)
+{
+    DoWorkBegin(TWorkMode::wmRead, 0);
+    try {
+        std::vector<char> block(kBlockSize);
+        size_t filled = 0;
+        const int timeout = TransferTimeout > 0 ? TransferTimeout : -1;
+        for (;;) {
+            size_t n = 0;
+            try {
+                if (!m_data->WaitReadable(timeout))
+                    throw EIdReadTimeout("Read timed out.");
+                n = m_data->Recv(block.data() + filled, kBlockSize - filled);
+            } catch (const EIdConnClosedGracefully&) {
+                n = 0;
+            } catch (const EIdSocketError& e) {
+                if (e.LastError != ECONNABORTED && e.LastError != ECONNRESET && e.LastError != ESHUTDOWN)
+                    throw;
+                n = 0;
+            }
+            if (n == 0) {
+                // The server closed (or we aborted): keep what arrived.
+                if (filled > 0) {
+                    dest.Write(block.data(), filled);
+                    DoWork(TWorkMode::wmRead, int64_t(filled));
+                }
+                break;
+            }
+            filled += n;
+            if (filled == kBlockSize) {
+                dest.Write(block.data(), filled);
+                filled = 0;
+                DoWork(TWorkMode::wmRead, int64_t(kBlockSize));
+                TIdAntiFreeze::DoIdle();
+            }
+        }
+    } catch (...) {
+        DoWorkEnd(TWorkMode::wmRead);
+        throw;
+    }
+    DoWorkEnd(TWorkMode::wmRead);
+}
+
+void TIdFTP::WriteData(TIdStream& source, bool fromBeginning)
+{
+    const int64_t total = fromBeginning ? source.Size() : std::max<int64_t>(0, source.Size() - source.Position());
+    DoWorkBegin(TWorkMode::wmWrite, total);
+    try {
+        std::vector<char> block(kBlockSize);
+        const int timeout = TransferTimeout > 0 ? TransferTimeout : -1;
+        for (;;) {
+            const size_t n = source.Read(block.data(), kBlockSize);
+            if (n == 0)
+                break;
+            try {
+                m_data->SendAll(block.data(), n, timeout);
+            } catch (const EIdSocketError& e) {
+                if (e.LastError != ENOTSOCK)
+                    throw;
+                break;
+            }
+            DoWork(TWorkMode::wmWrite, int64_t(n));
+            TIdAntiFreeze::DoIdle();
+        }
+    } catch (...) {
+        DoWorkEnd(TWorkMode::wmWrite);
+        throw;
+    }
+    DoWorkEnd(TWorkMode::wmWrite);
+}
+
+void TIdFTP::FreeData()
+{
+    m_data.reset();
+    m_listener.reset();
+}
+
+void TIdFTP::FinishDataOperation()
+{
+    FreeData();
+    if (m_lastCmdResult.NumericCode() >= 300) {
+        DoStatus(TIdStatus::ftpAborted, "Transfer aborted");
+        return;
+    }
+    DoStatus(TIdStatus::ftpReady, "Transfer complete");
+    if (m_aborted) {
+        const int first = GetResponse({225, 226, 250, 426, 450, 451, 425, 550, 552});
+        if (first == 226 || first == 426 || first == 450 || first == 451 || first == 425 || first == 550)
+            GetResponse({226, 225});
+        if (first == 226 && m_io->Readable(10))
+            GetResponse({226, 426, 450, 451, 425, 550});
+        DoStatus(TIdStatus::ftpAborted, "Transfer aborted");
+        return;
+    }
+    GetResponse({226, 225, 250});
+}
+
+void TIdFTP::Abort()
+{
+    if (Connected())
+        m_io->WriteLn("ABOR");
+    if (m_data || m_listener) {
+        // Only close here: the interrupted transfer reads the replies itself.
+        if (m_data)
+            m_data->Close();
+        if (m_listener)
+            m_listener->Close();
+        m_aborted = true;
+    } else {
+        GetResponse(-1);
+    }
+}

@@ -1,0 +1,62 @@
+// Byte streams the transfers read from and write to: a local file or memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TIdStream {
+public:
+    virtual ~TIdStream() = default;
+    // Reads up to len bytes at the current position; returns how many (0 at the end).
+    virtual size_t Read(char* buf, size_t len) = 0;
+    virtual void Write(const char* data, size_t len) = 0;
+    virtual int64_t Position() const = 0;
+    virtual void SetPosition(int64_t pos) = 0;
+    virtual int64_t Size() const = 0;
+};
+
+// A stream in memory; the tests and the listing use it.
+class TIdStringStream : public TIdStream {
+public:
+    TIdStringStream() = default;
+    explicit TIdStringStream(std::string data) : m_data(std::move(data)) {}
+    size_t Read(char* buf, size_t len) override;
+    void Write(const char* data, size_t len) override;
+    int64_t Position() const override { return m_pos; }
+    void SetPosition(int64_t pos) override;
+    int64_t Size() const override { return int64_t(m_data.size()); }
+    const std::string& DataString() const { return m_data; }
+    std::string& Data() { return m_data; }
+
+private:
+    std::string m_data;
+    int64_t m_pos = 0;
+};
+
+// A local file, 64-bit throughout. Failures raise EIdException with the system's text.
+class TIdFileStream : public TIdStream {
+public:
+    enum Mode {
+        OpenRead,        // existing file, for reading
+        CreateNew,       // create (or truncate) for writing
+        OpenWriteAtEnd,  // create when missing, else keep and write at its end
+    };
+    TIdFileStream(const std::string& path, Mode mode);
+    ~TIdFileStream() override;
+    TIdFileStream(const TIdFileStream&) = delete;
+    TIdFileStream& operator=(const TIdFileStream&) = delete;
+
+    size_t Read(char* buf, size_t len) override;
+    void Write(const char* data, size_t len) override;
+    int64_t Position() const override { return m_pos; }
+    void SetPosition(int64_t pos) override;
+    int64_t Size() const override;
+    void Close();
+
+private:
+    int m_fd = -1;
+    int64_t m_pos = 0;
+    std::string m_path;
+};
+
+bool IdFileExists(const std::string& path);

@@ -1,0 +1,92 @@
+// The single-command folder and file operations.
+#include "EngineTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(Commands, CurrentFolderFromPwdReplies)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"257 \"/home/user\" is current directory", "/home/user"},
+        {"257 /home/user is current directory", ""},
+        {"257 \"/only one quote", ""},
+        {"257 \"/a \"\"quoted\"\" name\" here", "/a "},
+        {"257 \"\"", ""},
+    };
+    for (const auto& [reply, expected] : cases) {
+        ScriptedFtpServer srv;
+        auto ftp = makeFtp(srv.port());
+        plainLogin(srv).on("PWD", reply);
+        srv.start();
+        ftp->Connect();
+        EXPECT_EQ(ftp->RetrieveCurrentDir(), expected) << reply;
+        ftp->Disconnect(false);
+        expectScriptOk(srv);
+    }
+}
+
+TEST(Commands, AcceptedCodesAndRefusals)
+{
+    ScriptedFtpServer srv;
+    auto ftp = makeFtp(srv.port());
+    plainLogin(srv)
+        .on("CWD /pub", "257 odd but fine")
+        .on("CWD ..", "250 ok")
+        .on("DELE my file.txt", "200 deleted")
+        .on("MKD new", "250 created anyway")
+        .on("RNFR gone", "550 No such file")
+        .on("RNFR a", "350 ready").on("RNTO b", "250 renamed")
+        .on("RMD old", "250 removed")
+        .on("SITE CHMOD 644 a", "200 ok")
+        .on("CDUP", "200 ok")
+        .on("NOOP", "200 ok");
+    srv.start();
+    ftp->Connect();
+    ftp->ChangeDir("/pub");
+    ftp->ChangeDir("..");
+    ftp->Delete("my file.txt");
+    try {
+        ftp->MakeDir("new");
+        ADD_FAILURE() << "250 to MKD accepted";
+    } catch (const EIdReplyRFCError& e) {
+        EXPECT_EQ(e.ErrorCode, 250);
+    }
+    EXPECT_THROW(ftp->Rename("gone", "x"), EIdReplyRFCError);
+    ftp->Rename("a", "b");
+    ftp->RemoveDir("old");
+    ftp->Site("CHMOD 644 a");
+    ftp->ChangeDirUp();
+    ftp->Noop();
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+    for (const auto& l : srv.received())
+        EXPECT_NE(l, "RNTO x"); // no RNTO after a refused RNFR
+}
+
+TEST(Commands, SizeSwitchesToBinaryAndBack)
+{
+    ScriptedFtpServer srv;
+    auto ftp = makeFtp(srv.port());
+    plainLogin(srv)
+        .on("TYPE I", "200 ok").on("SIZE a", "213 12345").on("TYPE A", "200 ok")
+        .on("TYPE I", "200 ok").on("SIZE b", "213 file.txt 12345").on("TYPE A", "200 ok")
+        .on("TYPE I", "200 ok").on("SIZE c", "550 No such file").on("TYPE A", "200 ok")
+        .on("TYPE I", "200 ok").on("SIZE d", "213 lots").on("TYPE A", "200 ok")
+        .on("TYPE I", "200 ok").on("SIZE e", "213 6442450944");
+    srv.start();
+    ftp->Connect();
+    EXPECT_EQ(ftp->Size("a"), 12345);
+    EXPECT_EQ(ftp->Size("b"), 12345);
+    EXPECT_EQ(ftp->Size("c"), -1);
+    EXPECT_EQ(ftp->Size("d"), -1);
+    ftp->SetTransferType(TIdFTPTransferType::ftBinary);
+    ftp->SetTransferType(TIdFTPTransferType::ftBinary); // same value: nothing sent
+    EXPECT_EQ(ftp->Size("e"), 6442450944LL);            // binary already: just SIZE
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+}
+
+} // namespace
