@@ -58,7 +58,7 @@ std::string DecodeName(const std::string& raw, const std::string& charset)
     std::string bytes;
     if (!ToOctets(raw, bytes))
         return raw;
-    QStringDecoder decoder(charset.c_str());
+    QStringDecoder decoder(charset.c_str(), QStringConverter::Flag::Stateless);
     if (decoder.isValid()) {
         const QString text = decoder.decode(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         if (!decoder.hasError())

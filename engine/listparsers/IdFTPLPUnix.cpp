@@ -336,6 +336,13 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             break;
         }
         case 9: {
+            // After a numeric date that held the year (2003-10-05) only a time may follow;
+            // anything else is the name.
+            if (yearFromLine && !IdTextContains(IdPeekColumn(rest), ":")) {
+                midnight();
+                state = 11;
+                break;
+            }
             std::string col = IdFetchColumn(rest);
             DropSuffix(col, kYearSuffix);
             if (!IdTextContains(col, ":")) {

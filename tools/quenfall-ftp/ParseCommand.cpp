@@ -1,6 +1,7 @@
 #include "ParseCommand.h"
 
 #include "IdDateTime.h"
+#include "IdException.h"
 #include "IdFTPListing.h"
 #include "listparsers/IdFTPListItemClasses.h"
 #include "listparsers/IdFTPListRegistry.h"

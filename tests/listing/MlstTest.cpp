@@ -1,0 +1,148 @@
+#include "ListingTestSupport.h"
+
+#include "IdFTPListing.h"
+#include "listparsers/IdFTPListErrors.h"
+#include "listparsers/IdFTPLPMList.h"
+
+namespace {
+
+class MlstTest : public ListingTest {
+protected:
+    TIdMLSTFTPListItem& One(const std::string& line)
+    {
+        TIdFTPListItems& items = ParseWith("MLST", {line});
+        EXPECT_EQ(items.Count(), 1);
+        return dynamic_cast<TIdMLSTFTPListItem&>(items[0]);
+    }
+    // As the engine stores MLSD lines: one byte per character.
+    TIdMLSTFTPListItem& FromBytes(const std::string& bytes)
+    {
+        const TIdFTPListResult raw = IdDecodeListing(bytes, true, TIdFTPListKind::MLSD);
+        TIdFTPListItems& items = ParseWith("MLST", raw.Lines);
+        EXPECT_EQ(items.Count(), 1);
+        return dynamic_cast<TIdMLSTFTPListItem&>(items[0]);
+    }
+};
+
+TEST_F(MlstTest, DirectoryWithModifyAndPerm)
+{
+    auto& item = One("type=dir;modify=20240222191300;perm=flcdmpe; htdocs");
+    EXPECT_EQ(item.ItemType, ditDirectory);
+    EXPECT_EQ(item.FileName(), "htdocs");
+    EXPECT_EQ(IdFormatDateTime(item.ModifiedDateGMT), "2024-02-22 19:13:00.000");
+    EXPECT_EQ(item.ModifiedDate, IdUTCToLocal(item.ModifiedDateGMT));
+    EXPECT_TRUE(item.ModifiedAvail);
+    EXPECT_FALSE(item.SizeAvail);
+    EXPECT_EQ(item.PermissionDisplay, "flcdmpe");
+    EXPECT_EQ(item.MLSTPermissions, "flcdmpe");
+}
+
+TEST_F(MlstTest, FactNamesIgnoreCaseAndNamesKeepBlanks)
+{
+    auto& item = One("Type=file;Size=1024; a b.txt");
+    EXPECT_EQ(item.ItemType, ditFile);
+    EXPECT_EQ(item.FileName(), "a b.txt");
+    EXPECT_EQ(item.Size, 1024);
+    EXPECT_TRUE(item.SizeAvail);
+    EXPECT_FALSE(item.ModifiedAvail);
+    // The local name is the name itself, capitals and all.
+    EXPECT_EQ(One("type=file; README").LocalFileName(), "README");
+    EXPECT_EQ(One("Type=file; \t lead").FileName(), "\t lead");
+    EXPECT_EQ(One("type=file;size=7").FileName(), "");
+}
+
+TEST_F(MlstTest, Types)
+{
+    struct {
+        const char* line;
+        TIdDirItemType type;
+        const char* target;
+    } cases[] = {
+        {"type=OS.unix=slink:/srv/data;size=8; data", ditSymbolicLink, "/srv/data"},
+        {"type=OS.unix=slink; s", ditSymbolicLink, ""},
+        {"type=OS.unix=socket; s", ditSocket, ""},
+        {"type=OS.unix=blk; s", ditBlockDev, ""},
+        {"type=OS.unix=blk-11/108; s", ditBlockDev, ""},
+        {"type=OS.unix=chr-13/29; s", ditCharDev, ""},
+        {"type=OS.unix=fifo; s", ditFIFO, ""},
+        {"type=cdir; /iana", ditDirectory, ""},
+        {"Type=PDIR; ..", ditDirectory, ""},
+        {"type=OS.UNIX=symlink; s", ditFile, ""},
+        {"size=1; s", ditFile, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto& item = One(c.line);
+        EXPECT_EQ(item.ItemType, c.type);
+        EXPECT_EQ(item.LinkedItemName, c.target);
+    }
+}
+
+TEST_F(MlstTest, SizeAndSizd)
+{
+    auto& dir = One("type=dir;sizd=4096; logs");
+    EXPECT_TRUE(dir.SizeAvail);
+    EXPECT_EQ(dir.Size, 4096);
+    EXPECT_FALSE(One("type=file;sizd=4096; x").SizeAvail);
+    auto& bad = One("type=file;size=12x; x");
+    EXPECT_TRUE(bad.SizeAvail);
+    EXPECT_EQ(bad.Size, 0);
+}
+
+TEST_F(MlstTest, UnixModeWhenNoPerm)
+{
+    EXPECT_EQ(One("type=file;UNIX.mode=0644; a").PermissionDisplay, "-rw-r--r--");
+    EXPECT_EQ(One("type=dir;unix.mode=4755; a").PermissionDisplay, "drwsr-xr-x");
+    EXPECT_EQ(One("type=dir;unix.mode=3770; a").PermissionDisplay, "drwxrws--t");
+    EXPECT_EQ(One("type=OS.unix=slink:x;unix.mode=777; a").PermissionDisplay, "lrwxrwxrwx");
+    EXPECT_EQ(One("type=file;perm=r;UNIX.mode=0644; a").PermissionDisplay, "r");
+    EXPECT_EQ(One("type=file;perm=;UNIX.mode=0600; a").PermissionDisplay, "-rw-------");
+    EXPECT_EQ(One("type=file;UNIX.mode=rw; a").PermissionDisplay, "");
+}
+
+TEST_F(MlstTest, ModeToText)
+{
+    EXPECT_EQ(IdModeToPermText(0), "---------");
+    EXPECT_EQ(IdModeToPermText(07777), "rwsrwsrwt");
+    // s and t whether or not the execute bit is set.
+    EXPECT_EQ(IdModeToPermText(07000), "--s--s--t");
+    EXPECT_EQ(IdModeToPermText(0421), "r---w---x");
+}
+
+TEST_F(MlstTest, TimesUniqueAndWindowsAttributes)
+{
+    auto& item = One("type=file;modify=20240101000000.5;create=19990219183438;windows.lastaccesstime=20200102030405;"
+                     "unique=802U1066013B;win32.ea=0x20; f");
+    EXPECT_EQ(IdFormatDateTime(item.ModifiedDateGMT), "2024-01-01 00:00:00.005");
+    EXPECT_EQ(IdFormatDateTime(item.CreationDateGMT), "1999-02-19 18:34:38.000");
+    EXPECT_EQ(item.CreationDate, IdUTCToLocal(item.CreationDateGMT));
+    EXPECT_EQ(IdFormatDateTime(item.LastAccessDateGMT), "2020-01-02 03:04:05.000");
+    EXPECT_EQ(item.UniqueID, "802U1066013B");
+    EXPECT_EQ(item.WinAttribs.Value, 0x20u);
+    EXPECT_EQ(One("win32.ea=20; f").WinAttribs.Value, 0u);
+    EXPECT_EQ(One("win32.ea=0xZZ; f").WinAttribs.Value, 0u);
+    // Finer fractions than milliseconds keep their milliseconds.
+    EXPECT_EQ(IdFormatDateTime(One("modify=20240101000000.123456; f").ModifiedDateGMT), "2024-01-01 00:00:00.123");
+    EXPECT_FALSE(One("modify=; f").ModifiedAvail);
+}
+
+TEST_F(MlstTest, ImpossibleTimeRaises)
+{
+    EXPECT_THROW(ParseListing({"modify=20241301000000; f"}, FItems, "MLST"), EIdConvertError);
+    EXPECT_THROW(ParseListing({"modify=2024; f"}, FItems, "MLST"), EIdConvertError);
+}
+
+TEST_F(MlstTest, NamesAreDecodedWithTheirCharset)
+{
+    EXPECT_EQ(FromBytes("type=file; caf\xC3\xA9").FileName(), "caf\xC3\xA9");
+    EXPECT_EQ(FromBytes("type=file;charset=ISO-8859-1; caf\xE9").FileName(), "caf\xC3\xA9");
+    EXPECT_EQ(FromBytes("type=file;charset=Shift_JIS; \x83\x65\x83\x58\x83\x67").FileName(),
+              "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88");
+    // Not UTF-8, or an unknown character set: one character per byte.
+    EXPECT_EQ(FromBytes("type=file; caf\xE9").FileName(), "caf\xC3\xA9");
+    EXPECT_EQ(FromBytes("type=file;charset=x-no-such-set; caf\xE9").FileName(), "caf\xC3\xA9");
+    // Text that was decoded already stays as it is.
+    EXPECT_EQ(One("type=file; \xE6\x97\xA5\xE6\x9C\xAC").FileName(), "\xE6\x97\xA5\xE6\x9C\xAC");
+}
+
+} // namespace
