@@ -1,0 +1,23 @@
+// Transfer progress on stderr: bytes, speed and remaining time, redrawn at most ten times
+// a second while the transfer runs.
+#pragma once
+
+#include "IdFTP.h"
+
+#include <chrono>
+
+class ToolProgress {
+public:
+    explicit ToolProgress(TIdFTP& ftp);
+    ~ToolProgress();
+
+private:
+    void draw(bool final);
+    TIdFTP& m_ftp;
+    int64_t m_max = 0;
+    int64_t m_count = 0;
+    bool m_tty = false;
+    bool m_drawn = false;
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::steady_clock::time_point m_lastDraw;
+};

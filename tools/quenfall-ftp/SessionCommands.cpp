@@ -1,0 +1,150 @@
+// The commands that run inside one logged-in session.
+#include "Session.h"
+
+#include "Progress.h"
+
+#include <iostream>
+
+namespace {
+
+bool argCount(const std::vector<std::string>& args, size_t min, size_t max, const char* usage)
+{
+    if (args.size() < min || args.size() > max) {
+        std::cerr << "quenfall-ftp: usage: " << usage << "\n";
+        return false;
+    }
+    return true;
+}
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int cmdLogin(TIdFTP&, const ToolOptions&, const std::vector<std::string>& args)
+{
+    // Connect has logged in already; the session ends after the last command.
+    return argCount(args, 0, 0, "login") ? 0 : 64;
+}
+
+int cmdGet(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
+{
+    if (!argCount(args, 1, 2, "get REMOTE [LOCAL]"))
+        return 64;
+    ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+    ToolProgress progress(ftp);
+    const std::string local = args.size() > 1 ? args[1] : baseName(args[0]);
+    // With --resume: keep the local part and continue it; otherwise replace the file.
+    ftp.Get(args[0], local, !o.resume, o.resume);
+    return 0;
+}
+
+int putOrAppend(TIdFTP& ftp, const std::vector<std::string>& args, bool append)
+{
+    if (!argCount(args, 1, 2, append ? "append LOCAL [REMOTE]" : "put LOCAL [REMOTE]"))
+        return 64;
+    ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+    ToolProgress progress(ftp);
+    ftp.Put(args[0], args.size() > 1 ? args[1] : "", append);
+    return 0;
+}
+
+int cmdPut(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
+{
+    return putOrAppend(ftp, args, false);
+}
+
+int cmdAppend(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
+{
+    return putOrAppend(ftp, args, true);
+}
+
+int cmdSize(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
+{
+    if (!argCount(args, 1, 1, "size REMOTE"))
+        return 64;
+    const int64_t size = ftp.Size(args[0]);
+    std::cout << size << "\n";
+    return size < 0 ? 1 : 0;
+}
+
+#define QF_ONE_ARG_COMMAND(fn, usage, call)                                              \
+    int fn(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)       \
+    {                                                                                    \
+        if (!argCount(args, 1, 1, usage))                                                \
+            return 64;                                                                   \
+        call;                                                                            \
+        return 0;                                                                        \
+    }
+
+QF_ONE_ARG_COMMAND(cmdRm, "rm REMOTE", ftp.Delete(args[0]))
+QF_ONE_ARG_COMMAND(cmdMkdir, "mkdir REMOTE", ftp.MakeDir(args[0]))
+QF_ONE_ARG_COMMAND(cmdRmdir, "rmdir REMOTE", ftp.RemoveDir(args[0]))
+QF_ONE_ARG_COMMAND(cmdCd, "cd REMOTE", ftp.ChangeDir(args[0]))
+
+int cmdRename(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
+{
+    if (!argCount(args, 2, 2, "rename OLD NEW"))
+        return 64;
+    ftp.Rename(args[0], args[1]);
+    return 0;
+}
+
+int cmdPwd(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
+{
+    if (!argCount(args, 0, 0, "pwd"))
+        return 64;
+    std::cout << ftp.RetrieveCurrentDir() << "\n";
+    return 0;
+}
+
+std::string joined(const std::vector<std::string>& args)
+{
+    std::string s;
+    for (const auto& a : args)
+        s += (s.empty() ? "" : " ") + a;
+    return s;
+}
+
+int cmdSite(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
+{
+    if (!argCount(args, 1, 1000, "site COMMAND [ARGS]"))
+        return 64;
+    ftp.Site(joined(args));
+    for (const auto& l : ftp.LastCmdResult().FormattedReply())
+        std::cout << l << "\n";
+    return 0;
+}
+
+int cmdRaw(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
+{
+    if (!argCount(args, 1, 1000, "raw LINE"))
+        return 64;
+    ftp.SendCmd(joined(args), -1);
+    for (const auto& l : ftp.LastCmdResult().FormattedReply())
+        std::cout << l << "\n";
+    return 0;
+}
+
+} // namespace
+
+const std::vector<ToolCommandInfo>& SessionCommands()
+{
+    static const std::vector<ToolCommandInfo> commands = {
+        {"login", cmdLogin, "login                   log in and out"},
+        {"get", cmdGet, "get REMOTE [LOCAL]      download (binary); --resume continues a local part"},
+        {"put", cmdPut, "put LOCAL [REMOTE]      upload (binary)"},
+        {"append", cmdAppend, "append LOCAL [REMOTE]   append to a server file"},
+        {"size", cmdSize, "size REMOTE             print a file's size"},
+        {"rm", cmdRm, "rm REMOTE               delete a file"},
+        {"mkdir", cmdMkdir, "mkdir REMOTE            create a folder"},
+        {"rmdir", cmdRmdir, "rmdir REMOTE            remove a folder"},
+        {"rename", cmdRename, "rename OLD NEW          rename"},
+        {"cd", cmdCd, "cd REMOTE               change the server folder"},
+        {"pwd", cmdPwd, "pwd                     print the server folder"},
+        {"site", cmdSite, "site COMMAND [ARGS]     send SITE"},
+        {"raw", cmdRaw, "raw LINE                send one command line, any reply accepted"},
+    };
+    return commands;
+}

@@ -1,0 +1,215 @@
+// quenfall-ftp: a command-line driver over the FTP engine, for scripted checks and for
+// diagnosing servers.
+#include "Session.h"
+
+#include "IdAntiFreeze.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#if __has_include("ParseCommand.h")
+#include "ParseCommand.h"
+#define QF_HAVE_PARSE 1
+#endif
+
+namespace {
+
+void usage()
+{
+    std::cerr << "usage: quenfall-ftp [OPTIONS] USER@HOST COMMAND [ARGS] [-- COMMAND [ARGS]]...\n"
+                 "       quenfall-ftp parse [--system TEXT] [--names-only | --mlsd] [--now TIME] [FILE]\n"
+                 "       quenfall-ftp parsers\n"
+                 "options: --port N  --passive | --active  --transcript  --resume\n"
+                 "         --proxy-type N --proxy-host H --proxy-port P --proxy-user U\n"
+                 "         --proxy-password-env VAR  --password-env VAR\n"
+                 "The password is read from the variable named by --password-env, else from standard input.\n"
+                 "commands:\n";
+    for (const auto& c : SessionCommands())
+        std::cerr << "  " << c.usage << "\n";
+}
+
+bool parsePort(const std::string& s, uint16_t& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end || v < 1 || v > 65535)
+        return false;
+    out = uint16_t(v);
+    return true;
+}
+
+// Returns false (after printing why) when the command line cannot be used.
+bool parseArgs(int argc, char** argv, ToolOptions& o)
+{
+    int i = 1;
+    auto need = [&](const char* opt) -> const char* {
+        if (i + 1 >= argc) {
+            std::cerr << "quenfall-ftp: " << opt << " needs a value\n";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = nullptr;
+        if (a == "--port" || a == "--proxy-port") {
+            if (!(v = need(a.c_str())))
+                return false;
+            if (!parsePort(v, a == "--port" ? o.port : o.proxyPort)) {
+                std::cerr << "quenfall-ftp: bad port " << v << "\n";
+                return false;
+            }
+        } else if (a == "--passive") {
+            o.passive = true;
+        } else if (a == "--active") {
+            o.passive = false;
+        } else if (a == "--transcript") {
+            o.transcript = true;
+        } else if (a == "--resume") {
+            o.resume = true;
+        } else if (a == "--proxy-type") {
+            if (!(v = need("--proxy-type")))
+                return false;
+            o.proxyType = std::atoi(v);
+            if (o.proxyType < 0 || o.proxyType > 9) {
+                std::cerr << "quenfall-ftp: proxy type must be 0 to 9\n";
+                return false;
+            }
+        } else if (a == "--proxy-host") {
+            if (!(v = need("--proxy-host")))
+                return false;
+            o.proxyHost = v;
+        } else if (a == "--proxy-user") {
+            if (!(v = need("--proxy-user")))
+                return false;
+            o.proxyUser = v;
+        } else if (a == "--proxy-password-env") {
+            if (!(v = need("--proxy-password-env")))
+                return false;
+            o.proxyPasswordEnv = v;
+        } else if (a == "--password-env") {
+            if (!(v = need("--password-env")))
+                return false;
+            o.passwordEnv = v;
+        } else if (a == "--help" || a == "-h") {
+            usage();
+            std::exit(0);
+        } else if (a.rfind("--", 0) == 0 && a != "--") {
+            std::cerr << "quenfall-ftp: unknown option " << a << "\n";
+            return false;
+        } else {
+            break;
+        }
+    }
+    if (i >= argc) {
+        usage();
+        return false;
+    }
+    const std::string target = argv[i++];
+    const size_t at = target.rfind('@');
+    if (at == std::string::npos || at == 0 || at + 1 == target.size()) {
+        std::cerr << "quenfall-ftp: expected USER@HOST, got " << target << "\n";
+        return false;
+    }
+    o.user = target.substr(0, at);
+    o.host = target.substr(at + 1);
+    std::vector<std::string> cmd;
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--") {
+            if (!cmd.empty())
+                o.commands.push_back(cmd);
+            cmd.clear();
+        } else {
+            cmd.push_back(a);
+        }
+    }
+    if (!cmd.empty())
+        o.commands.push_back(cmd);
+    if (o.commands.empty()) {
+        std::cerr << "quenfall-ftp: no command given\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+#ifdef QF_HAVE_PARSE
+    if (argc >= 2 && std::string(argv[1]) == "parse")
+        return QfRunParse(std::vector<std::string>(argv + 2, argv + argc), std::cin, std::cout, std::cerr);
+    if (argc >= 2 && std::string(argv[1]) == "parsers")
+        return QfRunParsers(std::cout);
+#endif
+    ToolOptions opts;
+    if (!parseArgs(argc, argv, opts))
+        return 64;
+    for (const auto& c : opts.commands) {
+        bool known = false;
+        for (const auto& info : SessionCommands())
+            known = known || c.front() == info.name;
+        if (!known) {
+            std::cerr << "quenfall-ftp: unknown command " << c.front() << "\n";
+            return 64;
+        }
+    }
+
+    TIdFTP ftp;
+    TIdLogEvent log;
+    ftp.Host = opts.host;
+    ftp.Port = opts.port;
+    ftp.Username = opts.user;
+    ftp.ReadTimeout = 40000;
+    ftp.TransferTimeout = 40000;
+    ftp.SetPassive(opts.passive);
+    if (!opts.passwordEnv.empty()) {
+        const char* pw = std::getenv(opts.passwordEnv.c_str());
+        if (!pw) {
+            std::cerr << "quenfall-ftp: variable " << opts.passwordEnv << " is not set\n";
+            return 64;
+        }
+        ftp.Password = pw;
+    } else {
+        std::getline(std::cin, ftp.Password);
+    }
+    ftp.ProxySettings.ProxyType = TIdFtpProxyType(opts.proxyType);
+    ftp.ProxySettings.Host = opts.proxyHost;
+    ftp.ProxySettings.Port = opts.proxyPort;
+    ftp.ProxySettings.UserName = opts.proxyUser;
+    if (!opts.proxyPasswordEnv.empty()) {
+        const char* pw = std::getenv(opts.proxyPasswordEnv.c_str());
+        ftp.ProxySettings.Password = pw ? pw : "";
+    }
+    ftp.OnStatus = [](TIdComponent*, TIdStatus, const std::string& text) { std::cerr << text << "\n"; };
+    if (opts.transcript) {
+        log.OnSent = [](const std::string& l) { std::cerr << "> " << l << "\n"; };
+        log.OnReceived = [](const std::string& l) { std::cerr << "< " << l << "\n"; };
+        ftp.Intercept = &log;
+    }
+
+    try {
+        ftp.Connect();
+        for (const auto& c : opts.commands) {
+            for (const auto& info : SessionCommands()) {
+                if (c.front() != info.name)
+                    continue;
+                const int rc = info.run(ftp, opts, std::vector<std::string>(c.begin() + 1, c.end()));
+                if (rc != 0) {
+                    ftp.Disconnect();
+                    return rc;
+                }
+            }
+        }
+        ftp.Disconnect();
+    } catch (const EIdException& e) {
+        std::cerr << e.ClassName() << ": " << e.Message;
+        if (e.Message.empty() || e.Message.back() != '\n')
+            std::cerr << "\n";
+        ftp.Disconnect();
+        return 1;
+    }
+    return 0;
+}
