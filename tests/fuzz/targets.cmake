@@ -1,0 +1,2 @@
+# One line per fuzz target: name, sources, libraries (qf_fuzz_listing = the listing library).
+qf_fuzz_target(fuzz_listing SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_listing.cpp LIBS qf_fuzz_listing)
