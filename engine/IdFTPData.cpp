@@ -165,9 +165,10 @@ void TIdFTP::ReadDataToEnd(TIdStream& dest)
         for (;;) {
             size_t n = 0;
             try {
-                if (!m_data->WaitReadable(timeout))
+                bool timedOut = false;
+                n = m_data->RecvWait(block.data() + filled, kBlockSize - filled, timeout, timedOut);
+                if (timedOut)
                     throw EIdReadTimeout("Read timed out.");
-                n = m_data->Recv(block.data() + filled, kBlockSize - filled);
             } catch (const EIdConnClosedGracefully&) {
                 n = 0;
             } catch (const EIdSocketError& e) {

@@ -109,7 +109,16 @@ void TIdFTP::Get(const std::string& source, const std::string& destFile, bool ca
             throw EIdFTPFileAlreadyExists("Destination file already exists.");
         file = std::make_unique<TIdFileStream>(destFile, TIdFileStream::CreateNew);
     }
-    InternalGet("RETR " + source, *file, resume);
+    try {
+        InternalGet("RETR " + source, *file, resume);
+    } catch (...) {
+        try {
+            file->Close(); // keep what arrived; the transfer's error is the one to report
+        } catch (...) {
+        }
+        throw;
+    }
+    file->Close();
 }
 
 void TIdFTP::Put(TIdStream& source, const std::string& destFile, bool append, int64_t startPos)

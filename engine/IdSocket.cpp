@@ -245,6 +245,27 @@ size_t TIdSocket::Recv(char* buf, size_t len)
     }
 }
 
+size_t TIdSocket::RecvWait(char* buf, size_t len, int timeoutMs, bool& timedOut)
+{
+    timedOut = false;
+    for (;;) {
+        if (m_fd < 0)
+            throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+        // Try first: while data streams in, the wait is pure overhead.
+        const ssize_t n = ::recv(m_fd, buf, len, 0);
+        if (n >= 0)
+            return size_t(n);
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            throwSocketError(errno);
+        if (!waitFor(POLLIN, timeoutMs)) {
+            timedOut = true;
+            return 0;
+        }
+    }
+}
+
 bool TIdSocket::PeerClosed(std::string& pending)
 {
     if (m_fd < 0)

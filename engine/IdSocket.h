@@ -31,6 +31,9 @@ public:
     bool WaitReadable(int timeoutMs);
     // Reads what is there, at most len bytes: 0 means the peer closed the connection.
     size_t Recv(char* buf, size_t len);
+    // Reads what is there, waiting at most timeoutMs (< 0: no bound) when nothing is.
+    // Returns 0 when the peer closed; sets timedOut when the wait ran out.
+    size_t RecvWait(char* buf, size_t len, int timeoutMs, bool& timedOut);
     // Non-blocking look: true when the peer has closed and nothing is left to read.
     // Data that arrived is appended to pending.
     bool PeerClosed(std::string& pending);

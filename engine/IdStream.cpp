@@ -65,51 +65,98 @@ TIdFileStream::TIdFileStream(const std::string& path, Mode mode) : m_path(path)
     }
 }
 
-TIdFileStream::~TIdFileStream() { Close(); }
+TIdFileStream::~TIdFileStream()
+{
+    try {
+        Close();
+    } catch (...) {
+        // Callers that care about the last bytes call Close() themselves.
+    }
+}
+
+void TIdFileStream::flush() const
+{
+    size_t done = 0;
+    const int64_t at = m_pos - int64_t(m_wbuf.size());
+    while (done < m_wbuf.size()) {
+        const ssize_t n = ::pwrite(m_fd, m_wbuf.data() + done, m_wbuf.size() - done, off_t(at + int64_t(done)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            m_wbuf.clear();
+            fileError("Cannot write file", m_path, err);
+        }
+        done += size_t(n);
+    }
+    m_wbuf.clear();
+}
 
 void TIdFileStream::Close()
 {
-    if (m_fd >= 0) {
+    if (m_fd < 0)
+        return;
+    try {
+        flush();
+    } catch (...) {
         ::close(m_fd);
         m_fd = -1;
+        throw;
     }
+    const int rc = ::close(m_fd);
+    m_fd = -1;
+    if (rc != 0 && errno != EINTR)
+        fileError("Cannot write file", m_path, errno);
 }
 
 size_t TIdFileStream::Read(char* buf, size_t len)
 {
-    for (;;) {
-        const ssize_t n = ::pread(m_fd, buf, len, off_t(m_pos));
-        if (n >= 0) {
-            m_pos += n;
-            return size_t(n);
-        }
-        if (errno != EINTR)
+    if (!m_wbuf.empty())
+        flush();
+    if (m_pos < m_rpos || m_pos >= m_rpos + int64_t(m_rbuf.size())) {
+        m_rbuf.resize(kBufferSize);
+        ssize_t n;
+        do {
+            n = ::pread(m_fd, m_rbuf.data(), m_rbuf.size(), off_t(m_pos));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            m_rbuf.clear();
             fileError("Cannot read file", m_path, errno);
+        }
+        m_rbuf.resize(size_t(n));
+        m_rpos = m_pos;
+        if (n == 0)
+            return 0;
     }
+    const size_t off = size_t(m_pos - m_rpos);
+    const size_t n = std::min(len, m_rbuf.size() - off);
+    std::memcpy(buf, m_rbuf.data() + off, n);
+    m_pos += int64_t(n);
+    return n;
 }
 
 void TIdFileStream::Write(const char* data, size_t len)
 {
-    size_t done = 0;
-    while (done < len) {
-        const ssize_t n = ::pwrite(m_fd, data + done, len - done, off_t(m_pos));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fileError("Cannot write file", m_path, errno);
-        }
-        done += size_t(n);
-        m_pos += n;
-    }
+    if (m_fd < 0)
+        throw EIdException("Cannot write file \"" + m_path + "\": it is closed");
+    m_rbuf.clear();
+    m_wbuf.append(data, len);
+    m_pos += int64_t(len);
+    if (m_wbuf.size() >= kBufferSize)
+        flush();
 }
 
 void TIdFileStream::SetPosition(int64_t pos)
 {
+    if (!m_wbuf.empty())
+        flush();
     m_pos = std::max<int64_t>(0, pos);
 }
 
 int64_t TIdFileStream::Size() const
 {
+    if (!m_wbuf.empty())
+        flush();
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return 0;

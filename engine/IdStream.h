@@ -51,11 +51,19 @@ public:
     int64_t Position() const override { return m_pos; }
     void SetPosition(int64_t pos) override;
     int64_t Size() const override;
+    // Writes what is buffered and closes; raises when the data could not be written.
     void Close();
 
 private:
+    void flush() const;
+    // Transfers move 32 KiB blocks; the file sees them in larger pieces, which halves the
+    // system calls of a fast transfer.
+    static constexpr size_t kBufferSize = 1 << 20;
     int m_fd = -1;
-    int64_t m_pos = 0;
+    int64_t m_pos = 0;        // logical position, buffered bytes included
+    mutable std::string m_wbuf; // bytes written but not yet in the file, ending at m_pos
+    std::string m_rbuf;       // bytes read ahead, starting at m_rpos
+    int64_t m_rpos = 0;
     std::string m_path;
 };
 

@@ -1,0 +1,131 @@
+// Download and upload throughput of quenfall-ftp against curl and lftp, same servers, same
+// run, interleaved rounds; prints MB/s and our ratio to the faster peer.
+#include "RealFtpServer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double runSeconds(const std::string& cmd)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (rc != 0) {
+        std::fprintf(stderr, "command failed (%d): %s\n", rc, cmd.c_str());
+        return -1;
+    }
+    return s;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+bool have(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long mib = argc > 1 ? std::atol(argv[1]) : 1024;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (!have("curl") || !have("lftp")) {
+        std::fprintf(stderr, "curl and lftp are needed: QF_WITH_PEERS=1 ./tools/install-deps\n");
+        return 2;
+    }
+    const fs::path shm = "/dev/shm/qf-transfer-bench";
+    fs::remove_all(shm);
+    fs::create_directories(shm);
+    {
+        // The upload source, on tmpfs; written once so its pages exist before timing.
+        std::ofstream out(shm / "src.bin", std::ios::binary);
+        std::string block(1 << 20, '\0');
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = char(i * 31 + 7);
+        for (long i = 0; i < mib; ++i)
+            out.write(block.data(), long(block.size()));
+    }
+    const double mb = double(mib) * 1024 * 1024 / 1e6;
+
+    std::printf("file: %ld MiB, %d rounds, interleaved; MB/s median (higher is better)\n", mib, rounds);
+    std::printf("%-10s %-8s %-9s %10s %10s %10s %8s\n", "server", "mode", "direction", "quenfall", "curl", "lftp",
+                "ratio");
+    for (auto kind : {RealFtpServer::Vsftpd, RealFtpServer::PureFtpd}) {
+        std::string why;
+        auto server = RealFtpServer::Start(kind, &why);
+        if (!server) {
+            std::fprintf(stderr, "%s: %s\n", RealFtpServer::KindName(kind), why.c_str());
+            continue;
+        }
+        fs::copy_file(shm / "src.bin", fs::path(server->homeDir()) / "big.bin");
+        server->adoptHomeFiles();
+        ::setenv("QF_BENCH_PW", server->password().c_str(), 1);
+        ::setenv("LFTP_PASSWORD", server->password().c_str(), 1);
+        const fs::path netrc = shm / "netrc";
+        {
+            std::ofstream n(netrc);
+            n << "machine 127.0.0.1 login " << server->user() << " password " << server->password() << "\n";
+        }
+        fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+        const std::string port = std::to_string(server->port());
+        const std::string url = "ftp://127.0.0.1:" + port + "/";
+        const std::string out = (shm / "out.bin").string();
+        const std::string src = (shm / "src.bin").string();
+
+        for (bool passive : {true, false}) {
+            const std::string qf = std::string(QF_TOOL_PATH) + (passive ? " --passive" : " --active") +
+                                   " --password-env QF_BENCH_PW --port " + port + " " + server->user() + "@127.0.0.1 ";
+            const std::string curl = "curl -s --netrc-file " + netrc.string() + (passive ? "" : " -P -") + " ";
+            const std::string lftp = "lftp --env-password -u " + server->user() + " -p " + port +
+                                     " -e 'set ftp:passive-mode " + (passive ? "on" : "off") +
+                                     "; set net:max-retries 1; set xfer:clobber on; ";
+            struct Client {
+                const char* name;
+                std::string down, up;
+            };
+            const std::vector<Client> clients = {
+                {"quenfall", qf + "get big.bin " + out, qf + "put " + src + " up.bin"},
+                {"curl", curl + "-o " + out + " " + url + "big.bin", curl + "-T " + src + " " + url + "up.bin"},
+                {"lftp", lftp + "get big.bin -o " + out + "; quit' 127.0.0.1",
+                 lftp + "put " + src + " -o up.bin; quit' 127.0.0.1"},
+            };
+            for (bool download : {true, false}) {
+                std::map<std::string, std::vector<double>> rates;
+                for (const auto& c : clients) // warm-up: page cache, tmpfs pages, server start
+                    runSeconds(download ? c.down : c.up);
+                for (int r = 0; r < rounds; ++r) {
+                    for (const auto& c : clients) {
+                        const double s = runSeconds(download ? c.down : c.up);
+                        if (s > 0)
+                            rates[c.name].push_back(mb / s);
+                    }
+                }
+                const double q = median(rates["quenfall"]), cu = median(rates["curl"]), lf = median(rates["lftp"]);
+                std::printf("%-10s %-8s %-9s %10.0f %10.0f %10.0f %8.2f\n", RealFtpServer::KindName(kind),
+                            passive ? "passive" : "active", download ? "download" : "upload", q, cu, lf,
+                            q / std::max(cu, lf));
+                std::fflush(stdout);
+            }
+        }
+    }
+    fs::remove_all(shm);
+    return 0;
+}
