@@ -3,6 +3,7 @@
 
 #include "IdComponent.h"
 #include "IdException.h"
+#include "IdFTPListing.h"
 #include "IdFTPTypes.h"
 #include "IdIOHandler.h"
 #include "IdReplyFTP.h"
@@ -103,6 +104,16 @@ public:
     // Whether the server resumes ("REST"); probed once in the life of the component.
     bool CanResume();
 
+    // --- listings ---
+    // Fetches a listing (MLSD when the server offers it, else LIST or NLST); the raw lines
+    // go to dest when given. DirectoryListing parses them on first access.
+    void List(std::vector<std::string>* dest, const std::string& specifier = "", bool details = true);
+    TIdFTPListItems& DirectoryListing() { return m_listing.DirectoryListing(); }
+    const std::string& DirectoryFormat() const { return m_listing.DirectoryFormat(); }
+    const TIdFTPListResult& ListResult() const { return m_listing.ListResult(); }
+    TIdFTPListingState& ListingState() { return m_listing; }
+    TIdNotifyEvent OnRetrievedDir;
+
     // --- file and folder commands ---
     void ChangeDir(const std::string& dir);
     void ChangeDirUp();
@@ -193,6 +204,7 @@ protected:
     virtual void DoBeforeGet() {}
     virtual void DoBeforePut() {}
 
+    TIdFTPListingState m_listing;
     std::unique_ptr<TIdSocket> m_data;
     std::unique_ptr<TIdSocket> m_listener;
     std::string m_pendingDataIP;

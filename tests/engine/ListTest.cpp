@@ -1,0 +1,103 @@
+// Fetching listings on the wire: LIST, NLST, MLSD, the type switch and the parsed form.
+#include "EngineTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Listing : public ::testing::Test {
+protected:
+    ScriptedFtpServer srv;
+    std::unique_ptr<TIdFTP> ftp = makeFtp(srv.port());
+    Lines raw{"stale"};
+
+    void SetUp() override { ftp->SetPassive(true); }
+};
+
+TEST_F(Listing, UnixListWithTotalLine)
+{
+    plainLogin(srv).pasv().expect("LIST").send("150 Here comes the listing").dataAccept()
+        .dataSend("total 8\r\n"
+                  "drwxr-xr-x   2 user  group      4096 Jan  5  2021 docs\r\n"
+                  "-rw-r--r--   1 user  group     12345 Mar 14  2020 M\xC3\xBCller.txt\r\n")
+        .dataClose().send("226 Directory send OK");
+    srv.start();
+    ftp->Connect();
+    ftp->List(&raw);
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+    ASSERT_EQ(raw.size(), 3u);
+    TIdFTPListItems& items = ftp->DirectoryListing();
+    EXPECT_EQ(ftp->DirectoryFormat(), "Unix");
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items[0].FileName(), "docs");
+    EXPECT_EQ(items[0].ItemType, TIdDirItemType::ditDirectory);
+    // 8-bit control connection: the UTF-8 bytes come through as two Latin-1 characters each,
+    // and go back to the server unchanged.
+    EXPECT_EQ(items[1].Size, 12345);
+    EXPECT_EQ(&ftp->DirectoryListing(), &items); // parsed once
+}
+
+TEST_F(Listing, EmptyFolderAndBusyServer)
+{
+    plainLogin(srv).pasv().expect("LIST").send("150 ok").dataAccept().dataClose().send("226 done")
+        .pasv().expect("LIST").send("450 Try again later");
+    srv.start();
+    ftp->Connect();
+    ftp->List(&raw);
+    EXPECT_TRUE(raw.empty());
+    EXPECT_EQ(ftp->DirectoryListing().Count(), 0);
+    EXPECT_EQ(ftp->DirectoryFormat(), "");
+    raw = {"stale"};
+    ftp->List(&raw); // 450: an empty listing, no exception
+    EXPECT_TRUE(raw.empty());
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+}
+
+TEST_F(Listing, MlsdWhenOfferedAndWithoutTypeSwitch)
+{
+    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw").on("PASS secret", "230 in")
+        .on("FEAT", "211-Features:\n MLST type*;size*;modify*;\n UTF8\n211 End")
+        .on("TYPE I", "200 ok").on("SYST", "215 UNIX").on("TYPE I", "200 ok")
+        .pasv().expect("MLSD").send("150 ok").dataAccept()
+        .dataSend("type=dir;modify=20200101120000; pub\r\ntype=file;size=42;modify=20200102030405; a b.txt\r\n")
+        .dataClose().send("226 done");
+    srv.start();
+    ftp->SetTransferType(TIdFTPTransferType::ftBinary);
+    ftp->Connect();
+    ftp->List(&raw);
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+    EXPECT_EQ(raw, (Lines{"type=dir;modify=20200101120000; pub", "type=file;size=42;modify=20200102030405; a b.txt"}));
+    EXPECT_EQ(ftp->DirectoryFormat(), "MLST");
+    ASSERT_EQ(ftp->DirectoryListing().Count(), 2);
+    EXPECT_EQ(ftp->DirectoryListing()[1].FileName(), "a b.txt");
+    EXPECT_EQ(ftp->DirectoryListing()[1].Size, 42);
+}
+
+TEST_F(Listing, NamesOnlyAndTypeRestored)
+{
+    ftp->SetTransferType(TIdFTPTransferType::ftBinary);
+    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw").on("PASS secret", "230 in")
+        .on("FEAT", "500 no").on("TYPE I", "200 ok").on("SYST", "215 UNIX").on("TYPE I", "200 ok")
+        .on("TYPE A", "200 ok").pasv().expect("NLST").send("150 ok").dataAccept().dataSend("a\nb c\n").dataClose()
+        .send("226 done").on("TYPE I", "200 ok")
+        .on("TYPE A", "200 ok").pasv().expect("LIST /nope").send("550 No such directory").on("TYPE I", "200 ok");
+    srv.start();
+    ftp->Connect();
+    ftp->List(&raw, "", false);
+    EXPECT_EQ(raw, (Lines{"a", "b c"}));
+    ASSERT_EQ(ftp->DirectoryListing().Count(), 2);
+    EXPECT_EQ(ftp->DirectoryListing()[1].FileName(), "b c");
+    // A refused listing leaves the previous one in place.
+    EXPECT_THROW(ftp->List(&raw, "/nope"), EIdReplyRFCError);
+    EXPECT_EQ(ftp->ListResult().Lines, (Lines{"a", "b c"}));
+    EXPECT_EQ(ftp->TransferType(), TIdFTPTransferType::ftBinary);
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+}
+
+} // namespace
