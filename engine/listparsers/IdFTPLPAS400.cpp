@@ -1,0 +1,137 @@
+#include "IdFTPLPAS400.h"
+
+#include "IdFTPLPMainframeCommon.h"
+
+using namespace QfMainframe;
+
+namespace {
+
+bool IsTypeColumn(const std::string& col)
+{
+    return col.starts_with("*") || col == "DIR";
+}
+
+bool IsDirType(const std::string& type)
+{
+    return type == "*DIR" || type == "*DDIR" || type == "*FLR" || type == "*LIB" || type == "DIR";
+}
+
+// The server job's date format decides the field order: "." dates are day first;
+// with "/" a field above 12 tells day from month, and month first is the default.
+DateOrder GuessOrder(const std::string& date, DateOrder fallback)
+{
+    if (IdTextContains(date, "."))
+        return DateOrder::DMY;
+    std::string rest = date;
+    const int64_t a = IdNumberOr(IdFetchTo(rest, "/"), 0);
+    const int64_t b = IdNumberOr(IdFetchTo(rest, "/"), 0);
+    if (a > 12)
+        return DateOrder::DMY;
+    if (b > 12)
+        return DateOrder::MDY;
+    return fallback;
+}
+
+// The date column of an entry line, or empty.
+std::string DateColumn(const std::string& line)
+{
+    const TIdStrings cols = IdSplitColumns(line);
+    for (size_t t = 1; t < cols.size() && t <= 4; ++t)
+        if (IsTypeColumn(cols[t]))
+            return t >= 3 && IdTextContains(cols[t - 1], ":") ? cols[t - 2] : std::string();
+    return {};
+}
+
+bool ParseAS400(TIdFTPListItem& item, DateOrder order)
+{
+    const std::string& line = item.Data;
+    const TIdStrings cols = IdSplitColumns(line);
+    item.ItemType = ditFile;
+    item.SizeAvail = false;
+    item.ModifiedAvail = false;
+    size_t t = 1;
+    while (t < cols.size() && t <= 4 && !IsTypeColumn(cols[t]))
+        ++t;
+    if (t >= cols.size() || t > 4)
+        return false;
+
+    // Before the type: [owner] [size] [date time]; members have neither size nor date.
+    size_t n = t;
+    if (n >= 2 && IdTextContains(cols[n - 1], ":")) {
+        TDateTime date = 0, time = 0;
+        if (TryNumericDate(cols[n - 2], GuessOrder(cols[n - 2], order), date) && TryTime(cols[n - 1], time)) {
+            item.ModifiedDate = date + time;
+            item.ModifiedAvail = true;
+        }
+        n -= 2;
+    }
+    if (n >= 1 && IsDigits(cols[n - 1])) {
+        item.Size = IdNumberOr(cols[n - 1], 0);
+        item.SizeAvail = true;
+        --n;
+    }
+    auto* as400 = dynamic_cast<TIdAS400FTPListItem*>(&item);
+    if (as400) {
+        as400->OwnerName = n >= 1 ? cols[0] : std::string();
+        as400->ObjectType = cols[t];
+    }
+    if (IsDirType(cols[t]))
+        item.ItemType = ditDirectory;
+
+    std::string name = AfterColumns(line, t + 1);
+    if (name.size() > 1 && name.ends_with("/"))
+        name.pop_back();
+    item.SetFileName(name);
+    return true;
+}
+
+} // namespace
+
+TIdFTPListItem& TIdFTPLPAS400::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdAS400FTPListItem>();
+}
+
+bool TIdFTPLPAS400::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+{
+    for (const std::string& line : lines) {
+        if (IdIsWhiteLine(line))
+            continue;
+        const TIdStrings cols = IdSplitColumns(line);
+        return cols.size() > 4 && IsTypeColumn(cols[4]);
+    }
+    return false;
+}
+
+bool TIdFTPLPAS400::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    return ParseAS400(item, GuessOrder(DateColumn(item.Data), DateOrder::MDY));
+}
+
+bool TIdFTPLPAS400::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items)
+{
+    // One server job writes every date of a listing in the same order: the first date
+    // that shows its order decides it for the dates that could be read either way.
+    DateOrder order = DateOrder::MDY;
+    for (const std::string& line : lines) {
+        const std::string date = DateColumn(line);
+        if (date.empty() || IdTextContains(date, "."))
+            continue;
+        const DateOrder guess = GuessOrder(date, DateOrder::YMD);
+        if (guess != DateOrder::YMD) {
+            order = guess;
+            break;
+        }
+    }
+    for (const std::string& line : lines) {
+        if (line.empty())
+            continue;
+        TIdFTPListItem& item = self.MakeNewItem(items);
+        item.Data = line;
+        if (&self == &IdFTPListParserClassOf<TIdFTPLPAS400>())
+            ParseAS400(item, order);
+        else
+            self.ParseLine(item, "");
+    }
+    return true;
+}

@@ -1,0 +1,176 @@
+#include "IdFTPLPBullGCOS.h"
+
+#include "IdFTPLPMainframeCommon.h"
+
+using namespace QfMainframe;
+
+namespace {
+
+// ---- GCOS 7 ----
+
+bool IsGOS7Type(const std::string& col)
+{
+    return col.size() >= 2 && col.size() <= 4 && (col[0] == '-' || col[0] == 'd') &&
+           col.find_first_not_of("-dsm") == std::string::npos;
+}
+
+// "12," or "3456": a part of the numeric fields "n, m".
+bool IsNumericPart(const std::string& col)
+{
+    return IsDigits(col.ends_with(",") ? col.substr(0, col.size() - 1) : col);
+}
+
+// Splits a GCOS 7 line after its type marker and numeric fields; false when the line
+// has no "n, m" pair right after the marker.
+bool SplitGOS7(const std::string& line, TIdStrings& tail)
+{
+    const TIdStrings cols = IdSplitColumns(line);
+    if (cols.size() < 3 || !IsGOS7Type(cols[0]))
+        return false;
+    size_t i = 1;
+    bool pair = false;
+    while (i < cols.size() && IsNumericPart(cols[i])) {
+        pair = pair || (cols[i].ends_with(",") && i + 1 < cols.size() && IsDigits(cols[i + 1]));
+        ++i;
+    }
+    if (!pair || !IdTextContains(line, ", "))
+        return false;
+    tail.assign(cols.begin() + static_cast<std::ptrdiff_t>(i), cols.end());
+    return true;
+}
+
+// ---- GCOS 8 ----
+
+bool IsGOS8Perm(const std::string& col)
+{
+    return col.size() >= 2 && (col[0] == 'd' || col[0] == '-') &&
+           col.find_first_not_of("tsrwx-", 1) == std::string::npos;
+}
+
+// NN/NN/NN or NN-NN-NN: the two-digit year this layout shows.
+bool IsShortDate(const std::string& col)
+{
+    TDateTime d;
+    return col.size() == 8 && (col[2] == '/' || col[2] == '-') && col[5] == col[2] &&
+           (TryNumericDate(col, DateOrder::MDY, d) || TryNumericDate(col, DateOrder::DMY, d));
+}
+
+// Index of the date column (a time follows it), 0 when there is none.
+size_t GOS8DateColumn(const TIdStrings& cols)
+{
+    for (size_t i = 1; i + 1 < cols.size(); ++i) {
+        if (IdMonthOfName(cols[i]) != 0)
+            return 0; // month names belong to Unix listings
+        if (IsShortDate(cols[i]) && IdTextContains(cols[i + 1], ":"))
+            return i;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool TIdFTPLPGOS7::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+{
+    bool any = false;
+    TIdStrings tail;
+    for (const std::string& line : lines) {
+        if (IdIsWhiteLine(line))
+            continue;
+        if (!SplitGOS7(line, tail))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+bool TIdFTPLPGOS7::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items)
+{
+    for (const std::string& line : lines) {
+        if (IdIsWhiteLine(line))
+            continue;
+        TIdFTPListItem& item = self.MakeNewItem(items);
+        item.Data = line;
+        self.ParseLine(item, "");
+    }
+    return true;
+}
+
+bool TIdFTPLPGOS7::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    item.SizeAvail = false;
+    item.ModifiedAvail = false;
+    item.ItemType = IdLTrim(item.Data).starts_with("d") ? ditDirectory : ditFile;
+    TIdStrings tail;
+    if (!SplitGOS7(item.Data, tail) || tail.empty())
+        return false;
+    // [owner] name
+    if (tail.size() >= 2)
+        if (auto* owned = dynamic_cast<TIdOwnerFTPListItem*>(&item))
+            owned->OwnerName = tail[0];
+    item.SetFileName(tail.back());
+    return true;
+}
+
+TIdFTPListItem& TIdFTPLPGOS8::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdFTPLPGOS8ListItem>();
+}
+
+bool TIdFTPLPGOS8::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+{
+    for (const std::string& line : lines) {
+        if (IdIsWhiteLine(line))
+            continue;
+        const TIdStrings cols = IdSplitColumns(line);
+        return !cols.empty() && IsGOS8Perm(cols[0]) && GOS8DateColumn(cols) != 0;
+    }
+    return false;
+}
+
+bool TIdFTPLPGOS8::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    const std::string& line = item.Data;
+    const TIdStrings cols = IdSplitColumns(line);
+    item.SizeAvail = false;
+    item.ModifiedAvail = false;
+    item.ItemType = ditFile;
+    const size_t di = GOS8DateColumn(cols);
+    if (cols.empty() || !IsGOS8Perm(cols[0]) || di == 0)
+        return false;
+    const std::string& perm = cols[0];
+    item.ItemType = perm[0] == 'd' ? ditDirectory : ditFile;
+    item.PermissionDisplay = perm;
+    auto* gos8 = dynamic_cast<TIdFTPLPGOS8ListItem*>(&item);
+    if (gos8 && perm.size() == 10) {
+        gos8->OwnerPermissions = perm.substr(1, 3);
+        gos8->GroupPermissions = perm.substr(4, 3);
+        gos8->OtherPermissions = perm.substr(7, 3);
+    }
+
+    // [links] owner [group] size date time [AM|PM] name
+    size_t sizeCol = di - 1;
+    if (sizeCol >= 1 && IsDigits(cols[sizeCol])) {
+        item.Size = IdNumberOr(cols[sizeCol], 0);
+        item.SizeAvail = true;
+    } else {
+        sizeCol = di;
+    }
+    size_t ownerCol = 1;
+    if (ownerCol < sizeCol && IsDigits(cols[ownerCol]))
+        ++ownerCol;
+    if (gos8 && ownerCol < sizeCol)
+        gos8->OwnerName = cols[ownerCol];
+
+    TDateTime date = 0, time = 0;
+    const DateOrder order = IdNumberOr(cols[di].substr(0, 2), 0) > 12 ? DateOrder::DMY : DateOrder::MDY;
+    size_t nameAfter = di + 2;
+    std::string timeText = cols[di + 1];
+    if (nameAfter < cols.size() && (IdUpperCase(cols[nameAfter]) == "AM" || IdUpperCase(cols[nameAfter]) == "PM"))
+        timeText += cols[nameAfter++];
+    if (TryNumericDate(cols[di], order, date) && IdTryParseTime12(timeText, time)) {
+        item.ModifiedDate = date + time;
+        item.ModifiedAvail = true;
+    }
+    item.SetFileName(AfterColumns(line, nameAfter));
+    return true;
+}

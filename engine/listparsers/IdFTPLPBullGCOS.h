@@ -1,0 +1,33 @@
+// Bull GCOS 7 and GCOS 8 listings. No public description of either layout is known;
+// this program reads them as
+//   -dsm  12, 3456  OPERATOR  PAYROLL        (GCOS 7: type marker of "-" or "d" and
+//                                             flags "dsm", numeric fields "n, m", owner, name)
+//   -rwxr-xr-x  1 OWNER  GROUP  1024  04/12/99  10:30PM  report.txt
+//                                            (GCOS 8: Unix-like permissions, a numeric
+//                                             date with a two-digit year, a time, the name)
+#pragma once
+
+#include "IdFTPListParseBase.h"
+
+class TIdFTPLPGOS8ListItem : public TIdUnixPermFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdFTPLPGOS8ListItem, TIdUnixPermFTPListItem)
+};
+
+class TIdFTPLPGOS7 : public TIdFTPLineOwnedList {
+public:
+    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static std::string GetIdent() { return "Bull GCOS7"; }
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                             const std::string& sysDescript, bool details);
+    static bool ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+};
+
+class TIdFTPLPGOS8 : public TIdFTPListBase {
+public:
+    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
+    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static std::string GetIdent() { return "Bull GCOS8"; }
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                             const std::string& sysDescript, bool details);
+};

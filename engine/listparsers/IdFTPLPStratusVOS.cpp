@@ -1,0 +1,102 @@
+#include "IdFTPLPStratusVOS.h"
+
+#include "IdFTPLPMainframeCommon.h"
+
+using namespace QfMainframe;
+
+namespace {
+
+// Position of the date column (YY-MM-DD or YYYY-MM-DD, a time after it), or npos.
+size_t DateColumn(const TIdStrings& cols)
+{
+    TDateTime d;
+    for (size_t i = 0; i + 1 < cols.size(); ++i)
+        if (IdTextContains(cols[i], "-") && TryNumericDate(cols[i], DateOrder::YMD, d) &&
+            IdTextContains(cols[i + 1], ":"))
+            return i;
+    return std::string::npos;
+}
+
+} // namespace
+
+TIdFTPListItem& TIdFTPLPStratusVOS::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdStratusVOSFTPListItem>();
+}
+
+bool TIdFTPLPStratusVOS::IsSectionLine(const std::string& line)
+{
+    const std::string t = IdLTrim(line);
+    return t.starts_with("Files: ") || t.starts_with("Dirs: ") || t.starts_with("Links: ");
+}
+
+bool TIdFTPLPStratusVOS::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+                                      bool)
+{
+    for (const std::string& line : lines)
+        if (!IdIsWhiteLine(line))
+            return IsSectionLine(line);
+    return false;
+}
+
+bool TIdFTPLPStratusVOS::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                                      TIdFTPListItems& items)
+{
+    // The section tells files from directories; the line alone does not.
+    bool dirs = false;
+    for (const std::string& line : lines) {
+        if (IdIsWhiteLine(line))
+            continue;
+        if (IsSectionLine(line)) {
+            dirs = IdLTrim(line).starts_with("Dirs:");
+            continue;
+        }
+        TIdFTPListItem& item = self.MakeNewItem(items);
+        item.Data = line;
+        self.ParseLine(item, "");
+        if (dirs && item.ItemType == ditFile)
+            item.ItemType = ditDirectory;
+    }
+    return true;
+}
+
+bool TIdFTPLPStratusVOS::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    const std::string line = IdRTrim(item.Data);
+    const TIdStrings cols = IdSplitColumns(line);
+    auto* vos = dynamic_cast<TIdStratusVOSFTPListItem*>(&item);
+    item.ItemType = ditFile;
+    item.SizeAvail = false;
+    item.ModifiedAvail = false;
+    const size_t di = DateColumn(cols);
+    if (di == std::string::npos) {
+        item.SetFileName(cols.empty() ? std::string() : cols.back());
+        return false;
+    }
+    // [access blocks [organization]] date time  name
+    if (vos) {
+        if (di >= 1)
+            vos->Access = cols[0];
+        if (di >= 2)
+            vos->NumberBlocks = IdNumber32Or(cols[1], 0);
+        if (di >= 3)
+            vos->Organization = cols[2];
+    }
+    TDateTime date = 0, time = 0;
+    TryNumericDate(cols[di], DateOrder::YMD, date);
+    if (TryTime(cols[di + 1], time))
+        date += time;
+    item.ModifiedDate = date;
+    item.ModifiedAvail = true;
+
+    std::string name = AfterColumns(line, di + 2);
+    const size_t arrow = name.find(" ->");
+    if (arrow != std::string::npos) {
+        item.ItemType = ditSymbolicLink;
+        if (vos)
+            vos->LinkedItemName = IdTrimText(name.substr(arrow + 3));
+        name = IdRTrim(name.substr(0, arrow));
+    }
+    item.SetFileName(name);
+    return true;
+}

@@ -1,0 +1,54 @@
+#include "IdFTPLPTandemGuardian.h"
+
+#include "IdFTPLPMainframeCommon.h"
+
+using namespace QfMainframe;
+
+TIdFTPListItem& TIdFTPLPTandemGuardian::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdTandemGuardianFTPListItem>();
+}
+
+bool TIdFTPLPTandemGuardian::IsHeader(const std::string& line)
+{
+    const TIdStrings cols = IdSplitColumns(line);
+    return cols.size() >= 2 && cols[0] == "File" && cols[1] == "Code";
+}
+
+bool TIdFTPLPTandemGuardian::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    const std::string& line = item.Data;
+    const TIdStrings cols = IdSplitColumns(line);
+    item.ItemType = ditFile;
+    item.SizeAvail = false;
+    item.ModifiedAvail = false;
+    if (cols.empty())
+        return false;
+    item.SetFileName(cols[0]);
+    if (cols.size() < 5)
+        return false;
+    auto* tandem = dynamic_cast<TIdTandemGuardianFTPListItem*>(&item);
+    if (tandem)
+        tandem->FileCode = cols[1];
+    if (IsDigits(cols[2])) {
+        item.Size = IdNumberOr(cols[2], 0);
+        item.SizeAvail = true;
+    }
+    TDateTime date = 0, time = 0;
+    if (TryMonthNameDate(cols[3], date) && TryTime(cols[4], time)) {
+        item.ModifiedDate = date + time;
+        item.ModifiedAvail = true;
+    }
+    // "group, user" (a blank may follow the comma), then the security in quotes.
+    std::string rest = AfterColumns(line, 5);
+    const size_t quote = rest.find('"');
+    std::string owner = IdTrimText(rest.substr(0, quote));
+    std::erase(owner, ' ');
+    if (tandem)
+        tandem->OwnerName = owner;
+    if (quote != std::string::npos) {
+        const size_t close = rest.find('"', quote + 1);
+        item.PermissionDisplay = rest.substr(quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1);
+    }
+    return true;
+}

@@ -1,0 +1,243 @@
+#include "IdFTPLPVSE.h"
+
+#include "IdFTPLPMainframeCommon.h"
+
+#include <algorithm>
+
+using namespace QfMainframe;
+
+namespace {
+
+std::string FirstLine(const TIdStrings& lines)
+{
+    for (const std::string& line : lines)
+        if (!IdIsWhiteLine(line))
+            return line;
+    return {};
+}
+
+bool TryVSEDate(const std::string& text, TDateTime& date)
+{
+    const DateOrder order = text.find_first_not_of("0123456789") == 4 ? DateOrder::YMD : DateOrder::MDY;
+    return IdTextContains(text, "/") && TryNumericDate(text, order, date);
+}
+
+// Sets the modification time from a date column and an optional time column after it.
+void SetDate(TIdFTPListItem& item, const TIdStrings& cols, size_t at)
+{
+    TDateTime date = 0, time = 0;
+    if (at < cols.size() && TryVSEDate(cols[at], date)) {
+        if (at + 1 < cols.size() && TryTime(cols[at + 1], time))
+            date += time;
+        item.ModifiedDate = date;
+        item.ModifiedAvail = true;
+    }
+}
+
+void Reset(TIdFTPListItem& item, TIdDirItemType type)
+{
+    item.ItemType = type;
+    item.SizeAvail = false;
+    item.ModifiedAvail = false;
+}
+
+// 1 to 8 upper-case letters, digits, "$", "#" or "@", not starting with a digit.
+bool IsVSEName(const std::string& s)
+{
+    return !s.empty() && s.size() <= 8 && !(s[0] >= '0' && s[0] <= '9') &&
+           s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$#@") == std::string::npos;
+}
+
+const char* const kSubLibrary = "<Sub Library>";
+
+// name.number.class followed by 5 or 6 numbers.
+bool IsPowerQueueLine(const TIdStrings& cols)
+{
+    if ((cols.size() != 6 && cols.size() != 7) || std::count(cols[0].begin(), cols[0].end(), '.') != 2)
+        return false;
+    return std::all_of(cols.begin() + 1, cols.end(), [](const std::string& c) { return IdIsNumber(c); });
+}
+
+// name date time count organisation, the organisation being one of letters.
+bool IsCatalogLine(const TIdStrings& cols, std::string_view letters)
+{
+    return cols.size() == 5 && IdIsNumber(cols[3]) && letters.find(cols[4]) != std::string_view::npos;
+}
+
+// The date column (with "/" and a time after it) of a sublibrary member line, 0 if none.
+size_t SubLibraryDateColumn(const TIdStrings& cols)
+{
+    TDateTime date;
+    if (cols.empty() || TryVSEDate(cols[0], date))
+        return 0;
+    for (size_t i = 1; i + 1 < cols.size(); ++i)
+        if (TryVSEDate(cols[i], date) && IdTextContains(cols[i + 1], ":"))
+            return std::find(cols.begin() + 1, cols.end(), "FS") != cols.end() ? i : 0;
+    return 0;
+}
+
+} // namespace
+
+// ---- library: its sublibraries ----
+
+TIdFTPListItem& TIdFTPLPVSELibrary::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdVSELibraryFTPListItem>();
+}
+
+bool TIdFTPLPVSELibrary::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+{
+    const std::string line = IdTrimText(FirstLine(lines));
+    const size_t at = line.find(kSubLibrary);
+    return at != std::string::npos && at > 0 && line[at - 1] == ' ';
+}
+
+bool TIdFTPLPVSELibrary::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    const std::string line = IdTrimText(item.Data);
+    Reset(item, ditDirectory);
+    const size_t at = line.find(kSubLibrary);
+    if (at == std::string::npos) {
+        item.SetFileName(IdPeekColumn(line));
+        return false;
+    }
+    item.SetFileName(IdTrimText(line.substr(0, at)));
+    SetDate(item, IdSplitColumns(line.substr(line.find('>', at) + 1)), 0);
+    return true;
+}
+
+// ---- POWER queue ----
+
+TIdFTPListItem& TIdFTPLPVSEPowerQueue::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdVSEPowerQueueFTPListItem>();
+}
+
+bool TIdFTPLPVSEPowerQueue::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+                                         bool)
+{
+    return IsPowerQueueLine(IdSplitColumns(FirstLine(lines)));
+}
+
+bool TIdFTPLPVSEPowerQueue::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    const TIdStrings cols = IdSplitColumns(item.Data);
+    Reset(item, ditFile);
+    if (cols.empty())
+        return false;
+    item.SetFileName(cols[0]);
+    if (auto* queue = dynamic_cast<TIdVSEPowerQueueFTPListItem*>(&item))
+        queue->Counts.assign(cols.begin() + 1, cols.end());
+    return IsPowerQueueLine(cols);
+}
+
+// ---- root directory ----
+
+TIdFTPListItem& TIdFTPLPVSERootDir::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdVSERootDirFTPListItem>();
+}
+
+bool TIdFTPLPVSERootDir::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+{
+    const TIdStrings cols = IdSplitColumns(FirstLine(lines));
+    return cols.size() == 1 && IsVSEName(cols[0]);
+}
+
+bool TIdFTPLPVSERootDir::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    // Every root entry (library, POWER, VSAM, VTOC) is a folder to change into.
+    Reset(item, ditDirectory);
+    item.SetFileName(IdTrimText(item.Data));
+    return true;
+}
+
+// ---- sublibrary: its members ----
+
+TIdFTPListItem& TIdFTPLPVSESubLibrary::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdVSESubLibraryFTPListItem>();
+}
+
+bool TIdFTPLPVSESubLibrary::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+                                         bool)
+{
+    return SubLibraryDateColumn(IdSplitColumns(FirstLine(lines))) != 0;
+}
+
+bool TIdFTPLPVSESubLibrary::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    const TIdStrings cols = IdSplitColumns(item.Data);
+    Reset(item, ditFile);
+    if (cols.empty())
+        return false;
+    item.SetFileName(cols[0]);
+    const size_t di = SubLibraryDateColumn(cols);
+    if (di == 0)
+        return false;
+    if (IsDigits(cols[di - 1])) {
+        item.Size = IdNumberOr(cols[di - 1], 0);
+        item.SizeAvail = true;
+    }
+    SetDate(item, cols, di);
+    if (auto* member = dynamic_cast<TIdVSESubLibraryFTPListItem*>(&item))
+        member->Flags = di + 2 < cols.size() ? cols[di + 2] : std::string();
+    return true;
+}
+
+// ---- VSAM catalog and VTOC ----
+
+TIdFTPListItem& TIdFTPLPVSEVSAMCatalog::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdVSEVSAMCatalogFTPListItem>();
+}
+
+bool TIdFTPLPVSEVSAMCatalog::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+                                          bool)
+{
+    return IsCatalogLine(IdSplitColumns(FirstLine(lines)), "EKR");
+}
+
+bool TIdFTPLPVSEVSAMCatalog::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    const TIdStrings cols = IdSplitColumns(item.Data);
+    Reset(item, ditFile);
+    if (cols.empty())
+        return false;
+    item.SetFileName(cols[0]);
+    if (!IsCatalogLine(cols, "EKR"))
+        return false;
+    SetDate(item, cols, 1);
+    if (auto* vsam = dynamic_cast<TIdVSEVSAMCatalogFTPListItem*>(&item)) {
+        vsam->Count = IdNumberOr(cols[3], 0);
+        vsam->Organization = cols[4];
+    }
+    return true;
+}
+
+TIdFTPListItem& TIdFTPLPVSEVTOC::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdVSEVTOCFTPListItem>();
+}
+
+bool TIdFTPLPVSEVTOC::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+{
+    return IsCatalogLine(IdSplitColumns(FirstLine(lines)), "SDVIU");
+}
+
+bool TIdFTPLPVSEVTOC::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    const TIdStrings cols = IdSplitColumns(item.Data);
+    Reset(item, ditFile);
+    if (cols.empty())
+        return false;
+    item.SetFileName(cols[0]);
+    if (!IsCatalogLine(cols, "SDVIU"))
+        return false;
+    SetDate(item, cols, 1);
+    if (auto* vtoc = dynamic_cast<TIdVSEVTOCFTPListItem*>(&item)) {
+        vtoc->Count = IdNumberOr(cols[3], 0);
+        vtoc->Organization = cols[4];
+    }
+    return true;
+}
