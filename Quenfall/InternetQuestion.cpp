@@ -1,0 +1,110 @@
+#include "InternetQuestion.h"
+
+#include "QuenfallMain.h"
+#include "QfFonts.h"
+#include "Tz_ini.h"
+#include "Tz_winpos.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace {
+
+QLabel* MakeText(QWidget* parent, const QString& text, int x, int y, int w, int h)
+{
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setGeometry(x, y, w, h);
+    return l;
+}
+
+QRadioButton* MakeChoice(QWidget* parent, const QString& name, const QString& text, int y)
+{
+    auto* rb = new QRadioButton(text, parent);
+    rb->setObjectName(name);
+    rb->setGeometry(12, y, 480, 24);
+    return rb;
+}
+
+} // namespace
+
+Tf_InternetQuestion::Tf_InternetQuestion(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("f_InternetQuestion"));
+    setWindowTitle(QStringLiteral("Internetzugang"));
+    setFixedSize(500, 330);
+
+    rbDFUE = MakeChoice(this, QStringLiteral("rbDFUE"), QStringLiteral("Internetverbindung über DFÜ-Zugang herstellen"),
+                        12);
+    rbDFUE->setChecked(true);
+    MakeText(this,
+             QStringLiteral("Wählen Sie diese Option, wenn Ihr Internetzugang über eine Einwählverbindung hergestellt "
+                            "werden soll."),
+             34, 38, 450, 40);
+    rbLAN = MakeChoice(this, QStringLiteral("rbLAN"),
+                       QStringLiteral("Internetverbindung über LAN, PROXY oder sonstige herstellen"), 84);
+    MakeText(this,
+             QStringLiteral("Wählen Sie diese Option, wenn Ihr Internetzugang über LAN und eine "
+                            "Internetverbindungsfreigabe erfolgen oder über eine andere Zugangsart stattfinden soll "
+                            "(evtl. auch bei DSL erforderlich).\nIn diesem Fall muss die Internetverbindung schon "
+                            "hergestellt sein !"),
+             34, 110, 450, 90);
+    cbInternetQuestion = new QCheckBox(QStringLiteral("Diesen Dialog nicht mehr anzeigen"), this);
+    cbInternetQuestion->setObjectName(QStringLiteral("cbInternetQuestion"));
+    cbInternetQuestion->setGeometry(12, 206, 480, 24);
+    MakeText(this,
+             QStringLiteral("Wenn Sie diesen Dialog nicht mehr anzeigen lassen, können Sie Änderungen der Zugangsart "
+                            "über das Menü \"Extras\", Optionen, Register \"Internet\" vornehmen."),
+             34, 232, 450, 48);
+
+    bnOk = new QPushButton(QStringLiteral("Ok"), this);
+    bnOk->setObjectName(QStringLiteral("bnOk"));
+    bnOk->setGeometry(12, 290, 85, 28);
+    bnOk->setDefault(true);
+    bnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    bnCancel->setObjectName(QStringLiteral("bnCancel"));
+    bnCancel->setGeometry(103, 290, 85, 28);
+
+    for (QRadioButton* rb : {rbDFUE, rbLAN}) {
+        QFont f = rb->font();
+        f.setBold(true);
+        rb->setFont(f);
+    }
+    connect(bnOk, &QPushButton::clicked, this, &Tf_InternetQuestion::bnOkClick);
+    connect(bnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
+}
+
+void Tf_InternetQuestion::FormCreate()
+{
+    Qf_SetFontSize(this);
+    // The font pass resets the face; the two choices stay bold.
+    for (QRadioButton* rb : {rbDFUE, rbLAN}) {
+        QFont f = rb->font();
+        f.setBold(true);
+        rb->setFont(f);
+    }
+    for (QPushButton* b : {bnOk, bnCancel})
+        b->move(width() - b->x() - b->width(), b->y());
+}
+
+void Tf_InternetQuestion::bnOkClick()
+{
+    if (cbInternetQuestion->isChecked()) {
+        SaveIniBool("Optionen", "InternetQuestion", false);
+        InternetQuestion = false;
+    }
+    accept();
+}
+
+void Tf_InternetQuestion::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}

@@ -1,0 +1,218 @@
+// The main window: host list on the left, the server's files above, the local files
+// below, the transfer bar between them, the connection log and the status bar.
+// Controls are public members named as in the window's design, so the handlers of
+// every pane and the tests reach them by name.
+#pragma once
+
+#include "QfImages.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class TIdAntiFreeze;
+class TIdComponent;
+class TIdFTP;
+class TIdLogEvent;
+class TzAlignPanel;
+class TzFileListBox;
+class TzHeaderGrid;
+class TzListBox;
+class TzSplitter;
+class TzStatusBar;
+enum class TIdStatus;
+
+// Program-wide state of the main window's unit.
+extern bool InternetQuestion;  // ask the internet-access question before connecting
+extern bool CheckOnlineStatus; // its last answer: true = dial-up
+extern int TheColor;           // last online-indicator colour seen by the timer
+extern double AverageSpeed;    // running transfer speed in KB/s
+
+inline constexpr const char* QfMainCaption = "Morvane - Quenfall 5.1";
+
+class Tf_QuenfallMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tf_QuenfallMain(QWidget* parent = nullptr);
+    ~Tf_QuenfallMain() override;
+
+    // --- life ---
+    void FormCreate();
+    void InitData();
+    void FormShow();
+    void FormDestroy();
+
+    // --- layout ---
+    void FormResize();
+    void Splitter1Moved();
+    void Splitter4Moved();
+    void Panel12Resize();
+    void Panel13Resize();
+    // Puts the transfer buttons at the splitter s and fits the progress bars
+    // (offset 7 after a splitter move or at show, 11 after a resize).
+    void AlignTransferBar(QWidget* s, int offset);
+
+    // --- menus ---
+    void Beenden1Click();
+    void Optionen2Click();
+    void mnu_ConInfoClick();
+    void Inhalt2Click();
+    void Info2Click();
+
+    // --- connection log ---
+    void IdFTP1Status(TIdComponent* sender, TIdStatus status, const std::string& text);
+    void IdFTP1Disconnected(TIdComponent* sender);
+    void IdLogEvent1Sent(const std::string& line);
+    void IdLogEvent1Received(const std::string& line);
+    // Appends one line to the log; selectIt makes it the current line.
+    void AddLogLine(const QString& line, bool selectIt);
+
+    // Whether an engine call is waiting right now (its events are being processed).
+    bool EngineBusy() const { return m_engineDepth > 0; }
+
+    // --- engine components ---
+    std::unique_ptr<TIdFTP> IdFTP1;
+    std::unique_ptr<TIdLogEvent> IdLogEvent1;
+    std::unique_ptr<TIdAntiFreeze> IdAntiFreeze1;
+
+    // --- fields ---
+    bool AbortRequested = false;
+    bool TransferActive = false;
+    int64_t TransferTotalBytes = 0;
+    double TransferStartTime = 0;
+    std::string ServerTotalSizeText;
+    std::string LocalTotalSizeText;
+    std::string CurrentTransferName;
+    bool HomeDownSort = true;
+    bool ServerDownSort = true;
+    std::string HomeSortColumn = "Name";
+    std::string ServerSortColumn = "Name";
+
+    // --- menus ---
+    QMenu* mnuFile = nullptr; // "Ablage"
+    QAction* Beenden1 = nullptr;
+    QMenu* mnuCommands = nullptr;
+    QAction* UploadausVerzeichnis1 = nullptr;
+    QAction* DownloadnachVerzeichnis1 = nullptr;
+    QAction* mnu_DelFileOnServer = nullptr;
+    QAction* mnu_RenFileOnServer = nullptr;
+    QAction* VerzeichnisaufServererstellen1 = nullptr;
+    QAction* MarkiertesVerzeichnislschen1 = nullptr;
+    QMenu* mnuExtras = nullptr;
+    QAction* Optionen2 = nullptr;
+    QAction* mnu_ConInfo = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* Inhalt2 = nullptr;
+    QAction* Info2 = nullptr;
+    QMenu* PopServer = nullptr;
+    QMenu* popServerDir = nullptr;
+    QMenu* PopComp = nullptr;
+    QMenu* PopHomeDir = nullptr;
+
+    // --- top bar ---
+    TzAlignPanel* pnFuncMain = nullptr;
+    QPushButton* bnSelect = nullptr;
+    QPushButton* btConnect = nullptr;
+    QPushButton* btInterrupt = nullptr;
+    QLineEdit* edFTPHost = nullptr;
+    QLineEdit* edUserID = nullptr;
+    QLineEdit* edPassword = nullptr;
+
+    // --- host list ---
+    TzAlignPanel* pnHosts = nullptr;
+    QLabel* lbServerTitle = nullptr;
+    TzListBox* lbHosts = nullptr;
+    TzSplitter* Splitter2 = nullptr;
+
+    // --- panes ---
+    TzAlignPanel* pnBack = nullptr;
+    TzAlignPanel* pnServer = nullptr;
+    TzAlignPanel* Panel1 = nullptr;
+    QLabel* pnServerTitle = nullptr;
+    QLabel* IServer = nullptr;
+    QLineEdit* edCurDir = nullptr;
+    QToolButton* bnPrevDir = nullptr;
+    QComboBox* edServerFilter = nullptr;
+    QToolButton* sAllServer = nullptr;
+    TzListBox* lbDirectory = nullptr;
+    TzSplitter* Splitter1 = nullptr;
+    TzAlignPanel* Panel12 = nullptr;
+    TzHeaderGrid* sgServerFiles = nullptr;
+    TzListBox* lbFiles = nullptr;
+
+    TzAlignPanel* pnFunc = nullptr;
+    QProgressBar* pb1 = nullptr;
+    QProgressBar* pb2 = nullptr;
+    TzAlignPanel* PnX = nullptr;
+    QPushButton* bnUpload = nullptr;
+    QPushButton* bnDownload = nullptr;
+    QPushButton* bnAbort = nullptr;
+    QComboBox* cbTransferType = nullptr;
+    QLabel* pnServerFileInfo = nullptr;
+
+    TzAlignPanel* PnComp = nullptr;
+    TzAlignPanel* Panel10 = nullptr;
+    QLabel* pnCompTitle = nullptr;
+    QLabel* iHome = nullptr;
+    QLineEdit* edCompDir = nullptr;
+    QToolButton* bnGetFolder = nullptr;
+    QComboBox* edCompFilter = nullptr;
+    QToolButton* sAllHome = nullptr;
+    QTreeView* TVDir = nullptr;
+    TzSplitter* Splitter4 = nullptr;
+    TzAlignPanel* Panel13 = nullptr;
+    TzHeaderGrid* sgHomeFiles = nullptr;
+    TzListBox* lbHomeFiles = nullptr;
+    QLabel* pnCompFileInfo = nullptr;
+    QLabel* iCompGrey = nullptr;
+    QLabel* iCompBlue = nullptr;
+    QLabel* ErdeGrau = nullptr;
+    QLabel* ErdeBlau = nullptr;
+
+    // --- log, status bar, non-visual parts ---
+    TzAlignPanel* Panel7 = nullptr;
+    TzListBox* DebugListBox = nullptr;
+    TzStatusBar* sb = nullptr;
+    TzFileListBox* flb1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+    QTimer* OnlineTimer = nullptr;
+    TzImageList ImList1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building the window's regions (the designed form).
+    void BuildMenus();
+    void BuildTopBar(QWidget* parent);
+    void BuildHostList(QWidget* parent);
+    void BuildServerPane(QWidget* parent);
+    void BuildTransferBar(QWidget* parent);
+    void BuildLocalPane(QWidget* parent);
+    void BuildLogPanel(QWidget* parent);
+    void CreateEngine();
+    void ReadSettings();
+    // Ends the engine call that is waiting so the window can close afterwards.
+    void StopEngineForClose();
+
+    bool m_shown = false;
+    bool m_destroyed = false;
+    int m_engineDepth = 0;
+    bool m_closePending = false;
+};

@@ -1,0 +1,278 @@
+// Start-up and shutdown of the main window: the engine components, the settings read
+// at creation and written at destruction, placement, and closing while the engine
+// is busy.
+#include "QuenfallMain.h"
+
+#include "AboutBox.h"
+#include "QfApplication.h"
+#include "QfModal.h"
+#include "QuenfallOptions.h"
+#include "TzAlignPanel.h"
+#include "TzFileListBox.h"
+#include "TzHeaderGrid.h"
+#include "TzListBox.h"
+#include "TzStatusBar.h"
+#include "QfFonts.h"
+#include "Tz_desktop.h"
+#include "Tz_hosts.h"
+#include "Tz_ini.h"
+#include "Tz_system.h"
+#include "Tz_winpos.h"
+
+#include "IdAntiFreeze.h"
+#include "IdFTP.h"
+#include "IdLogEvent.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+#ifndef QF_BUILD_RES_DIR
+#define QF_BUILD_RES_DIR ""
+#endif
+
+bool InternetQuestion = true;
+bool CheckOnlineStatus = true;
+int TheColor = 0;
+double AverageSpeed = 0;
+
+void Tf_QuenfallMain::CreateEngine()
+{
+    IdFTP1 = std::make_unique<TIdFTP>();
+    IdFTP1->Name = "IdFTP1";
+    IdFTP1->OnStatus = [this](TIdComponent* s, TIdStatus st, const std::string& text) { IdFTP1Status(s, st, text); };
+    IdFTP1->OnDisconnected = [this](TIdComponent* s) { IdFTP1Disconnected(s); };
+    IdFTP1->SetIPVersion(TIdIPVersion::Id_IPv4);
+    IdFTP1->TransferTimeout = 40000;
+    IdFTP1->ReadTimeout = 40000;
+    IdFTP1->UseHOST = true;
+    IdFTP1->UseMLIS = true;
+
+    // Attached, so the log shows every command and reply (secrets masked). The
+    // intercept neither stamps times nor rewrites line ends.
+    IdLogEvent1 = std::make_unique<TIdLogEvent>();
+    IdLogEvent1->Name = "IdLogEvent1";
+    IdLogEvent1->OnReceived = [this](const std::string& line) { IdLogEvent1Received(line); };
+    IdLogEvent1->OnSent = [this](const std::string& line) { IdLogEvent1Sent(line); };
+    IdLogEvent1->Active = true;
+    IdFTP1->Intercept = IdLogEvent1.get();
+
+    IdAntiFreeze1 = std::make_unique<TIdAntiFreeze>();
+    IdAntiFreeze1->OnlyWhenIdle = false;
+    // Counting the nesting tells a close request that an engine call is waiting below.
+    IdAntiFreeze1->OnProcess = [this] {
+        ++m_engineDepth;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        --m_engineDepth;
+    };
+}
+
+void Tf_QuenfallMain::FormCreate()
+{
+    try {
+        Qf_SetFontSize(this);
+        mnuFile->setTitle(QStringLiteral("Ablage"));
+        CreateEngine();
+
+        const QFontMetrics fm(sgServerFiles->font());
+        sgServerFiles->SetColWidth(3, fm.horizontalAdvance(QStringLiteral(" 22.02.2024 20:13 AA")));
+        sgServerFiles->SetColWidth(1, fm.horizontalAdvance(QStringLiteral(" .datei AAA")));
+        sgHomeFiles->SetColWidth(1, sgServerFiles->ColWidth(1));
+        const char* const captions[] = {"Name", "Typ", "Größe", "Datum"};
+        for (int c = 0; c < 4; ++c)
+            sgHomeFiles->SetCell(c, captions[c]);
+        for (int c = 1; c < 4; ++c)
+            sgHomeFiles->SetColWidth(c, sgServerFiles->ColWidth(c));
+        for (int c = 0; c < 4; ++c)
+            sgServerFiles->SetCell(c, captions[c]);
+
+        // The info text is as wide as its text (never below its designed 83 pixels).
+        pnServerFileInfo->resize(
+            std::max(83, pnServerFileInfo->fontMetrics().horizontalAdvance(pnServerFileInfo->text()) + 4),
+            pnServerFileInfo->height());
+
+        InitData();
+        setWindowTitle(QString::fromUtf8(QfMainCaption));
+        for (int i = 1; i <= 4; ++i)
+            sb->SetPanelText(i, QStringLiteral(" -"));
+        ReadSettings();
+
+        // Showing the folder's files is the local pane's work.
+        edCompDir->setText(QString::fromStdString(flb1->Directory()));
+        Panel7->setVisible(mnu_ConInfo->isChecked());
+        // The host list is filled by the host list code.
+    } catch (...) {
+        QfApplication::HandleCurrentException();
+    }
+}
+
+void Tf_QuenfallMain::InitData()
+{
+    if (SysProgDataPath.empty())
+        Tz_ToolsInit();
+    DiskMode = "Fixed";
+    Tz_InitFixedPaths();
+    Tz_InitResPaths({QF_BUILD_RES_DIR});
+}
+
+void Tf_QuenfallMain::ReadSettings()
+{
+    TzIniFile ini(AppIniName);
+    UsePassivMode = ini.ReadBool("Optionen", "UsePassivMode", true);
+    SoundIn = ini.ReadBool("Optionen", "SoundIn", true);
+    SoundOut = ini.ReadBool("Optionen", "SoundOut", true);
+    ProxyType = ini.ReadInteger("Optionen", "ProxyType", 0);
+    ProxyHost = ini.ReadString("Optionen", "ProxyHost", "");
+    ProxyPassword = UNKRYPT(ini.ReadString("Optionen", "ProxyPassword", ""), Tz_ScrambleKey());
+    ProxyPort = ini.ReadString("Optionen", "ProxyPort", "");
+    ProxyUserName = ini.ReadString("Optionen", "ProxyUserName", "");
+    edCurDir->setText(QString::fromStdString(ini.ReadString("Optionen", "Serverdir", "/")));
+    // A remembered folder that is gone leaves the list where it is.
+    const std::string compDir = ini.ReadString("Optionen", "Compdir", flb1->Directory());
+    if (QFileInfo(QString::fromStdString(compDir)).isDir())
+        flb1->SetDirectory(compDir);
+    HomeDownSort = ini.ReadBool("Optionen", "HomeDownSort", true);
+    ServerDownSort = ini.ReadBool("Optionen", "ServerDownSort", true);
+    InternetQuestion = ini.ReadBool("Optionen", "InternetQuestion", true);
+    HomeSortColumn = ini.ReadString("Optionen", "HomeSuchfilter", "Name");
+    ServerSortColumn = ini.ReadString("Optionen", "ServerSuchfilter", "Name");
+    Panel1->resize(ini.ReadInteger("Optionen", "PanelBreite", Panel10->width()), Panel1->height());
+    pnServer->Realign();
+    Splitter1Moved();
+    pnHosts->resize(ini.ReadInteger("Optionen", "pnHosts", pnHosts->width()), pnHosts->height());
+    static_cast<TzAlignPanel*>(centralWidget())->Realign();
+    mnu_ConInfo->setChecked(ini.ReadBool("Optionen", "TraceInfo", false));
+    CheckOnlineStatus = ini.ReadBool("Internet", "CheckOnlineStatus", true);
+    DoAskServerUpload = ini.ReadBool("Optionen", "AskServerOverwrite", false);
+}
+
+void Tf_QuenfallMain::FormShow()
+{
+    try {
+        if (!RestoreWindowPos(this, AppIniName, "FTPMain", true)) {
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        }
+    } catch (...) {
+        // A placement that cannot be applied leaves the window where it is.
+    }
+    Panel10->resize(Splitter1->x(), Panel10->height());
+    PnComp->Realign();
+    AlignTransferBar(Splitter1, 7);
+    pnServerTitle->setAutoFillBackground(false);
+    lbServerTitle->setAutoFillBackground(false);
+}
+
+void Tf_QuenfallMain::showEvent(QShowEvent* event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void Tf_QuenfallMain::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    SaveWindowPos(this, AppIniName, "FTPMain");
+    {
+        TzIniFile ini(AppIniName);
+        ini.WriteString("Optionen", "Serverdir", edCurDir->text().toStdString());
+        ini.WriteString("Optionen", "Compdir", flb1->Directory());
+        ini.WriteBool("Optionen", "TraceInfo", mnu_ConInfo->isChecked());
+        ini.WriteString("Optionen", "HomeSuchfilter", HomeSortColumn);
+        ini.WriteBool("Optionen", "HomeDownSort", HomeDownSort);
+        ini.WriteString("Optionen", "ServerSuchfilter", ServerSortColumn);
+        ini.WriteBool("Optionen", "ServerDownSort", ServerDownSort);
+        ini.WriteInteger("Optionen", "PanelBreite", Panel10->width());
+        ini.WriteInteger("Optionen", "pnHosts", pnHosts->width());
+        ini.UpdateFile();
+    }
+    if (IdFTP1 && IdFTP1->Connected()) {
+        DebugListBox->Clear();
+        lbDirectory->Clear();
+        lbFiles->Clear();
+        try {
+            IdFTP1->Quit();
+        } catch (...) {
+            // The connection is dropped below anyway.
+        }
+        try {
+            IdFTP1->Disconnect();
+        } catch (...) {
+        }
+    }
+}
+
+Tf_QuenfallMain::~Tf_QuenfallMain()
+{
+    try {
+        FormDestroy();
+    } catch (...) {
+        // Nothing leaves a destructor; the settings of this run are lost at worst.
+    }
+    if (IdFTP1) {
+        IdFTP1->OnStatus = nullptr;
+        IdFTP1->OnDisconnected = nullptr;
+        IdFTP1->Intercept = nullptr;
+    }
+}
+
+void Tf_QuenfallMain::StopEngineForClose()
+{
+    // The one place that ends a waiting engine call for a close request: the call
+    // fails with a connection error, unwinds, and the window closes after it.
+    AbortRequested = true;
+    QfApplication::SetQuietErrors(true);
+    try {
+        if (IdFTP1)
+            IdFTP1->Disconnect(false);
+    } catch (...) {
+    }
+}
+
+void Tf_QuenfallMain::closeEvent(QCloseEvent* event)
+{
+    if (EngineBusy()) {
+        // Closing now would free the engine under its own call.
+        event->ignore();
+        m_closePending = true;
+        StopEngineForClose();
+        QTimer::singleShot(50, this, &QWidget::close);
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void Tf_QuenfallMain::Beenden1Click()
+{
+    close();
+}
+
+void Tf_QuenfallMain::Optionen2Click()
+{
+    Tf_QuenfallOptions dlg(this);
+    Qf_ExecModal(dlg);
+}
+
+void Tf_QuenfallMain::Inhalt2Click()
+{
+    Tz_ShowHelp("Inhalt.htm");
+}
+
+void Tf_QuenfallMain::Info2Click()
+{
+    Tf_QuenfallInfo dlg(this);
+    Qf_ExecModal(dlg);
+}

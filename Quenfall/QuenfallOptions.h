@@ -1,0 +1,78 @@
+// The options dialog (passive mode, proxy, sounds, overwrite question, internet
+// question) and the program-wide option values it edits.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Option values in use; loaded by the main window at start, changed by OK.
+extern bool UsePassivMode;
+extern bool SoundIn;
+extern bool SoundOut;
+extern int ProxyType;
+extern std::string ProxyHost;
+extern std::string ProxyPort; // as typed
+extern std::string ProxyUserName;
+extern std::string ProxyPassword; // plain in memory, scrambled in the settings file
+extern bool DoAskServerUpload;
+
+// Entries of the proxy type list; the index is the stored value and the engine's kind.
+extern const char* const QfProxyTypeNames[10];
+
+class Tf_QuenfallOptions : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tf_QuenfallOptions(QWidget* parent = nullptr);
+
+    void FormCreate();
+    void bnOKClick();
+    void TreeView1Change();
+    // Written for OK, Cancel and the close box alike; never refuses.
+    void FormCloseQuery();
+
+    QTreeWidget* TreeView1 = nullptr;
+    QTabWidget* nb1 = nullptr;
+    QPushButton* bnOK = nullptr;
+    QPushButton* bnCancel = nullptr;
+    QPushButton* bnHelp = nullptr;
+
+    QWidget* Internet = nullptr;
+    QCheckBox* cbCheckOnlineStatus = nullptr;
+    QCheckBox* cbInternetQuestion = nullptr;
+    QWidget* AkustischeSignale = nullptr;
+    QCheckBox* cbSoundIn = nullptr;
+    QCheckBox* cbSoundOut = nullptr;
+    QWidget* Proxy = nullptr;
+    QComboBox* cbProxyType = nullptr;
+    QLineEdit* edHost = nullptr;
+    QLineEdit* edPort = nullptr;
+    QLineEdit* edUsername = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QWidget* Firewall = nullptr;
+    QCheckBox* cbPassiv = nullptr;
+    QWidget* Rueckfragen = nullptr;
+    QCheckBox* cbDoAskServerUpload = nullptr;
+    QWidget* Programmstart = nullptr;
+    QRadioButton* rbNofile = nullptr;
+    QRadioButton* rbLastFile = nullptr;
+    QRadioButton* rbDefaultFile = nullptr;
+    QLineEdit* edLoadFile = nullptr;
+
+public slots:
+    void done(int result) override;
+
+private:
+    void BuildPages();
+    QTreeWidgetItem* SelectedNode() const;
+};
