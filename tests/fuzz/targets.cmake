@@ -1,2 +1,4 @@
 # One line per fuzz target: name, sources, libraries (qf_fuzz_listing = the listing library).
 qf_fuzz_target(fuzz_listing SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_listing.cpp LIBS qf_fuzz_listing)
+qf_fuzz_target(fuzz_reply SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_reply.cpp ${QF_ENGINE_DIR}/IdReplyFTP.cpp
+               ${QF_ENGINE_DIR}/IdText.cpp ${QF_ENGINE_DIR}/IdException.cpp)
