@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -184,6 +185,35 @@ TEST_P(RealServer, FolderAndFileCommandsAndRefusals)
     EXPECT_THROW(ftp->Get("missing", sink, false), EIdReplyRFCError);
     ftp->Noop();
     ftp->Disconnect();
+}
+
+TEST_P(RealServer, ListingMatchesTheFolder)
+{
+    QF_START_REAL_FTP_SERVER(server, GetParam().kind);
+    ASSERT_TRUE(server->writeHomeFile("plain.txt", std::string(1234, 'p')));
+    ASSERT_TRUE(server->writeHomeFile("with blank \xC3\xA4.bin", std::string(99999, 'q')));
+    ASSERT_TRUE(server->writeHomeFile("empty", ""));
+    ASSERT_TRUE(server->makeHomeDir("sub"));
+    auto ftp = connect(*server);
+    std::vector<std::string> raw;
+    ftp->List(&raw);
+    ftp->Disconnect();
+
+    // What the folder holds, read from the disk the server serves.
+    std::map<std::string, std::pair<bool, int64_t>> expected;
+    for (const auto& e : fs::directory_iterator(server->homeDir()))
+        expected[e.path().filename().string()] = {e.is_directory(), e.is_directory() ? -1 : int64_t(e.file_size())};
+    std::map<std::string, std::pair<bool, int64_t>> listed;
+    TIdFTPListItems& items = ftp->DirectoryListing();
+    for (int i = 0; i < items.Count(); ++i) {
+        const TIdFTPListItem& it = items[i];
+        if (it.FileName() == "." || it.FileName() == "..")
+            continue; // pure-ftpd lists them in MLSD
+        const bool dir = it.ItemType == TIdDirItemType::ditDirectory;
+        listed[it.FileName()] = {dir, dir ? -1 : it.Size};
+    }
+    EXPECT_EQ(listed, expected) << "format " << ftp->DirectoryFormat();
+    EXPECT_EQ(ftp->DirectoryFormat(), GetParam().kind == RealFtpServer::Vsftpd ? "Unix" : "MLST");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RealServer,

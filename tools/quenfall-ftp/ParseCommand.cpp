@@ -125,6 +125,16 @@ int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostr
     try {
         // The listing is read as a server in UTF-8 mode sends it; 8-bit lines still read.
         state.SetListing(IdDecodeListing(bytes, true, kind), system);
+    } catch (const EIdException& e) {
+        out << '\n' << "error: " << e.ClassName() << ": " << e.Message << '\n';
+        return 2;
+    }
+    return QfPrintListing(state, out);
+}
+
+int QfPrintListing(TIdFTPListingState& state, std::ostream& out)
+{
+    try {
         state.DirectoryListing();
     } catch (const EIdException& e) {
         out << state.DirectoryFormat() << '\n';

@@ -19,3 +19,8 @@
 
 int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 int QfRunParsers(std::ostream& out);
+
+class TIdFTPListingState;
+// Prints the detected format and the parsed items of a listing as "parse" does;
+// returns 2 after a parser error, else 0.
+int QfPrintListing(TIdFTPListingState& state, std::ostream& out);

@@ -1,6 +1,7 @@
 // The commands that run inside one logged-in session.
 #include "Session.h"
 
+#include "ParseCommand.h"
 #include "Progress.h"
 
 #include <iostream>
@@ -83,6 +84,18 @@ QF_ONE_ARG_COMMAND(cmdMkdir, "mkdir REMOTE", ftp.MakeDir(args[0]))
 QF_ONE_ARG_COMMAND(cmdRmdir, "rmdir REMOTE", ftp.RemoveDir(args[0]))
 QF_ONE_ARG_COMMAND(cmdCd, "cd REMOTE", ftp.ChangeDir(args[0]))
 
+int cmdLs(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
+{
+    if (!argCount(args, 0, 1, "ls [SPECIFIER]"))
+        return 64;
+    std::vector<std::string> raw;
+    ftp.List(&raw, args.empty() ? "" : args[0], true);
+    for (const auto& l : raw)
+        std::cout << l << "\n";
+    std::cout << "\n";
+    return QfPrintListing(ftp.ListingState(), std::cout);
+}
+
 int cmdRename(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
 {
     if (!argCount(args, 2, 2, "rename OLD NEW"))
@@ -136,6 +149,7 @@ const std::vector<ToolCommandInfo>& SessionCommands()
         {"get", cmdGet, "get REMOTE [LOCAL]      download (binary); --resume continues a local part"},
         {"put", cmdPut, "put LOCAL [REMOTE]      upload (binary)"},
         {"append", cmdAppend, "append LOCAL [REMOTE]   append to a server file"},
+        {"ls", cmdLs, "ls [SPECIFIER]          raw listing, a blank line, the format and the parsed items"},
         {"size", cmdSize, "size REMOTE             print a file's size"},
         {"rm", cmdRm, "rm REMOTE               delete a file"},
         {"mkdir", cmdMkdir, "mkdir REMOTE            create a folder"},
