@@ -14,11 +14,11 @@ bool HasColumn(const TIdStrings& cols, const char* word)
     return false;
 }
 
-// JOB01906, TSU01830, STC00012: letters, then digits.
+// JOB01906, TSU01830, STC00012, J0123456: eight characters, letters, then digits.
 bool IsJobId(const std::string& s)
 {
     const size_t digits = s.find_first_of("0123456789");
-    if (digits == 0 || digits == std::string::npos || s.size() > 8)
+    if (digits == 0 || digits == std::string::npos || s.size() != 8)
         return false;
     for (size_t i = 0; i < digits; ++i)
         if (!(s[i] >= 'A' && s[i] <= 'Z'))
@@ -146,8 +146,9 @@ bool TIdFTPLPMVS::ParseLine(TIdFTPListItem& item, const std::string&)
 
 bool TIdFTPLPMVSPartitionedDataSet::IsHeader(const std::string& line)
 {
+    // Both member list headers (source and load libraries) have eight columns or more.
     const TIdStrings cols = IdSplitColumns(line);
-    return cols.size() >= 2 && cols[0] == "Name" && HasColumn(cols, "Size");
+    return cols.size() >= 4 && cols[0] == "Name" && HasColumn(cols, "Size");
 }
 
 bool TIdFTPLPMVSPartitionedDataSet::ParseLine(TIdFTPListItem& item, const std::string&)
