@@ -1,8 +1,17 @@
 #include "IdFTPListRegistry.h"
 
 #include "IdFTPListErrors.h"
+#include "IdFTPLPAS400.h"
+#include "IdFTPLPBullGCOS.h"
 #include "IdFTPLPMList.h"
+#include "IdFTPLPMVS.h"
+#include "IdFTPLPSterCommExp.h"
+#include "IdFTPLPStratusVOS.h"
+#include "IdFTPLPTandemGuardian.h"
+#include "IdFTPLPUnisysClearPath.h"
 #include "IdFTPLPUnix.h"
+#include "IdFTPLPVM.h"
+#include "IdFTPLPVSE.h"
 #include "IdFTPLPWindowsNT.h"
 
 #include <algorithm>
@@ -15,9 +24,9 @@ const TIdFTPListParserList& IdDefaultFTPListParsers()
     static const TIdFTPListParserList table = {
         QF_LIST_PARSER(TIdFTPLPNList),    //  1 "NLST"
         QF_LIST_PARSER(TIdFTPLPMList),    //  2 "MLST"
-        //  3 "AS400"                     TIdFTPLPAS400
-        //  4 "Bull GCOS7"                TIdFTPLPGOS7
-        //  5 "Bull GCOS8"                TIdFTPLPGOS8
+        QF_LIST_PARSER(TIdFTPLPAS400), //  3 "AS400"
+        QF_LIST_PARSER(TIdFTPLPGOS7), //  4 "Bull GCOS7"
+        QF_LIST_PARSER(TIdFTPLPGOS8), //  5 "Bull GCOS8"
         //  6 "NetManage Chameleon/Newt"  TIdFTPLPChameleonNewt
         //  7 "Cisco IOS"                 TIdFTPLPCiscoIOS
         //  8 "Distinct TCP/IP"           TIdFTPLPDistinctTCPIP
@@ -33,10 +42,10 @@ const TIdFTPListParserList& IdDefaultFTPListParsers()
         // 18 "LISTF"                     TIdFTPLPMPiX
         // 19 "With POSIX"                TIdFTPLPMPiXWithPOSIX
         // 20 "MUSIC/SP"                  TIdFTPLPMusic
-        // 21 "MVS"                       TIdFTPLPMVS
-        // 22 "MVS:  Partitioned Data Set"  TIdFTPLPMVSPartitionedDataSet
-        // 23 "MVS:  JES Queue Interface 1" TIdFTPLPMVSJESInterface1
-        // 24 "MVS:  JES Queue Interface 2" TIdFTPLPMVSJESInterface2
+        QF_LIST_PARSER(TIdFTPLPMVS), // 21 "MVS"
+        QF_LIST_PARSER(TIdFTPLPMVSPartitionedDataSet), // 22 "MVS:  Partitioned Data Set"
+        QF_LIST_PARSER(TIdFTPLPMVSJESInterface1), // 23 "MVS:  JES Queue Interface 1"
+        QF_LIST_PARSER(TIdFTPLPMVSJESInterface2), // 24 "MVS:  JES Queue Interface 2"
         // 25 "NCSA for MS-DOS (CU/TCP)"  TIdFTPLPNCSAforDOS
         // 26 "NCSA for MACOS"            TIdFTPLPNCSAforMACOS
         // 27 "Novell Netware Print Services for Unix:  DOS Namespace"  TIdFTPLPNetwarePSUDos
@@ -44,28 +53,28 @@ const TIdFTPListParserList& IdDefaultFTPListParsers()
         // 29 "OS/2"                      TIdFTPLPOS2
         // 30 "PC-NFSD"                   TIdFTPLPPCNFSD
         // 31 "PC/TCP ftpsrv.exe"         TIdFTPLPPCTCPNet
-        // 32 "Connect:Express for OS/390"        TIdFTPLPSterCommExpOS390
+        QF_LIST_PARSER(TIdFTPLPSterCommExpOS390), // 32 "Connect:Express for OS/390"
         // 33 "CONNECT:Enterprise for UNIX"       TIdFTPLPSterCommEntUx
         // 34 "CONNECT:Enterprise for UNIX$$"     TIdFTPLPSterCommEntUxNS
         // 35 "CONNECT:Enterprise for UNIX ROOT"  TIdFTPLPSterCommEntUxRoot
-        // 36 "Stratus VOS"               TIdFTPLPStratusVOS
+        QF_LIST_PARSER(TIdFTPLPStratusVOS), // 36 "Stratus VOS"
         // 37 "SuperTCP"                  TIdFTPLPSuperTCP
-        // 38 "Tandem NonStop Guardian"   TIdFTPLPTandemGuardian
+        QF_LIST_PARSER(TIdFTPLPTandemGuardian), // 38 "Tandem NonStop Guardian"
         // 39 "TOPS20"                    TIdFTPLPTOPS20
         // 40 "TSX+"                      TIdFTPLPTSXPlus
-        // 41 "Unisys Clearpath"          TIdFTPLPUnisysClearPath
+        QF_LIST_PARSER(TIdFTPLPUnisysClearPath), // 41 "Unisys Clearpath"
         QF_LIST_PARSER(TIdFTPLPUnix),     // 42 "Unix"
         QF_LIST_PARSER(TIdFTPLPUnitree),  // 43 "Unitree"
-        // 44 "VM Virtual Reader"         TIdFTPLVirtualReader
-        // 45 "VM/BFS"                    TIdFTPLPVMBFS
-        // 46 "VM/CMS"                    TIdFTPLPVMCMS
+        QF_LIST_PARSER(TIdFTPLVirtualReader), // 44 "VM Virtual Reader"
+        QF_LIST_PARSER(TIdFTPLPVMBFS), // 45 "VM/BFS"
+        QF_LIST_PARSER(TIdFTPLPVMCMS), // 46 "VM/CMS"
         // 47 "VMS"                       TIdFTPLPVMS
-        // 48 "VSE:  Library"             TIdFTPLPVSELibrary
-        // 49 "VSE:  PowerQueue"          TIdFTPLPVSEPowerQueue
-        // 50 "VSE:  Root Directory"      TIdFTPLPVSERootDir
-        // 51 "VSE:  Sublibrary"          TIdFTPLPVSESubLibrary
-        // 52 "VSE:  VSAM Catalog"        TIdFTPLPVSEVSAMCatalog
-        // 53 "VSE:  VTOC"                TIdFTPLPVSEVTOC
+        QF_LIST_PARSER(TIdFTPLPVSELibrary), // 48 "VSE:  Library"
+        QF_LIST_PARSER(TIdFTPLPVSEPowerQueue), // 49 "VSE:  PowerQueue"
+        QF_LIST_PARSER(TIdFTPLPVSERootDir), // 50 "VSE:  Root Directory"
+        QF_LIST_PARSER(TIdFTPLPVSESubLibrary), // 51 "VSE:  Sublibrary"
+        QF_LIST_PARSER(TIdFTPLPVSEVSAMCatalog), // 52 "VSE:  VSAM Catalog"
+        QF_LIST_PARSER(TIdFTPLPVSEVTOC), // 53 "VSE:  VTOC"
         // 54 "Wind River VxWorks"        TIdFTPLPVxWorks
         // 55 "WfFTP"                     TIdFTPLPWfFTP
         QF_LIST_PARSER(TIdFTPLPWindowsNT), // 56 "Windows NT"
