@@ -1,0 +1,94 @@
+// Fixture of the widget tests: HOME and XDG_CONFIG_HOME point at a temporary folder,
+// every message box and modal dialog is answered by the test (an unexpected one fails
+// it), and the settings file can be read back.
+#pragma once
+
+#include "QfApplication.h"
+#include "QfModal.h"
+#include "Tz_dialogs.h"
+#include "Tz_ini.h"
+#include "Tz_system.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const char* v = std::getenv(name);
+            m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+        const std::string root = m_dir.path().toStdString();
+        ::setenv("HOME", (root + "/home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        Tz_ToolsInit();
+        Tz_InitFixedPaths(); // where the window will look for its settings
+        QfApplication::SetQuietErrors(false);
+        Boxes.clear();
+        BoxAnswer = QMessageBox::Ok;
+        m_oldMsg = Tz_SetMessageHandler([this](const TzMessageRequest& r) {
+            Boxes.push_back(r);
+            return BoxAnswer;
+        });
+        m_oldModal = Qf_SetModalHandler([this](QDialog& d) {
+            if (!ModalAnswer) {
+                ADD_FAILURE() << "unexpected dialog " << d.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            return ModalAnswer(d);
+        });
+    }
+
+    void TearDown() override
+    {
+        Tz_SetMessageHandler(m_oldMsg);
+        Qf_SetModalHandler(m_oldModal);
+        for (auto& [name, value] : m_saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+    static std::string IniText()
+    {
+        std::ifstream in(AppIniName, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static std::string Ini(const std::string& section, const std::string& key, const std::string& def = "<none>")
+    {
+        TzIniFile ini(AppIniName);
+        return ini.ReadString(section, key, def);
+    }
+    static void WriteIni(const std::string& section, const std::string& key, const std::string& value)
+    {
+        TzIniFile ini(AppIniName);
+        ini.WriteString(section, key, value);
+        ASSERT_TRUE(ini.UpdateFile()) << ini.ErrorString();
+    }
+
+    std::vector<TzMessageRequest> Boxes;
+    QMessageBox::StandardButton BoxAnswer = QMessageBox::Ok;
+    std::function<int(QDialog&)> ModalAnswer;
+    std::string TempRoot() const { return m_dir.path().toStdString() + "/"; }
+
+private:
+    QTemporaryDir m_dir;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    TzMessageHandler m_oldMsg;
+    QfModalHandler m_oldModal;
+};
