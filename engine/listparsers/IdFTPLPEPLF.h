@@ -1,0 +1,20 @@
+// The Easily Parsed LIST Format: "+" facts each ended by ",", a tab, the name.
+//   +i8388621.48594,m825718503,r,s280,up755<TAB>djb.html
+#pragma once
+
+#include "IdFTPListParseBase.h"
+
+class TIdAEPLFFTPListItem : public TIdFTPListItem {
+public:
+    QF_LIST_ITEM_ASSIGN(TIdAEPLFFTPListItem, TIdFTPListItem)
+    std::string UniqueID; // the "i" fact
+};
+
+class TIdFTPLPEPLF : public TIdFTPListBase {
+public:
+    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
+    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static std::string GetIdent() { return "EPLF"; }
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+                             const std::string& sysDescript, bool details);
+};

@@ -1,0 +1,40 @@
+#include "IdFTPLPNameLists.h"
+
+#include "IdFTPListErrors.h"
+
+TIdFTPListItem& TIdFTPLPCiscoIOS::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdCiscoIOSFTPListItem>();
+}
+
+bool TIdFTPLPCiscoIOS::CheckListing(const TIdFTPListParserClass&, const TIdStrings&, const std::string& sysDescript,
+                                    bool)
+{
+    return IdTextStartsNoCase(sysDescript, "Cisco IOS ");
+}
+
+TIdFTPListItem& TIdFTPLPNCSAforMACOS::MakeNewItem(TIdFTPListItems& items)
+{
+    return items.AddItem<TIdNCSAforMACOSFTPListItem>();
+}
+
+bool TIdFTPLPNCSAforMACOS::CheckListing(const TIdFTPListParserClass&, const TIdStrings&,
+                                        const std::string& sysDescript, bool)
+{
+    return sysDescript == "MAC NCSA" || IdTextStartsNoCase(sysDescript, " MAC-OS TCP/Connect");
+}
+
+bool TIdFTPLPNCSAforMACOS::ParseLine(TIdFTPListItem& item, const std::string&)
+{
+    std::string name = item.Data;
+    if (name.empty())
+        throw EIdInvalidCharPos("Invalid ACharPos");
+    if (name.back() == '/' || name.back() == '\\') {
+        item.ItemType = ditDirectory;
+        // The marker is not part of the name (kept when nothing else is left).
+        if (name.size() > 1)
+            name.pop_back();
+    }
+    item.SetFileName(name);
+    return true;
+}
