@@ -242,7 +242,18 @@ void TIdFTP::FinishDataOperation()
     }
     DoStatus(TIdStatus::ftpReady, "Transfer complete");
     if (m_aborted) {
-        const int first = GetResponse({225, 226, 250, 426, 450, 451, 425, 550, 552});
+        const std::vector<int> abortCodes{225, 226, 250, 426, 450, 451, 425, 550, 552};
+        GetInternalResponse(m_io->DefStringEncoding);
+        if (m_lastCmdResult.NumericCode() / 100 == 1) {
+            // Some servers (pure-ftpd) end a broken-off transfer with a stray preliminary
+            // line instead of its final reply; what follows is the answer to ABOR alone.
+            while (m_lastCmdResult.NumericCode() / 100 == 1)
+                GetInternalResponse(m_io->DefStringEncoding);
+            CheckResponse(m_lastCmdResult.NumericCode(), abortCodes);
+            DoStatus(TIdStatus::ftpAborted, "Transfer aborted");
+            return;
+        }
+        const int first = CheckResponse(m_lastCmdResult.NumericCode(), abortCodes);
         if (first == 226 || first == 426 || first == 450 || first == 451 || first == 425 || first == 550)
             GetResponse({226, 225});
         if (first == 226 && m_io->Readable(10))

@@ -20,6 +20,7 @@ void TIdIOHandlerSocket::Open(const std::string& host, uint16_t port)
 {
     m_in.clear();
     m_scanFrom = 0;
+    m_peerClosed = false;
     if (OnStatus)
         OnStatus(this, TIdStatus::hsResolving, "Resolving hostname " + host + ".");
     const std::string ip = TIdSocket::Resolve(host);
@@ -31,11 +32,12 @@ void TIdIOHandlerSocket::Open(const std::string& host, uint16_t port)
 void TIdIOHandlerSocket::Close()
 {
     m_socket.Close();
+    m_peerClosed = false;
 }
 
 void TIdIOHandlerSocket::WriteLn(const std::string& text, TIdTextEncoding enc)
 {
-    if (!m_socket.IsOpen())
+    if (!m_socket.IsOpen() || m_peerClosed)
         throw EIdConnClosedGracefully("Connection Closed Gracefully.");
     const std::string line = IdEncode(text, enc) + "\r\n";
     m_socket.SendAll(line.data(), line.size(), 0);
@@ -104,11 +106,9 @@ bool TIdIOHandlerSocket::Readable(int timeoutMs)
 
 void TIdIOHandlerSocket::CheckForDisconnect(bool raiseIfDisconnected, bool ignoreBuffer)
 {
-    bool closed = !m_socket.IsOpen();
-    if (!closed && m_socket.PeerClosed(m_in)) {
-        m_socket.Close();
-        closed = true;
-    }
+    if (m_socket.IsOpen() && !m_peerClosed && m_socket.PeerClosed(m_in))
+        m_peerClosed = true;
+    const bool closed = !m_socket.IsOpen() || m_peerClosed;
     if (closed && raiseIfDisconnected && (ignoreBuffer || m_in.empty()))
         throw EIdConnClosedGracefully("Connection Closed Gracefully.");
 }
@@ -118,7 +118,7 @@ bool TIdIOHandlerSocket::Connected()
     if (!m_socket.IsOpen())
         return false;
     CheckForDisconnect(false, false);
-    return m_socket.IsOpen() || !m_in.empty();
+    return !m_peerClosed || !m_in.empty();
 }
 
 std::string TIdIOHandlerSocket::TakeInput()

@@ -36,7 +36,7 @@ public:
     bool Readable(int timeoutMs);
     void InputBufferClear() { m_in.clear(); }
     bool InputBufferIsEmpty() const { return m_in.empty(); }
-    // Looks, without blocking, whether the peer has closed; closes this side when it has.
+    // Looks, without blocking, whether the peer has closed (the socket stays ours to close).
     // Raises "Connection Closed Gracefully." when asked to and nothing (or, with
     // ignoreBuffer, regardless of what) is left to read.
     void CheckForDisconnect(bool raiseIfDisconnected, bool ignoreBuffer);
@@ -50,6 +50,7 @@ public:
 private:
     bool readRawLine(int timeoutMs, std::string& line);
     TIdSocket m_socket;
+    bool m_peerClosed = false; // the server hung up; what it sent before may still be buffered
     std::string m_in;
     size_t m_scanFrom = 0;
 };

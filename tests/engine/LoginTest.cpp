@@ -276,6 +276,24 @@ TEST_F(Login, DisconnectDoesNotWaitForASilentServer)
     expectScriptOk(srv);
 }
 
+TEST_F(Login, IdleConnectionDroppedByTheServer)
+{
+    plainLogin(srv).close();
+    srv.start();
+    int disconnected = 0;
+    ftp->OnDisconnected = [&](TIdComponent*) { ++disconnected; };
+    ftp->Connect();
+    expectScriptOk(srv); // the server has hung up by now
+    EXPECT_FALSE(ftp->Connected());
+    EXPECT_THROW(ftp->SendCmd("NOOP"), EIdConnClosedGracefully);
+    ftp->Disconnect();
+    EXPECT_EQ(disconnected, 1);
+    const Lines texts = statusTexts();
+    EXPECT_EQ(texts.back(), "Disconnected.");
+    for (const auto& l : srv.received())
+        EXPECT_NE(l, "QUIT");
+}
+
 TEST(LoginProperties, RulesOfIpVersionPassiveAndNat)
 {
     TIdFTP ftp;

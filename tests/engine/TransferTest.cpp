@@ -229,6 +229,29 @@ TEST_F(Transfer, AbortFromOnWorkDuringDownload)
     expectScriptOk(srv);
 }
 
+TEST_F(Transfer, AbortAnsweredWithAStrayPreliminaryLine)
+{
+    // pure-ftpd's way: a 150 with its statistics, then the answer to ABOR; nothing more.
+    srv.pasv().expect("RETR long").send("150 ok").dataAccept().dataSend(pattern(200000)).expect("ABOR")
+        .dataClose().send("150 0.003 seconds (measured here)\n226 Since you see this ABOR must've succeeded")
+        .on("PWD", "257 \"/\"");
+    srv.start();
+    ftp->Connect();
+    bool aborted = false;
+    ftp->OnWork = [&](TIdComponent*, TWorkMode, int64_t) {
+        if (!aborted) {
+            aborted = true;
+            ftp->Abort();
+        }
+    };
+    TIdStringStream out;
+    ftp->Get("long", out, false);
+    EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer complete", "Transfer aborted"}));
+    EXPECT_EQ(ftp->RetrieveCurrentDir(), "/"); // still in step
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+}
+
 TEST_F(Transfer, AbortFromOnWorkDuringUploadRaisesAfterTheReplies)
 {
     srv.pasv().expect("STOR up").dataAccept().send("150 ok").dataReceive().dataClose().expect("ABOR")
