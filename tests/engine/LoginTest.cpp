@@ -1,7 +1,14 @@
 // Connecting and logging in: greeting, HOST, USER/PASS, features, SYST, SITE ZONE, QUIT.
 #include "EngineTestUtil.h"
 
+#include "IdAntiFreeze.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cmath>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -292,6 +299,46 @@ TEST_F(Login, IdleConnectionDroppedByTheServer)
     EXPECT_EQ(texts.back(), "Disconnected.");
     for (const auto& l : srv.received())
         EXPECT_NE(l, "QUIT");
+}
+
+// A server whose accept queue is full drops our SYN: the connect must end on our own
+// bound, with the GUI served meanwhile, not after the system's minutes.
+TEST(LoginErrors, ConnectToAnUnansweringServerEndsOnItsBound)
+{
+    const int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(lfd, 0), 0);
+    socklen_t len = sizeof a;
+    getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) { // fill the queue; these never get accepted
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(fd);
+    }
+    TIdFTP ftp;
+    ftp.Host = "127.0.0.1";
+    ftp.Port = ntohs(a.sin_port);
+    ftp.ConnectTimeout = 700;
+    TIdAntiFreeze af;
+    af.OnlyWhenIdle = false;
+    int processed = 0;
+    af.OnProcess = [&] { ++processed; };
+    try {
+        ftp.Connect();
+        ADD_FAILURE() << "connected to a full queue";
+    } catch (const EIdSocketError& e) {
+        EXPECT_EQ(e.LastError, ETIMEDOUT);
+        EXPECT_EQ(e.Message, "Socket Error # 110\r\nConnection timed out.");
+    }
+    EXPECT_GT(processed, 0);
+    EXPECT_FALSE(ftp.Connected());
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(lfd);
 }
 
 TEST(LoginProperties, RulesOfIpVersionPassiveAndNat)
