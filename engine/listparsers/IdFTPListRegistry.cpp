@@ -1,17 +1,34 @@
 #include "IdFTPListRegistry.h"
 
 #include "IdFTPListErrors.h"
-#include "IdFTPLPAS400.h"
 #include "IdFTPLPBullGCOS.h"
-#include "IdFTPLPMList.h"
-#include "IdFTPLPMVS.h"
+#include "IdFTPLPDosLike.h"
+#include "IdFTPLPEPLF.h"
+#include "IdFTPLPNameLists.h"
+#include "IdFTPLPNovell.h"
+#include "IdFTPLPPCServers.h"
 #include "IdFTPLPSterCommExp.h"
 #include "IdFTPLPStratusVOS.h"
 #include "IdFTPLPTandemGuardian.h"
 #include "IdFTPLPUnisysClearPath.h"
-#include "IdFTPLPUnix.h"
 #include "IdFTPLPVM.h"
 #include "IdFTPLPVSE.h"
+#include "IdFTPLPWfFTP.h"
+#include "IdFTPLPAS400.h"
+#include "IdFTPLPIEFTPGateway.h"
+#include "IdFTPLPKA9Q.h"
+#include "IdFTPLPMicrowareOS9.h"
+#include "IdFTPLPMPiX.h"
+#include "IdFTPLPMusic.h"
+#include "IdFTPLPSterCommEnt.h"
+#include "IdFTPLPTOPS20.h"
+#include "IdFTPLPTSXPlus.h"
+#include "IdFTPLPVMS.h"
+#include "IdFTPLPVxWorks.h"
+#include "IdFTPLPXecomMicroRTOS.h"
+#include "IdFTPLPMList.h"
+#include "IdFTPLPMVS.h"
+#include "IdFTPLPUnix.h"
 #include "IdFTPLPWindowsNT.h"
 
 #include <algorithm>
@@ -27,59 +44,59 @@ const TIdFTPListParserList& IdDefaultFTPListParsers()
         QF_LIST_PARSER(TIdFTPLPAS400), //  3 "AS400"
         QF_LIST_PARSER(TIdFTPLPGOS7), //  4 "Bull GCOS7"
         QF_LIST_PARSER(TIdFTPLPGOS8), //  5 "Bull GCOS8"
-        //  6 "NetManage Chameleon/Newt"  TIdFTPLPChameleonNewt
-        //  7 "Cisco IOS"                 TIdFTPLPCiscoIOS
-        //  8 "Distinct TCP/IP"           TIdFTPLPDistinctTCPIP
-        //  9 "EPLF"                      TIdFTPLPEPLF
-        // 10 "Novell Netware"            TIdFTPLPNovellNetware
-        // 11 "Hellsoft"                  TIdFTPLPHellSoft
-        // 12 "IE-FTPListStyleLong"       TIdFTPLPIEFTPGatewayLSLong
-        // 13 "IE-FTPListStyleShort"      TIdFTPLPIEFTPGatewayLSShort
-        // 14 "IE-FTPListStyleFileName"   TIdFTPLPIEFTPGatewayLSFileName
-        // 15 "IE-FTPListStyleLibrary"    TIdFTPLPIEFTPGatewayLSLibrary
-        // 16 "KA9Q"                      TIdFTPLPKA9Q
-        // 17 "MicroWare OS-9"            TIdFTPLPMicrowareOS9
-        // 18 "LISTF"                     TIdFTPLPMPiX
-        // 19 "With POSIX"                TIdFTPLPMPiXWithPOSIX
-        // 20 "MUSIC/SP"                  TIdFTPLPMusic
+        QF_LIST_PARSER(TIdFTPLPChameleonNewt), //  6 "NetManage Chameleon/Newt"
+        QF_LIST_PARSER(TIdFTPLPCiscoIOS), //  7 "Cisco IOS"
+        QF_LIST_PARSER(TIdFTPLPDistinctTCPIP), //  8 "Distinct TCP/IP"
+        QF_LIST_PARSER(TIdFTPLPEPLF), //  9 "EPLF"
+        QF_LIST_PARSER(TIdFTPLPNovellNetware), // 10 "Novell Netware"
+        QF_LIST_PARSER(TIdFTPLPHellSoft), // 11 "Hellsoft"
+        QF_LIST_PARSER(TIdFTPLPIEFTPGatewayLSLong), // 12 "IE-FTPListStyleLong"
+        QF_LIST_PARSER(TIdFTPLPIEFTPGatewayLSShort), // 13 "IE-FTPListStyleShort"
+        QF_LIST_PARSER(TIdFTPLPIEFTPGatewayLSFileName), // 14 "IE-FTPListStyleFileName"
+        QF_LIST_PARSER(TIdFTPLPIEFTPGatewayLSLibrary), // 15 "IE-FTPListStyleLibrary"
+        QF_LIST_PARSER(TIdFTPLPKA9Q), // 16 "KA9Q"
+        QF_LIST_PARSER(TIdFTPLPMicrowareOS9), // 17 "MicroWare OS-9"
+        QF_LIST_PARSER(TIdFTPLPMPiX), // 18 "LISTF"
+        QF_LIST_PARSER(TIdFTPLPMPiXWithPOSIX), // 19 "With POSIX"
+        QF_LIST_PARSER(TIdFTPLPMusic), // 20 "MUSIC/SP"
         QF_LIST_PARSER(TIdFTPLPMVS), // 21 "MVS"
         QF_LIST_PARSER(TIdFTPLPMVSPartitionedDataSet), // 22 "MVS:  Partitioned Data Set"
         QF_LIST_PARSER(TIdFTPLPMVSJESInterface1), // 23 "MVS:  JES Queue Interface 1"
         QF_LIST_PARSER(TIdFTPLPMVSJESInterface2), // 24 "MVS:  JES Queue Interface 2"
-        // 25 "NCSA for MS-DOS (CU/TCP)"  TIdFTPLPNCSAforDOS
-        // 26 "NCSA for MACOS"            TIdFTPLPNCSAforMACOS
-        // 27 "Novell Netware Print Services for Unix:  DOS Namespace"  TIdFTPLPNetwarePSUDos
-        // 28 "Novell Netware Print Services for Unix:  NFS Namespace"  TIdFTPLPNetwarePSUNFS
-        // 29 "OS/2"                      TIdFTPLPOS2
-        // 30 "PC-NFSD"                   TIdFTPLPPCNFSD
-        // 31 "PC/TCP ftpsrv.exe"         TIdFTPLPPCTCPNet
+        QF_LIST_PARSER(TIdFTPLPNCSAforDOS), // 25 "NCSA for MS-DOS (CU/TCP)"
+        QF_LIST_PARSER(TIdFTPLPNCSAforMACOS), // 26 "NCSA for MACOS"
+        QF_LIST_PARSER(TIdFTPLPNetwarePSUDos), // 27 "Novell Netware Print Services for Unix:  DOS Namespace"
+        QF_LIST_PARSER(TIdFTPLPNetwarePSUNFS), // 28 "Novell Netware Print Services for Unix:  NFS Namespace"
+        QF_LIST_PARSER(TIdFTPLPOS2), // 29 "OS/2"
+        QF_LIST_PARSER(TIdFTPLPPCNFSD), // 30 "PC-NFSD"
+        QF_LIST_PARSER(TIdFTPLPPCTCPNet), // 31 "PC/TCP ftpsrv.exe"
         QF_LIST_PARSER(TIdFTPLPSterCommExpOS390), // 32 "Connect:Express for OS/390"
-        // 33 "CONNECT:Enterprise for UNIX"       TIdFTPLPSterCommEntUx
-        // 34 "CONNECT:Enterprise for UNIX$$"     TIdFTPLPSterCommEntUxNS
-        // 35 "CONNECT:Enterprise for UNIX ROOT"  TIdFTPLPSterCommEntUxRoot
+        QF_LIST_PARSER(TIdFTPLPSterCommEntUx), // 33 "CONNECT:Enterprise for UNIX"
+        QF_LIST_PARSER(TIdFTPLPSterCommEntUxNS), // 34 "CONNECT:Enterprise for UNIX$$"
+        QF_LIST_PARSER(TIdFTPLPSterCommEntUxRoot), // 35 "CONNECT:Enterprise for UNIX ROOT"
         QF_LIST_PARSER(TIdFTPLPStratusVOS), // 36 "Stratus VOS"
-        // 37 "SuperTCP"                  TIdFTPLPSuperTCP
+        QF_LIST_PARSER(TIdFTPLPSuperTCP), // 37 "SuperTCP"
         QF_LIST_PARSER(TIdFTPLPTandemGuardian), // 38 "Tandem NonStop Guardian"
-        // 39 "TOPS20"                    TIdFTPLPTOPS20
-        // 40 "TSX+"                      TIdFTPLPTSXPlus
+        QF_LIST_PARSER(TIdFTPLPTOPS20), // 39 "TOPS20"
+        QF_LIST_PARSER(TIdFTPLPTSXPlus), // 40 "TSX+"
         QF_LIST_PARSER(TIdFTPLPUnisysClearPath), // 41 "Unisys Clearpath"
         QF_LIST_PARSER(TIdFTPLPUnix),     // 42 "Unix"
         QF_LIST_PARSER(TIdFTPLPUnitree),  // 43 "Unitree"
         QF_LIST_PARSER(TIdFTPLVirtualReader), // 44 "VM Virtual Reader"
         QF_LIST_PARSER(TIdFTPLPVMBFS), // 45 "VM/BFS"
         QF_LIST_PARSER(TIdFTPLPVMCMS), // 46 "VM/CMS"
-        // 47 "VMS"                       TIdFTPLPVMS
+        QF_LIST_PARSER(TIdFTPLPVMS), // 47 "VMS"
         QF_LIST_PARSER(TIdFTPLPVSELibrary), // 48 "VSE:  Library"
         QF_LIST_PARSER(TIdFTPLPVSEPowerQueue), // 49 "VSE:  PowerQueue"
         QF_LIST_PARSER(TIdFTPLPVSERootDir), // 50 "VSE:  Root Directory"
         QF_LIST_PARSER(TIdFTPLPVSESubLibrary), // 51 "VSE:  Sublibrary"
         QF_LIST_PARSER(TIdFTPLPVSEVSAMCatalog), // 52 "VSE:  VSAM Catalog"
         QF_LIST_PARSER(TIdFTPLPVSEVTOC), // 53 "VSE:  VTOC"
-        // 54 "Wind River VxWorks"        TIdFTPLPVxWorks
-        // 55 "WfFTP"                     TIdFTPLPWfFTP
+        QF_LIST_PARSER(TIdFTPLPVxWorks), // 54 "Wind River VxWorks"
+        QF_LIST_PARSER(TIdFTPLPWfFTP), // 55 "WfFTP"
         QF_LIST_PARSER(TIdFTPLPWindowsNT), // 56 "Windows NT"
-        // 57 "WinQVT/NET"                TIdFTPLPWinQVNet
-        // 58 "Xercom Micro RTOS"         TIdFTPLPXecomMicroRTOS
+        QF_LIST_PARSER(TIdFTPLPWinQVNet), // 57 "WinQVT/NET"
+        QF_LIST_PARSER(TIdFTPLPXecomMicroRTOS), // 58 "Xercom Micro RTOS"
     };
     return table;
 }
