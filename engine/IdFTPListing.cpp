@@ -3,7 +3,7 @@
 #include "listparsers/IdFTPListErrors.h"
 #include "listparsers/IdFTPListRegistry.h"
 
-#include <QString>
+#include <algorithm>
 
 void IdCheckListingSize(size_t bytes)
 {
@@ -12,31 +12,72 @@ void IdCheckListingSize(size_t bytes)
                                  std::to_string(IdMaxListingBytes / (1024 * 1024)) + " MiB).");
 }
 
-std::vector<std::string> IdSplitListingLines(std::string_view bytes)
+namespace {
+
+// Calls take(line) for every line of bytes, in order.
+template <class Take>
+void ForEachListingLine(std::string_view bytes, Take take)
 {
-    std::vector<std::string> lines;
     size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n')
+    const char* const data = bytes.data();
+    const size_t size = bytes.size();
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n')
             continue;
-        lines.emplace_back(bytes.substr(start, i - start));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+        take(bytes.substr(start, i - start));
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < bytes.size())
-        lines.emplace_back(bytes.substr(start));
+    if (start < size)
+        take(bytes.substr(start));
+}
+
+// A first guess of the line count, so the vector does not grow step by step.
+size_t LineCountHint(std::string_view bytes)
+{
+    return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+}
+
+} // namespace
+
+std::vector<std::string> IdSplitListingLines(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    lines.reserve(LineCountHint(bytes));
+    ForEachListingLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
 namespace {
 
-std::string Latin1ToUtf8(const std::string& bytes)
+bool IsAscii(std::string_view s)
 {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
 }
 
-bool IsValidUtf8(const std::string& s)
+// Every byte is the character of that code (Latin-1), written as UTF-8.
+std::string Latin1ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out.push_back(ch);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool IsValidUtf8(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size()) {
@@ -72,11 +113,14 @@ TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKi
     TIdFTPListResult result;
     result.Details = kind != TIdFTPListKind::NList;
     result.UsedMLSD = kind == TIdFTPListKind::MLSD;
-    result.Lines = IdSplitListingLines(bytes);
     const bool asUtf8 = utf8 && kind != TIdFTPListKind::MLSD;
-    for (std::string& line : result.Lines)
-        if (!(asUtf8 && IsValidUtf8(line)))
-            line = Latin1ToUtf8(line);
+    result.Lines.reserve(LineCountHint(bytes));
+    ForEachListingLine(bytes, [&](std::string_view line) {
+        if (IsAscii(line) || (asUtf8 && IsValidUtf8(line)))
+            result.Lines.emplace_back(line);
+        else
+            result.Lines.push_back(Latin1ToUtf8(line));
+    });
     return result;
 }
 

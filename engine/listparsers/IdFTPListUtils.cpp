@@ -9,39 +9,70 @@
 const char* const IdEnglishMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string IdLTrim(std::string_view s)
+std::string_view IdLTrimView(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ')
         ++i;
-    return std::string(s.substr(i));
+    return s.substr(i);
 }
 
-std::string IdRTrim(std::string_view s)
+std::string_view IdRTrimView(std::string_view s)
 {
     size_t n = s.size();
     while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ')
         --n;
-    return std::string(s.substr(0, n));
+    return s.substr(0, n);
+}
+
+std::string_view IdTrimView(std::string_view s)
+{
+    return IdRTrimView(IdLTrimView(s));
+}
+
+std::string IdLTrim(std::string_view s)
+{
+    return std::string(IdLTrimView(s));
+}
+
+std::string IdRTrim(std::string_view s)
+{
+    return std::string(IdRTrimView(s));
 }
 
 std::string IdTrimText(std::string_view s)
 {
-    return IdRTrim(IdLTrim(s));
+    return std::string(IdTrimView(s));
 }
+
+namespace {
+inline char UpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+} // namespace
 
 std::string IdUpperCase(std::string_view s)
 {
     std::string r(s);
     for (char& c : r)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        c = UpperAscii(c);
     return r;
+}
+
+bool IdTextEqualsNoCase(std::string_view s, std::string_view other)
+{
+    if (s.size() != other.size())
+        return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (UpperAscii(s[i]) != UpperAscii(other[i]))
+            return false;
+    return true;
 }
 
 bool IdTextStartsNoCase(std::string_view s, std::string_view prefix)
 {
-    return s.size() >= prefix.size() && IdUpperCase(s.substr(0, prefix.size())) == IdUpperCase(prefix);
+    return s.size() >= prefix.size() && IdTextEqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
 bool IdTextEndsWith(std::string_view s, std::string_view suffix)
@@ -59,55 +90,80 @@ bool IdIsWhiteLine(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-TIdStrings IdSplitColumns(std::string_view text)
+// Trimming the whole text first changes nothing: every piece is trimmed anyway.
+void IdSplitColumnViews(std::string_view text, std::vector<std::string_view>& cols)
 {
-    TIdStrings cols;
-    const std::string t = IdTrimText(text);
+    cols.clear();
     size_t pos = 0;
-    while (pos <= t.size()) {
-        size_t blank = t.find(' ', pos);
-        if (blank == std::string::npos)
-            blank = t.size();
-        std::string piece = IdTrimText(std::string_view(t).substr(pos, blank - pos));
+    while (pos <= text.size()) {
+        size_t blank = text.find(' ', pos);
+        if (blank == std::string_view::npos)
+            blank = text.size();
+        const std::string_view piece = IdTrimView(text.substr(pos, blank - pos));
         if (!piece.empty())
-            cols.push_back(std::move(piece));
+            cols.push_back(piece);
         pos = blank + 1;
     }
-    return cols;
+}
+
+TIdStrings IdSplitColumns(std::string_view text)
+{
+    std::vector<std::string_view> views;
+    views.reserve(16);
+    IdSplitColumnViews(text, views);
+    return TIdStrings(views.begin(), views.end());
+}
+
+std::string_view IdFetchColumnView(std::string_view& rest)
+{
+    rest = IdLTrimView(rest);
+    const size_t blank = rest.find(' ');
+    std::string_view col = rest;
+    if (blank == std::string_view::npos) {
+        rest = {};
+    } else {
+        col = rest.substr(0, blank);
+        rest = IdLTrimView(rest.substr(blank + 1));
+    }
+    return col;
+}
+
+std::string_view IdPeekColumnView(std::string_view rest)
+{
+    return IdFetchColumnView(rest);
+}
+
+std::string_view IdFetchToView(std::string_view& rest, std::string_view delim)
+{
+    const size_t at = rest.find(delim);
+    std::string_view head = rest;
+    if (at == std::string_view::npos) {
+        rest = {};
+    } else {
+        head = rest.substr(0, at);
+        rest.remove_prefix(at + delim.size());
+    }
+    return head;
 }
 
 std::string IdFetchColumn(std::string& rest)
 {
-    rest = IdLTrim(rest);
-    const size_t blank = rest.find(' ');
-    std::string col;
-    if (blank == std::string::npos) {
-        col.swap(rest);
-        rest.clear();
-    } else {
-        col = rest.substr(0, blank);
-        rest = IdLTrim(std::string_view(rest).substr(blank + 1));
-    }
+    std::string_view view = rest;
+    const std::string col(IdFetchColumnView(view));
+    rest.erase(0, rest.size() - view.size()); // view is a tail of rest
     return col;
 }
 
 std::string IdPeekColumn(const std::string& rest)
 {
-    std::string copy = rest;
-    return IdFetchColumn(copy);
+    return std::string(IdPeekColumnView(rest));
 }
 
 std::string IdFetchTo(std::string& rest, std::string_view delim)
 {
-    const size_t at = rest.find(delim);
-    std::string head;
-    if (at == std::string::npos) {
-        head.swap(rest);
-        rest.clear();
-    } else {
-        head = rest.substr(0, at);
-        rest.erase(0, at + delim.size());
-    }
+    std::string_view view = rest;
+    const std::string head(IdFetchToView(view, delim));
+    rest.erase(0, rest.size() - view.size());
     return head;
 }
 
@@ -149,15 +205,15 @@ bool IdIsNumber(std::string_view s)
 int64_t IdNumberOr(std::string_view s, int64_t def)
 {
     int64_t v;
-    return ParseInt64(IdTrimText(s), v) ? v : def;
+    return ParseInt64(IdTrimView(s), v) ? v : def;
 }
 
 int64_t IdNumberOrRaise(std::string_view s)
 {
     int64_t v;
-    const std::string t = IdTrimText(s);
+    const std::string_view t = IdTrimView(s);
     if (!ParseInt64(t, v))
-        throw EIdConvertError("'" + t + "' is not a valid integer value");
+        throw EIdConvertError("'" + std::string(t) + "' is not a valid integer value");
     return v;
 }
 
@@ -173,12 +229,14 @@ namespace {
 
 // Upper-cases ASCII and the accented letters of the month table (é, û), both in
 // UTF-8 and as Latin-1 bytes, so "fév" and "FÉV" compare equal in either encoding.
-std::string MonthKey(std::string_view s)
+// s has at most 8 bytes; the key goes to r and its length is returned.
+size_t MonthKey(std::string_view s, char (&r)[8])
 {
-    std::string r = IdUpperCase(s);
-    for (size_t i = 0; i < r.size(); ++i) {
+    for (size_t i = 0; i < s.size(); ++i)
+        r[i] = UpperAscii(s[i]);
+    for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(r[i]);
-        if (c == 0xC3 && i + 1 < r.size()) {
+        if (c == 0xC3 && i + 1 < s.size()) {
             unsigned char& n = reinterpret_cast<unsigned char&>(r[i + 1]);
             if (n == 0xA9 || n == 0xBB) // é û
                 n = static_cast<unsigned char>(n - 0x20);
@@ -187,7 +245,7 @@ std::string MonthKey(std::string_view s)
             r[i] = static_cast<char>(c - 0x20);
         }
     }
-    return r;
+    return s.size();
 }
 
 struct MonthName {
@@ -217,7 +275,8 @@ int IdMonthOfName(std::string_view s)
 {
     if (s.empty() || s.size() > 8)
         return 0;
-    const std::string key = MonthKey(s);
+    char buf[8];
+    const std::string_view key(buf, MonthKey(s, buf));
     for (const MonthName& m : kMonthNames)
         if (key == m.name)
             return m.month;

@@ -21,6 +21,19 @@ bool IdTextEndsWith(std::string_view s, std::string_view suffix);
 bool IdTextContains(std::string_view s, std::string_view part);
 // Empty, or only blanks and tabs.
 bool IdIsWhiteLine(std::string_view s);
+// Equal when ASCII letters are compared without case.
+bool IdTextEqualsNoCase(std::string_view s, std::string_view other);
+
+// Forms for per-line loops: views into the given text instead of new strings, with the
+// same results as the functions below them.
+std::string_view IdLTrimView(std::string_view s);
+std::string_view IdRTrimView(std::string_view s);
+std::string_view IdTrimView(std::string_view s);
+// The columns IdSplitColumns gives; cols is emptied first (keep one to reuse its storage).
+void IdSplitColumnViews(std::string_view text, std::vector<std::string_view>& cols);
+std::string_view IdFetchColumnView(std::string_view& rest);
+std::string_view IdPeekColumnView(std::string_view rest);
+std::string_view IdFetchToView(std::string_view& rest, std::string_view delim);
 
 // Column rules: split trims the text and cuts at every blank, dropping empty pieces.
 TIdStrings IdSplitColumns(std::string_view text);

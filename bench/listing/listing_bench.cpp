@@ -1,0 +1,156 @@
+// Listing speed: parsing generated listings, and fetch-plus-parse against curl's fetch.
+#include "IdDateTime.h"
+#include "IdFTP.h"
+#include "RealFtpServer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+std::string makeListing(const std::string& layout, int n)
+{
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::string out;
+    out.reserve(size_t(n) * 80);
+    char line[256];
+    for (int i = 0; i < n; ++i) {
+        const int size = (i * 7919) % 10000000;
+        if (layout == "Unix") {
+            std::snprintf(line, sizeof line, "%s   1 user     group    %9d %s %2d  %s file%06d.txt\r\n",
+                          i % 10 ? "-rw-r--r--" : "drwxr-xr-x", size, months[i % 12], i % 28 + 1,
+                          i % 2 ? "2019" : "10:42", i);
+        } else if (layout == "Windows NT") {
+            if (i % 10)
+                std::snprintf(line, sizeof line, "%02d-%02d-%02d  %02d:%02dPM %20d file%06d.txt\r\n", i % 12 + 1,
+                              i % 28 + 1, i % 100, i % 12 + 1, i % 60, size, i);
+            else
+                std::snprintf(line, sizeof line, "%02d-%02d-%02d  %02d:%02dAM       <DIR>          dir%06d\r\n",
+                              i % 12 + 1, i % 28 + 1, i % 100, i % 12 + 1, i % 60, i);
+        } else {
+            std::snprintf(line, sizeof line, "type=%s;size=%d;modify=2019%02d%02d104200;UNIX.mode=0644; file%06d.txt\r\n",
+                          i % 10 ? "file" : "dir", size, i % 12 + 1, i % 28 + 1, i);
+        }
+        out += line;
+    }
+    return out;
+}
+
+void parseBench(int n, int rounds)
+{
+    TIdFixedNow now(IdEncodeDate(2024, 6, 1) + IdEncodeTime(12, 0, 0, 0));
+    std::printf("parse %d lines, %d rounds (median)\n", n, rounds);
+    for (const std::string layout : {"Unix", "Windows NT", "MLSD"}) {
+        const std::string bytes = makeListing(layout, n);
+        const auto kind = layout == "MLSD" ? TIdFTPListKind::MLSD : TIdFTPListKind::List;
+        std::vector<double> rates;
+        size_t items = 0;
+        std::string format;
+        for (int r = 0; r < rounds + 1; ++r) {
+            const auto t0 = Clock::now();
+            TIdFTPListingState state;
+            state.SetListing(IdDecodeListing(bytes, true, kind), "UNIX Type: L8");
+            items = size_t(state.DirectoryListing().Count());
+            format = state.DirectoryFormat();
+            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            if (r > 0) // the first round warms up
+                rates.push_back(n / s);
+        }
+        std::printf("  %-11s %12.0f lines/s  (%zu items, format \"%s\")\n", layout.c_str(), median(rates), items,
+                    format.c_str());
+    }
+}
+
+double timeCommand(const std::string& cmd)
+{
+    const auto t0 = Clock::now();
+    if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0)
+        return -1;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void fetchBench(int n, int rounds)
+{
+    if (std::system("command -v curl >/dev/null 2>&1") != 0) {
+        std::printf("fetch: curl missing (QF_WITH_PEERS=1 ./tools/install-deps)\n");
+        return;
+    }
+    std::printf("fetch + parse of a %d-entry folder vs curl's fetch, %d rounds (median seconds)\n", n, rounds);
+    for (auto kind : {RealFtpServer::Vsftpd, RealFtpServer::PureFtpd}) {
+        std::string why;
+        auto server = RealFtpServer::Start(kind, &why);
+        if (!server) {
+            std::printf("  %s: %s\n", RealFtpServer::KindName(kind), why.c_str());
+            continue;
+        }
+        const fs::path dir = fs::path(server->homeDir()) / "many";
+        fs::create_directories(dir);
+        for (int i = 0; i < n; ++i)
+            std::ofstream(dir / ("file" + std::to_string(i) + ".txt"));
+        server->adoptHomeFiles();
+        const fs::path netrc = fs::temp_directory_path() / "qf-listing-bench-netrc";
+        {
+            std::ofstream f(netrc);
+            f << "machine 127.0.0.1 login " << server->user() << " password " << server->password() << "\n";
+        }
+        fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+        const bool mlsd = kind == RealFtpServer::PureFtpd;
+        const std::string curl = "curl -s --netrc-file " + netrc.string() + (mlsd ? " -X MLSD" : "") +
+                                 " ftp://127.0.0.1:" + std::to_string(server->port()) + "/many/";
+        std::vector<double> ours, theirs;
+        size_t items = 0;
+        std::string format;
+        for (int r = 0; r < rounds + 1; ++r) {
+            const auto t0 = Clock::now();
+            TIdFTP ftp;
+            ftp.Host = server->host();
+            ftp.Port = server->port();
+            ftp.Username = server->user();
+            ftp.Password = server->password();
+            ftp.SetPassive(true);
+            ftp.Connect();
+            ftp.ChangeDir("many");
+            std::vector<std::string> raw;
+            ftp.List(&raw);
+            ftp.Disconnect();
+            items = size_t(ftp.DirectoryListing().Count());
+            format = ftp.DirectoryFormat();
+            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            const double c = timeCommand(curl);
+            if (r > 0) {
+                ours.push_back(s);
+                theirs.push_back(c);
+            }
+        }
+        const double o = median(ours), t = median(theirs);
+        std::printf("  %-9s %-5s ours %.3f s (%zu items)  curl %.3f s  ratio %.2f\n", RealFtpServer::KindName(kind),
+                    format.c_str(), o, items, t, o / t);
+        fs::remove(netrc);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    parseBench(n, rounds);
+    fetchBench(n, rounds);
+    return 0;
+}
