@@ -4,35 +4,44 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using Facts = std::vector<std::pair<std::string, std::string>>;
+// Name and value of each fact, as views into the fact text.
+using Facts = std::vector<std::pair<std::string_view, std::string_view>>;
 
-Facts SplitFacts(const std::string& text)
+void SplitFacts(std::string_view text, Facts& facts)
 {
-    Facts facts;
-    std::string rest = text;
+    facts.clear();
+    std::string_view rest = text;
     while (!rest.empty()) {
-        std::string entry = IdFetchTo(rest, ";");
+        const std::string_view entry = IdFetchToView(rest, ";");
         if (entry.empty())
             continue;
-        std::string value = entry;
-        std::string name = IdFetchTo(value, "=");
-        facts.emplace_back(IdUpperCase(name), value);
+        std::string_view value = entry;
+        const std::string_view name = IdFetchToView(value, "=");
+        facts.emplace_back(name, value);
     }
-    return facts;
 }
 
 // The first fact of that name (compared without letter case); null when missing.
-const std::string* Fact(const Facts& facts, const char* upperName)
+const std::string_view* Fact(const Facts& facts, std::string_view upperName)
 {
     for (const auto& f : facts)
-        if (f.first == upperName)
+        if (IdTextEqualsNoCase(f.first, upperName))
             return &f.second;
     return nullptr;
+}
+
+bool IsAscii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
 }
 
 // The line reached us one byte per character (stored as UTF-8). Map it back to those
@@ -53,12 +62,15 @@ bool ToOctets(const std::string& text, std::string& bytes)
     return true;
 }
 
-std::string DecodeName(const std::string& raw, const std::string& charset)
+std::string DecodeName(const std::string& raw, std::string_view charset)
 {
+    // ASCII reads the same in UTF-8; the general path below would give raw back.
+    if (charset == "UTF-8" && IsAscii(raw))
+        return raw;
     std::string bytes;
     if (!ToOctets(raw, bytes))
         return raw;
-    QStringDecoder decoder(charset.c_str(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(std::string(charset).c_str(), QStringConverter::Flag::Stateless);
     if (decoder.isValid()) {
         const QString text = decoder.decode(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         if (!decoder.hasError())
@@ -67,7 +79,7 @@ std::string DecodeName(const std::string& raw, const std::string& charset)
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
 
-int PartOf(const std::string& value, size_t from, size_t count)
+int PartOf(std::string_view value, size_t from, size_t count)
 {
     if (from >= value.size())
         return 0;
@@ -76,22 +88,31 @@ int PartOf(const std::string& value, size_t from, size_t count)
 
 } // namespace
 
-TDateTime IdFTPMLSToGMTDateTime(const std::string& value)
+namespace {
+
+TDateTime MLSToGMTDateTime(std::string_view value)
 {
-    std::string digits = value;
-    std::string fraction;
+    std::string_view digits = value;
+    std::string_view fraction;
     const size_t dot = value.find('.');
-    if (dot != std::string::npos) {
+    if (dot != std::string_view::npos) {
         digits = value.substr(0, dot);
         fraction = value.substr(dot + 1);
     }
     // More than three fraction digits are a finer fraction of a second: keep the
     // milliseconds instead of failing the whole listing.
     if (fraction.size() > 3 && IdIsNumber(fraction))
-        fraction.resize(3);
+        fraction = fraction.substr(0, 3);
     const int msec = static_cast<int>(IdNumberOr(fraction, 0));
     return IdEncodeDate(PartOf(digits, 0, 4), PartOf(digits, 4, 2), PartOf(digits, 6, 2)) +
            IdEncodeTime(PartOf(digits, 8, 2), PartOf(digits, 10, 2), PartOf(digits, 12, 2), msec);
+}
+
+} // namespace
+
+TDateTime IdFTPMLSToGMTDateTime(const std::string& value)
+{
+    return MLSToGMTDateTime(value);
 }
 
 TIdFTPListItem& TIdFTPLPMList::MakeNewItem(TIdFTPListItems& items)
@@ -107,22 +128,24 @@ bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
     if (!mlst)
         scratch.Data = baseItem.Data;
 
-    std::string factText = item.Data;
+    // item.Data stays as it is while the views below are in use.
+    std::string_view factText = item.Data;
     std::string name;
     const size_t blank = factText.find(' ');
-    if (blank != std::string::npos) {
+    if (blank != std::string_view::npos) {
         name = factText.substr(blank + 1);
-        factText.resize(blank);
+        factText = factText.substr(0, blank);
     }
-    const Facts facts = SplitFacts(factText);
+    thread_local Facts facts;
+    SplitFacts(factText, facts);
 
-    const std::string* charset = Fact(facts, "CHARSET");
-    const std::string decoded = DecodeName(name, charset ? *charset : std::string("UTF-8"));
+    const std::string_view* charset = Fact(facts, "CHARSET");
+    const std::string decoded = DecodeName(name, charset ? *charset : std::string_view("UTF-8"));
     item.SetFileName(decoded);
     item.SetLocalFileName(decoded);
 
     item.ItemType = ditFile;
-    if (const std::string* type = Fact(facts, "TYPE")) {
+    if (const std::string_view* type = Fact(facts, "TYPE")) {
         const std::string t = IdUpperCase(*type);
         if (t == "CDIR" || t == "PDIR" || t == "DIR") item.ItemType = ditDirectory;
         else if (t == "OS.UNIX=SLINK") item.ItemType = ditSymbolicLink;
@@ -137,43 +160,43 @@ bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
         else if (t.starts_with("OS.UNIX=CHR-")) item.ItemType = ditCharDev;
     }
 
-    const std::string* modify = Fact(facts, "MODIFY");
+    const std::string_view* modify = Fact(facts, "MODIFY");
     if (modify && !modify->empty()) {
-        item.ModifiedDateGMT = IdFTPMLSToGMTDateTime(*modify);
+        item.ModifiedDateGMT = MLSToGMTDateTime(*modify);
         item.ModifiedDate = IdUTCToLocal(item.ModifiedDateGMT);
         item.ModifiedAvail = true;
     } else {
         item.ModifiedAvail = false;
     }
-    if (const std::string* create = Fact(facts, "CREATE"); create && !create->empty()) {
-        item.CreationDateGMT = IdFTPMLSToGMTDateTime(*create);
+    if (const std::string_view* create = Fact(facts, "CREATE"); create && !create->empty()) {
+        item.CreationDateGMT = MLSToGMTDateTime(*create);
         item.CreationDate = IdUTCToLocal(item.CreationDateGMT);
     }
-    if (const std::string* access = Fact(facts, "WINDOWS.LASTACCESSTIME"); access && !access->empty()) {
-        item.LastAccessDateGMT = IdFTPMLSToGMTDateTime(*access);
+    if (const std::string_view* access = Fact(facts, "WINDOWS.LASTACCESSTIME"); access && !access->empty()) {
+        item.LastAccessDateGMT = MLSToGMTDateTime(*access);
         item.LastAccessDate = IdUTCToLocal(item.LastAccessDateGMT);
     }
 
     item.SizeAvail = false;
-    const std::string* size = Fact(facts, "SIZE");
+    const std::string_view* size = Fact(facts, "SIZE");
     if (size && !size->empty()) {
         item.Size = IdNumberOr(*size, 0);
         item.SizeAvail = true;
     }
     if (!item.SizeAvail && item.ItemType == ditDirectory) {
-        const std::string* sizd = Fact(facts, "SIZD");
+        const std::string_view* sizd = Fact(facts, "SIZD");
         if (sizd && !sizd->empty()) {
             item.Size = IdNumberOr(*sizd, 0);
             item.SizeAvail = true;
         }
     }
 
-    const std::string* perm = Fact(facts, "PERM");
+    const std::string_view* perm = Fact(facts, "PERM");
     if (perm && !perm->empty()) {
         item.MLSTPermissions = *perm;
         item.PermissionDisplay = *perm;
-    } else if (const std::string* mode = Fact(facts, "UNIX.MODE");
-               mode && !mode->empty() && mode->find_first_not_of("0123456789") == std::string::npos) {
+    } else if (const std::string_view* mode = Fact(facts, "UNIX.MODE");
+               mode && !mode->empty() && mode->find_first_not_of("0123456789") == std::string_view::npos) {
         uint32_t bits = 0;
         const size_t n = mode->size();
         for (size_t i = 0; i < n && i < 4; ++i) // units, tens, hundreds, thousands
@@ -191,14 +214,14 @@ bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
         item.PermissionDisplay = letter + IdModeToPermText(bits);
     }
 
-    if (const std::string* unique = Fact(facts, "UNIQUE"))
+    if (const std::string_view* unique = Fact(facts, "UNIQUE"))
         item.UniqueID = *unique;
-    if (const std::string* ea = Fact(facts, "WIN32.EA")) {
+    if (const std::string_view* ea = Fact(facts, "WIN32.EA")) {
         const size_t x = ea->find('x');
         uint32_t value = 0;
-        if (x != std::string::npos) {
+        if (x != std::string_view::npos) {
             bool ok = false;
-            value = QString::fromStdString(ea->substr(x + 1)).toUInt(&ok, 16);
+            value = QString::fromStdString(std::string(ea->substr(x + 1))).toUInt(&ok, 16);
             if (!ok)
                 value = 0;
         }

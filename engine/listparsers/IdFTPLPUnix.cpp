@@ -2,6 +2,7 @@
 
 #include "IdFTPListErrors.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -14,28 +15,38 @@ const char* const kYearMarker = "\xE5\xB9\xB4"; /* 年 */
 const char* const kMonthMarker = "\xE6\x9C\x88"; /* 月 */
 const char* const kDayMarker = "\xE6\x97\xA5"; /* 日 */
 
-void DropSuffix(std::string& s, std::string_view suffix)
+void DropSuffix(std::string_view& s, std::string_view suffix)
 {
     if (IdTextEndsWith(s, suffix))
-        s.resize(s.size() - suffix.size());
+        s.remove_suffix(suffix.size());
+}
+
+// The columns of one line; one vector per thread keeps its storage from line to line.
+const std::vector<std::string_view>& ColumnsOf(std::string_view line)
+{
+    thread_local std::vector<std::string_view> cols;
+    IdSplitColumnViews(line, cols);
+    return cols;
 }
 
 // ls -g -o style lines: no owner and no group column.
 bool HasNoOwnerNoGroup(const std::string& line)
 {
-    TIdStrings cols = IdSplitColumns(line);
-    if (cols.size() < 3)
+    const std::vector<std::string_view>& all = ColumnsOf(line);
+    if (all.size() < 3)
         return false;
-    for (int i = 0; i < 2 && !cols.empty() && IdIsNumber(cols[0]); ++i)
-        cols.erase(cols.begin());
-    return cols.size() >= 6 && IdMonthOfName(cols[3]) != 0 && IdIsNumber(cols[4]) &&
+    size_t first = 0;
+    for (int i = 0; i < 2 && first < all.size() && IdIsNumber(all[first]); ++i)
+        ++first;
+    const std::string_view* cols = all.data() + first;
+    return all.size() - first >= 6 && IdMonthOfName(cols[3]) != 0 && IdIsNumber(cols[4]) &&
            (IdIsNumber(cols[5]) || IdTextContains(cols[5], ":"));
 }
 
 bool IsBlankLine(const std::string& line)
 {
     // Lines of blanks carry no entry; parsing one would only fail on its empty name.
-    return IdTrimText(line).empty();
+    return IdTrimView(line).empty();
 }
 
 int ToInt(int64_t v)
@@ -80,7 +91,7 @@ bool TIdFTPLPUnix::IsUnitreeBanner(const std::string& line)
 
 bool TIdFTPLPUnix::IsUnitree(const std::string& line)
 {
-    const TIdStrings cols = IdSplitColumns(line);
+    const std::vector<std::string_view>& cols = ColumnsOf(line);
     if (cols.size() > 4 && (cols[4] == "AR" || cols[4] == "DK"))
         return true;
     return IsUnitreeBanner(line);
@@ -88,20 +99,20 @@ bool TIdFTPLPUnix::IsUnitree(const std::string& line)
 
 bool TIdFTPLPUnix::InternelChkUnix(const std::string& line)
 {
-    const std::string upper = IdUpperCase(line);
+    // Letter case does not matter to any test below (month names ignore it too).
     if (IdIsUnixPermText(line)) {
-        if (upper[0] == 'C' || upper[0] == 'B')
+        if (line[0] == 'c' || line[0] == 'C' || line[0] == 'b' || line[0] == 'B')
             return true; // device entry
-        const TIdStrings cols = IdSplitColumns(upper);
+        const std::vector<std::string_view>& cols = ColumnsOf(line);
         if (cols.size() >= 10) {
             // A time with AM / PM or a month where the day belongs means another layout.
-            if (cols[9] == "AM" || cols[9] == "PM")
+            if (IdTextEqualsNoCase(cols[9], "AM") || IdTextEqualsNoCase(cols[9], "PM"))
                 return false;
             return !(!IdTextContains(cols[8], ":") && IdMonthOfName(cols[6]) != 0);
         }
         return true;
     }
-    const TIdStrings cols = IdSplitColumns(upper);
+    const std::vector<std::string_view>& cols = ColumnsOf(line);
     if (cols.size() > 3 && IdIsNumber(cols[0]))
         return IdIsUnixPermText(cols[1]) || (IdIsNumber(cols[1]) && IdIsUnixPermText(cols[2]));
     return false;
@@ -167,7 +178,9 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
     int64_t hour = now.Hour, minute = now.Minute, second = now.Second, msec = now.MSec;
     bool yearFromLine = false, yearInferred = false;
 
-    std::string rest = line;
+    // rest views line, or one of these when a column had to be rewritten.
+    std::string_view rest = line;
+    std::string spliced, dateColumn;
     std::string owner, group, linkCount, sizeText, lead1, lead2, typeLetter, timeText;
     std::string ownerPerm, groupPerm, otherPerm;
     const auto midnight = [&] { hour = 0; minute = 0; second = 0; msec = 999; };
@@ -176,20 +189,20 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
     while (state != 12) {
         switch (state) {
         case 0:
-            if (IdIsUnixPermText(IdPeekColumn(rest))) {
+            if (IdIsUnixPermText(IdPeekColumnView(rest))) {
                 state = 2;
             } else {
-                lead1 = IdFetchColumn(rest);
+                lead1 = IdFetchColumnView(rest);
                 state = 1;
             }
             break;
         case 1:
-            if (!IdIsUnixPermText(IdPeekColumn(rest)))
-                lead2 = IdFetchColumn(rest);
+            if (!IdIsUnixPermText(IdPeekColumnView(rest)))
+                lead2 = IdFetchColumnView(rest);
             state = 2;
             break;
         case 2: {
-            const std::string perm = IdFetchColumn(rest);
+            const std::string_view perm = IdFetchColumnView(rest);
             item.PermissionDisplay = IdLeftChars(perm, 10);
             typeLetter = IdUpperCase(perm.substr(0, 1));
             ownerPerm = perm.size() > 1 ? perm.substr(1, 3) : "";
@@ -199,15 +212,16 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             break;
         }
         case 3: {
-            const std::string col = IdFetchColumn(rest);
-            if (IdUpperCase(col) == "FOLDER") {
+            const std::string_view col = IdFetchColumnView(rest);
+            if (IdTextEqualsNoCase(col, "FOLDER")) {
                 state = 6;
                 break;
             }
             if (col.size() > 3 && col[0] == '0') {
                 // Link count run together with the owner ("0wheel").
                 linkCount = "0";
-                rest = col.substr(1) + " " + rest;
+                spliced = std::string(col.substr(1)) + " " + std::string(rest);
+                rest = spliced;
             } else {
                 linkCount = col;
             }
@@ -215,11 +229,11 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             break;
         }
         case 4:
-            owner = IdFetchColumn(rest);
+            owner = IdFetchColumnView(rest);
             state = 5;
             break;
         case 5:
-            group = IdFetchColumn(rest);
+            group = IdFetchColumnView(rest);
             state = 6;
             break;
         case 6: {
@@ -238,14 +252,14 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
                 group.clear();
                 do {
                     group += " " + sizeText;
-                    sizeText = IdFetchColumn(rest);
+                    sizeText = IdFetchColumnView(rest);
                 } while (!IdIsNumber(sizeText) && !(sizeText.empty() && rest.empty()));
                 group.erase(0, 1);
                 break;
             }
-            std::string col = IdFetchColumn(rest);
+            const std::string_view col = IdFetchColumnView(rest);
             if (IdTextContains(col, ",")) {
-                IdFetchColumn(rest); // major and minor device number
+                IdFetchColumnView(rest); // major and minor device number
                 sizeText.clear();
             } else {
                 sizeText = col;
@@ -253,61 +267,64 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             if (sizeText == "AR" || sizeText == "DK") {
                 if (unitree) {
                     unitree->Migrated = unitree->Migrated || sizeText == "AR";
-                    unitree->FileFamily = IdFetchColumn(rest);
+                    unitree->FileFamily = IdFetchColumnView(rest);
                 }
-                sizeText = IdFetchColumn(rest);
+                sizeText = IdFetchColumnView(rest);
             }
             break;
         }
         case 7: {
             bool yearFirst = false;
             if (IdTextContains(rest, kYearMarker)) {
-                year = IdNumberOrRaise(IdFetchTo(rest, kYearMarker));
+                year = IdNumberOrRaise(IdFetchToView(rest, kYearMarker));
                 yearFromLine = true;
                 midnight();
                 yearFirst = true;
             }
             if (IdTextContains(rest, kDayMarker)) {
-                month = IdNumberOrRaise(IdFetchTo(rest, kMonthMarker));
-                day = IdNumberOrRaise(IdFetchTo(rest, kDayMarker));
+                month = IdNumberOrRaise(IdFetchToView(rest, kMonthMarker));
+                day = IdNumberOrRaise(IdFetchToView(rest, kDayMarker));
                 if (yearFirst) {
-                    rest = IdLTrim(rest);
+                    rest = IdLTrimView(rest);
                     state = 11;
                 } else {
-                    timeText = IdFetchColumn(rest);
+                    timeText = IdFetchColumnView(rest);
                     state = 10;
                 }
                 break;
             }
-            rest = IdLTrim(rest);
-            for (char& c : rest) {
-                if (c == ' ')
-                    break;
-                if (c == '-' || c == '/')
-                    c = ' ';
+            rest = IdLTrimView(rest);
+            // Dashes and slashes in the date column separate its fields like blanks.
+            const size_t dateEnd = std::min(rest.find(' '), rest.size());
+            if (rest.substr(0, dateEnd).find_first_of("-/") != std::string_view::npos) {
+                dateColumn.assign(rest);
+                for (size_t i = 0; i < dateEnd; ++i)
+                    if (dateColumn[i] == '-' || dateColumn[i] == '/')
+                        dateColumn[i] = ' ';
+                rest = dateColumn;
             }
-            std::string col = IdFetchColumn(rest);
+            std::string_view col = IdFetchColumnView(rest);
             if (col.size() > 3 && IdIsNumber(col)) {
                 year = IdNumberOr(col, year);
                 yearFromLine = true;
-                col = IdFetchColumn(rest);
+                col = IdFetchColumnView(rest);
             }
             DropSuffix(col, ".");
             for (const char* s : kMonthSuffixes)
                 DropSuffix(col, s);
             if (IdIsNumber(col)) {
                 month = IdNumberOr(col, month);
-                std::string peek = IdPeekColumn(rest);
+                std::string_view peek = IdPeekColumnView(rest);
                 DropSuffix(peek, ",");
                 DropSuffix(peek, ".");
                 if (const int named = IdMonthOfName(peek)) {
                     day = month;
                     month = named;
-                    IdFetchColumn(rest);
+                    IdFetchColumnView(rest);
                     state = 9;
                 } else if (month > 12) {
                     day = month;
-                    month = IdNumberOr(IdFetchColumn(rest), month);
+                    month = IdNumberOr(IdFetchColumnView(rest), month);
                     state = 9;
                 } else {
                     state = 8;
@@ -317,9 +334,9 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
                 state = 8;
             } else {
                 // Dotted date: 2004.07.15
-                std::string dotted = col;
-                year = IdNumberOr(IdFetchTo(dotted, "."), 0);
-                month = IdNumberOr(IdFetchTo(dotted, "."), 0);
+                std::string_view dotted = col;
+                year = IdNumberOr(IdFetchToView(dotted, "."), 0);
+                month = IdNumberOr(IdFetchToView(dotted, "."), 0);
                 day = IdNumberOrRaise(dotted);
                 yearFromLine = true;
                 midnight();
@@ -328,7 +345,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             break;
         }
         case 8: {
-            std::string col = IdFetchColumn(rest);
+            std::string_view col = IdFetchColumnView(rest);
             for (const char* s : kDaySuffixes)
                 DropSuffix(col, s);
             day = IdNumberOr(col, day);
@@ -338,15 +355,15 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
         case 9: {
             // After a numeric date that held the year (2003-10-05) only a time may follow;
             // anything else is the name.
-            if (yearFromLine && !IdTextContains(IdPeekColumn(rest), ":")) {
+            if (yearFromLine && !IdTextContains(IdPeekColumnView(rest), ":")) {
                 midnight();
                 state = 11;
                 break;
             }
-            std::string col = IdFetchColumn(rest);
+            std::string_view col = IdFetchColumnView(rest);
             DropSuffix(col, kYearSuffix);
             if (!IdTextContains(col, ":")) {
-                if (IdIsNumber(IdTrimText(col)))
+                if (IdIsNumber(IdTrimView(col)))
                     yearFromLine = true;
                 year = IdNumberOr(col, year);
                 midnight();
@@ -366,14 +383,14 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
                 year = valid && candidate > IdDateOf(nowValue) + 1 ? now.Year - 1 : now.Year;
                 yearInferred = true;
             }
-            std::string t = timeText;
-            hour = IdNumberOr(IdFetchTo(t, ":"), 0);
-            const bool fullTime = IdTextContains(t, ":") && IdIsNumber(IdPeekColumn(rest));
-            minute = IdNumberOr(IdFetchTo(t, ":"), 0);
-            second = IdNumberOr(IdFetchTo(t, ":"), 0);
-            msec = IdNumberOr(IdFetchTo(t, " "), 999);
+            std::string_view t = timeText;
+            hour = IdNumberOr(IdFetchToView(t, ":"), 0);
+            const bool fullTime = IdTextContains(t, ":") && IdIsNumber(IdPeekColumnView(rest));
+            minute = IdNumberOr(IdFetchToView(t, ":"), 0);
+            second = IdNumberOr(IdFetchToView(t, ":"), 0);
+            msec = IdNumberOr(IdFetchToView(t, " "), 999);
             if (fullTime) {
-                const std::string col = IdFetchColumn(rest);
+                const std::string_view col = IdFetchColumnView(rest);
                 if (IdIsNumber(col)) {
                     year = IdNumberOr(col, year);
                     yearFromLine = true;
@@ -388,7 +405,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             break;
         }
     }
-    std::string name = rest;
+    std::string name(rest);
 
     if (typeLetter == "D") item.ItemType = ditDirectory;
     else if (typeLetter == "L") item.ItemType = ditSymbolicLink;

@@ -1,6 +1,8 @@
 #include "IdFTPLPWindowsNT.h"
 
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -10,7 +12,7 @@ bool IsDigit(char c)
 }
 
 // 1-based character positions, as the layout is described; false beyond the end.
-bool DigitsAt(const std::string& s, size_t from, size_t to)
+bool DigitsAt(std::string_view s, size_t from, size_t to)
 {
     if (s.size() < to)
         return false;
@@ -20,56 +22,64 @@ bool DigitsAt(const std::string& s, size_t from, size_t to)
     return true;
 }
 
-bool SepAt(const std::string& s, size_t pos)
+bool SepAt(std::string_view s, size_t pos)
 {
     return s.size() >= pos && (s[pos - 1] == '/' || s[pos - 1] == '-');
 }
 
-bool DateFieldsOk(const std::string& head, const char* sep)
+bool DateFieldsOk(std::string_view head, char sep)
 {
-    std::string rest = head;
-    TIdStrings parts;
+    std::string_view parts[3];
+    size_t count = 0;
+    std::string_view rest = head;
     while (true) {
         const size_t at = rest.find(sep);
-        parts.push_back(rest.substr(0, at));
-        if (at == std::string::npos)
+        if (count == 3)
+            return false; // a fourth field
+        parts[count++] = rest.substr(0, at);
+        if (at == std::string_view::npos)
             break;
-        rest.erase(0, at + 1);
+        rest.remove_prefix(at + 1);
     }
-    if (parts.size() != 3 || !IdIsNumber(parts[0]) || !IdIsNumber(parts[1]) || !IdIsNumber(parts[2]))
+    if (count != 3 || !IdIsNumber(parts[0]) || !IdIsNumber(parts[1]) || !IdIsNumber(parts[2]))
         return false;
     const int64_t month = IdNumberOr(parts[0], 0), day = IdNumberOr(parts[1], 0);
     return month >= 1 && month <= 12 && day >= 1 && day <= 32;
 }
 
-bool StartsWithDate(const std::string& line)
+bool StartsWithDate(std::string_view line)
 {
-    const std::string head = line.substr(0, 8);
-    return DateFieldsOk(head, "-") || DateFieldsOk(head, "/") ||
+    const std::string_view head = line.substr(0, 8);
+    return DateFieldsOk(head, '-') || DateFieldsOk(head, '/') ||
            (SepAt(line, 5) && SepAt(line, 8) && DigitsAt(line, 1, 4) && DigitsAt(line, 6, 7) && DigitsAt(line, 9, 10)) ||
            (SepAt(line, 3) && SepAt(line, 6) && DigitsAt(line, 1, 2) && DigitsAt(line, 4, 5) && DigitsAt(line, 7, 8));
 }
 
 // The verdict one line gives: -1 none, 0 not this layout, 1 this layout.
-int LineVerdict(const std::string& line)
+int LineVerdict(std::string_view line)
 {
-    const std::string upper = IdUpperCase(line);
+    // Letter case matters only to "<DIR>", "F" and "D"; dates and numbers have none.
     bool dirLine = false;
     for (size_t pos = 22; pos <= 26; ++pos)
-        if (upper.size() >= pos + 6 && upper.compare(pos - 1, 7, " <DIR> ") == 0)
+        if (line.size() >= pos + 6 && IdTextEqualsNoCase(line.substr(pos - 1, 7), " <DIR> "))
             dirLine = true;
-    std::string sizeText = upper.size() > 19 ? upper.substr(19, 19) : std::string();
-    if (sizeText.size() == 19 && IsDigit(sizeText[16]) && sizeText[17] == ' ')
-        sizeText.resize(17);
-    sizeText = IdLTrim(sizeText);
-    std::erase(sizeText, ',');
-    if (!StartsWithDate(upper))
+    std::string_view sizeField = line.size() > 19 ? line.substr(19, 19) : std::string_view();
+    if (sizeField.size() == 19 && IsDigit(sizeField[16]) && sizeField[17] == ' ')
+        sizeField = sizeField.substr(0, 17);
+    sizeField = IdLTrimView(sizeField);
+    char sizeBuf[19];
+    size_t sizeLen = 0;
+    for (char c : sizeField)
+        if (c != ',')
+            sizeBuf[sizeLen++] = c;
+    if (!StartsWithDate(line))
         return -1;
-    if (!dirLine && !IdIsNumber(sizeText))
+    if (!dirLine && !IdIsNumber(std::string_view(sizeBuf, sizeLen)))
         return -1;
     // Lines with F or D in the third column and a number in the fifth belong to another layout.
-    const TIdStrings cols = IdSplitColumns(upper);
-    const bool foreign = cols.size() > 4 && (cols[2] == "F" || cols[2] == "D") &&
+    thread_local std::vector<std::string_view> cols;
+    IdSplitColumnViews(line, cols);
+    const bool foreign = cols.size() > 4 && (IdTextEqualsNoCase(cols[2], "F") || IdTextEqualsNoCase(cols[2], "D")) &&
                          (IdIsNumber(cols[4]) || cols[4] == "-");
     return foreign ? 0 : 1;
 }
@@ -110,7 +120,7 @@ bool TIdFTPLPWindowsNT::CheckListing(const TIdFTPListParserClass&, const TIdStri
     // Every line is looked at; the last one that gives a verdict decides.
     bool verdict = false;
     for (const std::string& line : lines) {
-        if (IdTrimText(line).empty() || IdIsSubDirBanner(line))
+        if (IdTrimView(line).empty() || IdIsSubDirBanner(line))
             continue;
         const int v = LineVerdict(line);
         if (v >= 0)
@@ -125,7 +135,7 @@ bool TIdFTPLPWindowsNT::ParseListing(const TIdFTPListParserClass& self, const TI
     std::string path;
     for (const std::string& line : lines) {
         // A line of blanks has no entry in it (it would give an item without a name).
-        if (IdTrimText(line).empty())
+        if (IdTrimView(line).empty())
             continue;
         if (IdIsSubDirBanner(line)) {
             path = line.substr(0, line.size() - 1);
@@ -151,17 +161,18 @@ bool TIdFTPLPWindowsNT::ParseListing(const TIdFTPListParserClass& self, const TI
 bool TIdFTPLPWindowsNT::ParseLine(TIdFTPListItem& item, const std::string& path)
 {
     const std::string& line = item.Data;
-    std::string dateText, timeText, rest;
+    std::string dateText, timeText;
+    std::string_view rest; // a view of line
     const bool yearFirst = DigitsAt(line, 1, 4) && !(line.size() >= 5 && IsDigit(line[4]));
     if (yearFirst) {
         dateText = line.substr(0, 4) + "/" + (line.size() > 5 ? line.substr(5, 2) : "") + "/" +
                    (line.size() > 8 ? line.substr(8, 2) : "");
-        rest = IdTrimText(line.size() > 10 ? line.substr(10) : "");
-        timeText = IdFetchColumn(rest);
+        rest = IdTrimView(line.size() > 10 ? std::string_view(line).substr(10) : std::string_view());
+        timeText = IdFetchColumnView(rest);
     } else {
         rest = line;
-        dateText = IdFetchColumn(rest);
-        timeText = IdFetchColumn(rest);
+        dateText = IdFetchColumnView(rest);
+        timeText = IdFetchColumnView(rest);
     }
 
     TDateTime date = 0, time = 0;
@@ -170,30 +181,31 @@ bool TIdFTPLPWindowsNT::ParseLine(TIdFTPListItem& item, const std::string& path)
 
     size_t nameOffset = 1;
     while (true) {
-        rest = IdTrimText(rest);
+        rest = IdTrimView(rest);
         std::string col;
         const size_t blank = rest.find(' ');
-        if (blank == std::string::npos) {
-            col.swap(rest);
-            rest.clear();
+        if (blank == std::string_view::npos) {
+            col = rest;
+            rest = {};
         } else {
             col = rest.substr(0, blank);
-            rest.erase(0, blank + 1);
+            rest.remove_prefix(blank + 1);
         }
         std::erase(col, ',');
-        const std::string upper = IdUpperCase(col);
-        if (upper == "<DIR>") {
+        if (IdTextEqualsNoCase(col, "<DIR>")) {
+            constexpr std::string_view blanks = "                 "; // 17
             item.ItemType = ditDirectory;
             item.SizeAvail = false;
-            if (rest.starts_with(std::string(17, ' ')))
+            if (rest.starts_with(blanks))
                 nameOffset = 18;
-            else if (rest.starts_with(std::string(9, ' ')))
+            else if (rest.starts_with(blanks.substr(0, 9)))
                 nameOffset = 10;
             break;
         }
-        if (upper == "AM" || upper == "PM") {
+        const bool morning = IdTextEqualsNoCase(col, "AM");
+        if (morning || IdTextEqualsNoCase(col, "PM")) {
             // The AM / PM marker in a column of its own.
-            time = upper == "AM" ? IdApplyMorning(time) : IdApplyAfternoon(time);
+            time = morning ? IdApplyMorning(time) : IdApplyAfternoon(time);
             if (dateOk)
                 item.ModifiedDate = date + time;
             continue;
@@ -204,7 +216,7 @@ bool TIdFTPLPWindowsNT::ParseLine(TIdFTPListItem& item, const std::string& path)
     }
 
     item.SetLocalFileName("");
-    std::string name = rest.size() >= nameOffset ? rest.substr(nameOffset - 1) : std::string();
+    std::string name = rest.size() >= nameOffset ? std::string(rest.substr(nameOffset - 1)) : std::string();
     if (!path.empty()) {
         item.SetLocalFileName(name);
         name = path + "\\" + name;
