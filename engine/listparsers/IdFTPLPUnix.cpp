@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeinfo>
 
 namespace {
 
@@ -141,7 +142,7 @@ bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdStri
         if (IsBlankLine(line) || IdIsTotalLine(line) || IdTextStartsNoCase(line, "/bin/ls:") ||
             IsUnitreeBanner(line))
             continue;
-        if (!InternelChkUnix(line) && IdIsSubDirBanner(line)) {
+        if (IdIsSubDirBanner(line) && !InternelChkUnix(line)) {
             path = line.substr(0, line.size() - 1);
             continue;
         }
@@ -164,12 +165,14 @@ bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdStri
 
 bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
 {
-    auto* unixTarget = dynamic_cast<TIdUnixFTPListItem*>(&target);
+    // The plain Unix item (every line of a Unix listing) needs no cast search.
+    const bool plainUnix = typeid(target) == typeid(TIdUnixFTPListItem);
+    auto* unixTarget = plainUnix ? static_cast<TIdUnixFTPListItem*>(&target) : dynamic_cast<TIdUnixFTPListItem*>(&target);
     TIdUnixFTPListItem scratch; // another item class still gets the common fields
     TIdUnixFTPListItem& item = unixTarget ? *unixTarget : scratch;
     if (!unixTarget)
         scratch.Data = target.Data;
-    auto* unitree = dynamic_cast<TIdUnitreeFTPListItem*>(&target);
+    auto* unitree = plainUnix ? nullptr : dynamic_cast<TIdUnitreeFTPListItem*>(&target);
     const std::string& line = target.Data;
 
     const TDateTime nowValue = IdNow();

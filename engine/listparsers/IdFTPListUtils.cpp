@@ -94,15 +94,25 @@ bool IdIsWhiteLine(std::string_view s)
 void IdSplitColumnViews(std::string_view text, std::vector<std::string_view>& cols)
 {
     cols.clear();
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t blank = text.find(' ', pos);
-        if (blank == std::string_view::npos)
-            blank = text.size();
-        const std::string_view piece = IdTrimView(text.substr(pos, blank - pos));
-        if (!piece.empty())
-            cols.push_back(piece);
-        pos = blank + 1;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        const char* q = p;
+        while (q < end && *q != ' ')
+            ++q;
+        const char* a = p;
+        const char* b = q;
+        while (a < b && static_cast<unsigned char>(*a) <= ' ')
+            ++a;
+        while (b > a && static_cast<unsigned char>(b[-1]) <= ' ')
+            --b;
+        if (a < b)
+            cols.emplace_back(a, static_cast<size_t>(b - a));
+        p = q;
     }
 }
 
@@ -249,7 +259,7 @@ size_t MonthKey(std::string_view s, char (&r)[8])
 }
 
 struct MonthName {
-    const char* name;
+    std::string_view name;
     int month;
 };
 
