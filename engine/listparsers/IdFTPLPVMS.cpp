@@ -29,6 +29,8 @@ bool Between(const std::string& word, char open, char close, std::string& out)
 // A name with its version and nothing else on the line: the details follow.
 bool IsBareName(const std::string& line)
 {
+    if (line.find(';') == std::string::npos)
+        return false; // no column can hold one
     const TIdStrings cols = IdSplitColumns(line);
     return cols.size() == 1 && cols[0].find(';') != std::string::npos;
 }
@@ -110,17 +112,18 @@ bool TIdFTPLPVMS::IsContinuedLine(const std::string& line)
 
 bool TIdFTPLPVMS::IsVMSHeader(const std::string& line)
 {
-    const std::string t = IdTrimText(line);
-    return t.ends_with("]") && t.find(":[") != std::string::npos;
+    const std::string_view t = IdTrimView(line);
+    return t.ends_with("]") && t.find(":[") != std::string_view::npos;
 }
 
 bool TIdFTPLPVMS::IsVMSFooter(const std::string& line)
 {
-    const std::string upper = IdUpperCase(IdTrimText(line));
-    if ((upper.starts_with("TOTAL OF ") || upper.starts_with("GRAND TOTAL OF ")) &&
-        upper.find(" FILE") != std::string::npos)
-        return true;
-    return upper.find("*.*;") != std::string::npos;
+    // Every line of a listing comes here while detecting: only a likely footer is upper-cased.
+    const std::string_view t = IdTrimView(line);
+    if (IdTextStartsNoCase(t, "TOTAL OF ") || IdTextStartsNoCase(t, "GRAND TOTAL OF "))
+        if (IdUpperCase(t).find(" FILE") != std::string::npos)
+            return true;
+    return t.find("*.*;") != std::string_view::npos;
 }
 
 bool TIdFTPLPVMS::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
@@ -140,6 +143,10 @@ bool TIdFTPLPVMS::CheckListing(const TIdFTPListParserClass&, const TIdStrings& l
         afterBareName = false;
         if (continued || IsVMSFooter(line))
             continue;
+        if (line.find(';') == std::string::npos) {
+            answer = false; // the first column has no version number
+            continue;       // and the line is no bare name
+        }
         const std::string first = IdSplitColumns(line)[0];
         const size_t semi = first.find(';');
         answer = semi != std::string::npos && IdIsNumber(first.substr(semi + 1));
