@@ -236,6 +236,12 @@ void Tf_QuenfallMain::StopEngineForClose()
     AbortRequested = true;
     QfApplication::SetQuietErrors(true);
     try {
+        // A running transfer waits on its data connection: abort closes that one too.
+        if (IdFTP1 && IdFTP1->TransferRunning())
+            IdFTP1->Abort();
+    } catch (...) {
+    }
+    try {
         if (IdFTP1)
             IdFTP1->Disconnect(false);
     } catch (...) {

@@ -101,6 +101,8 @@ public:
              int64_t startPos = -1);
     void Put(TIdStream& source, const std::string& destFile, bool append, int64_t startPos);
     virtual void Abort();
+    // True while a download, upload or listing moves data.
+    bool TransferRunning() const { return m_transferRunning; }
     // Whether the server resumes ("REST"); probed once in the life of the component.
     bool CanResume();
 
