@@ -314,38 +314,38 @@ void TIdSocket::SendAll(const char* data, size_t len, int timeoutMs)
     }
 }
 
+namespace {
+// The local or the peer end of a socket; false when there is none.
+bool endOf(int fd, bool peer, sockaddr_in& a)
+{
+    socklen_t len = sizeof a;
+    if (fd < 0)
+        return false;
+    auto* sa = reinterpret_cast<sockaddr*>(&a);
+    return (peer ? getpeername(fd, sa, &len) : getsockname(fd, sa, &len)) == 0;
+}
+} // namespace
+
 std::string TIdSocket::LocalAddress() const
 {
     sockaddr_in a{};
-    socklen_t len = sizeof a;
-    if (m_fd < 0 || getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        return {};
-    return addrText(a);
+    return endOf(m_fd, false, a) ? addrText(a) : std::string();
 }
 
 uint16_t TIdSocket::LocalPort() const
 {
     sockaddr_in a{};
-    socklen_t len = sizeof a;
-    if (m_fd < 0 || getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        return 0;
-    return ntohs(a.sin_port);
+    return endOf(m_fd, false, a) ? ntohs(a.sin_port) : 0;
 }
 
 std::string TIdSocket::PeerAddress() const
 {
     sockaddr_in a{};
-    socklen_t len = sizeof a;
-    if (m_fd < 0 || getpeername(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        return {};
-    return addrText(a);
+    return endOf(m_fd, true, a) ? addrText(a) : std::string();
 }
 
 uint16_t TIdSocket::PeerPort() const
 {
     sockaddr_in a{};
-    socklen_t len = sizeof a;
-    if (m_fd < 0 || getpeername(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        return 0;
-    return ntohs(a.sin_port);
+    return endOf(m_fd, true, a) ? ntohs(a.sin_port) : 0;
 }
