@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "ListingTestSupport.h"
 
 #include "ParseCommand.h"
@@ -93,7 +94,12 @@ TEST(ParseCommand, ParsersListsTheDetailedFormats)
 {
     std::ostringstream out;
     EXPECT_EQ(QfRunParsers(out), 0);
-    EXPECT_EQ(out.str(), "Unix\nUnitree\nWindows NT\n");
+    // One identifier a line, in registry order: the 56 detailed formats.
+    const std::string text = out.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 56);
+    EXPECT_EQ(text.rfind("AS400\nBull GCOS7\n", 0), 0u);
+    EXPECT_NE(text.find("\nUnisys Clearpath\nUnix\nUnitree\nVM Virtual Reader\n"), std::string::npos);
+    EXPECT_NE(text.find("\nWfFTP\nWindows NT\nWinQVT/NET\nXercom Micro RTOS\n"), std::string::npos);
 }
 
 } // namespace

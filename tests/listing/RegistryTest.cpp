@@ -44,10 +44,26 @@ TEST_F(RegistryTest, StandardOrder)
     TIdStrings idents;
     for (TIdFTPListParserRef cls : GParserList())
         idents.push_back(cls->GetIdent());
-    EXPECT_EQ(idents, (TIdStrings{"NLST", "MLST", "Unix", "Unitree", "Windows NT"}));
+    // The 58 identifiers in detection order; names only and facts come first.
+    const TIdStrings detailed = {
+        "AS400", "Bull GCOS7", "Bull GCOS8", "NetManage Chameleon/Newt", "Cisco IOS", "Distinct TCP/IP", "EPLF",
+        "Novell Netware", "Hellsoft", "IE-FTPListStyleLong", "IE-FTPListStyleShort", "IE-FTPListStyleFileName",
+        "IE-FTPListStyleLibrary", "KA9Q", "MicroWare OS-9", "LISTF", "With POSIX", "MUSIC/SP", "MVS",
+        "MVS:  Partitioned Data Set", "MVS:  JES Queue Interface 1", "MVS:  JES Queue Interface 2",
+        "NCSA for MS-DOS (CU/TCP)", "NCSA for MACOS", "Novell Netware Print Services for Unix:  DOS Namespace",
+        "Novell Netware Print Services for Unix:  NFS Namespace", "OS/2", "PC-NFSD", "PC/TCP ftpsrv.exe",
+        "Connect:Express for OS/390", "CONNECT:Enterprise for UNIX", "CONNECT:Enterprise for UNIX$$",
+        "CONNECT:Enterprise for UNIX ROOT", "Stratus VOS", "SuperTCP", "Tandem NonStop Guardian", "TOPS20", "TSX+",
+        "Unisys Clearpath", "Unix", "Unitree", "VM Virtual Reader", "VM/BFS", "VM/CMS", "VMS", "VSE:  Library",
+        "VSE:  PowerQueue", "VSE:  Root Directory", "VSE:  Sublibrary", "VSE:  VSAM Catalog", "VSE:  VTOC",
+        "Wind River VxWorks", "WfFTP", "Windows NT", "WinQVT/NET", "Xercom Micro RTOS"};
+    TIdStrings all = {"NLST", "MLST"};
+    all.insert(all.end(), detailed.begin(), detailed.end());
+    EXPECT_EQ(idents, all);
     TIdStrings listed;
     EnumFTPListParsers(listed);
-    EXPECT_EQ(listed, (TIdStrings{"Unix", "Unitree", "Windows NT"}));
+    EXPECT_EQ(listed, detailed);
+    EXPECT_EQ(listed.size(), 56u);
 }
 
 TEST_F(RegistryTest, NameListsTakeEverythingWithoutDetails)
@@ -81,9 +97,13 @@ TEST_F(RegistryTest, UnrecognisedListingIsEmpty)
 
 TEST_F(RegistryTest, NoDetailedParserRegistered)
 {
-    UnregisterFTPListParser(QF_LIST_PARSER(TIdFTPLPUnix));
-    UnregisterFTPListParser(QF_LIST_PARSER(TIdFTPLPUnitree));
-    UnregisterFTPListParser(QF_LIST_PARSER(TIdFTPLPWindowsNT));
+    // Leave only the name-list and fact parsers.
+    const TIdFTPListParserList all = GParserList();
+    for (TIdFTPListParserRef cls : all) {
+        const std::string ident = cls->GetIdent();
+        if (ident != "NLST" && ident != "MLST")
+            UnregisterFTPListParser(cls);
+    }
     std::string format;
     TIdFTPListParserRef cls = nullptr;
     try {
