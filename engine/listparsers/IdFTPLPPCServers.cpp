@@ -86,6 +86,10 @@ bool ReadPCTCP(const std::string& line, TIdStrings& c, size_t& w, size_t& timeAt
 
 bool IsPCNFSDLine(const std::string& line)
 {
+    // The last column is a clock ending in a or p: anything else fails before the split.
+    const std::string_view tail = IdRTrimView(line);
+    if (tail.empty() || (tail.back() != 'a' && tail.back() != 'p'))
+        return false;
     const TIdStrings c = IdSplitColumns(line);
     if (c.size() < 4 || c.size() > 5)
         return false;
