@@ -73,6 +73,190 @@ std::string TwoDigits(int64_t v)
     return s.size() < 2 ? "0" + s : s;
 }
 
+// What a line gave, before it becomes the item's fields.
+struct UnixParts {
+    char type = '\0'; // first letter of the permissions, upper case
+    std::string_view ownerPerm, groupPerm, otherPerm, linkCount, owner, group, size, lead1, lead2, name;
+    int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    bool yearInferred = false;
+};
+
+bool IsDigits(std::string_view s, size_t maxLen)
+{
+    if (s.empty() || s.size() > maxLen)
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+int64_t DigitsValue(std::string_view s)
+{
+    int64_t v = 0;
+    for (char c : s)
+        v = v * 10 + (c - '0');
+    return v;
+}
+
+bool IsAsciiLetters(std::string_view s)
+{
+    for (char c : s)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return !s.empty();
+}
+
+int MonthOfColumn(std::string_view col)
+{
+    if (col.size() == 3)
+        for (int m = 0; m < 12; ++m)
+            if (col == IdEnglishMonths[m])
+                return m + 1;
+    return IdMonthOfName(col);
+}
+
+// The common line "perm links owner group size Mon day time-or-year name" in printable
+// ASCII, read in one pass. Gives the same parts the general reader below would; any
+// other shape returns false and goes to that reader.
+bool ReadPlainUnixLine(std::string_view line, const TIdDateTimeParts& now, TDateTime nowValue, UnixParts& p)
+{
+    for (char c : line)
+        if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    if (line.empty() || line[0] == ' ')
+        return false;
+    size_t pos = 0;
+    std::string_view cols[8];
+    for (std::string_view& col : cols) {
+        const size_t end = std::min(line.find(' ', pos), line.size());
+        col = line.substr(pos, end - pos);
+        pos = line.find_first_not_of(' ', end);
+        if (pos == std::string_view::npos)
+            return false; // the name is missing
+    }
+    const std::string_view perm = cols[0];
+    if (perm.size() != 10 || !IdIsUnixPermText(perm))
+        return false;
+    const std::string_view links = cols[1];
+    if (!IsDigits(links, 9) || (links.size() > 3 && links[0] == '0'))
+        return false;
+    if (!IsDigits(cols[4], 18) || !IsAsciiLetters(cols[5]) || !IsDigits(cols[6], 2))
+        return false;
+    const int month = MonthOfColumn(cols[5]);
+    if (month == 0)
+        return false;
+    p.year = now.Year;
+    p.month = month;
+    p.day = DigitsValue(cols[6]);
+    const std::string_view last = cols[7];
+    if (IsDigits(last, 4)) {
+        p.year = DigitsValue(last);
+        p.hour = 0;
+        p.minute = 0;
+        p.second = 0;
+        p.msec = 999;
+    } else {
+        const size_t colon = last.find(':');
+        if (colon == std::string_view::npos || !IsDigits(last.substr(0, colon), 2) ||
+            last.size() - colon != 3 || !IsDigits(last.substr(colon + 1), 2))
+            return false;
+        // No year in the line: this year, unless that puts the entry after tomorrow.
+        TDateTime candidate;
+        const bool valid = p.month >= 1 && p.month <= 12 && p.day >= 1 && p.day <= 31 &&
+                           IdTryEncodeDate(now.Year, static_cast<int>(p.month), static_cast<int>(p.day), candidate);
+        p.year = valid && candidate > IdDateOf(nowValue) + 1 ? now.Year - 1 : now.Year;
+        p.yearInferred = true;
+        p.hour = DigitsValue(last.substr(0, colon));
+        p.minute = DigitsValue(last.substr(colon + 1));
+        p.second = 0;
+        p.msec = 999;
+    }
+    p.type = perm[0] >= 'a' && perm[0] <= 'z' ? static_cast<char>(perm[0] - 'a' + 'A') : perm[0];
+    p.ownerPerm = perm.substr(1, 3);
+    p.groupPerm = perm.substr(4, 3);
+    p.otherPerm = perm.substr(7, 3);
+    p.linkCount = links;
+    p.owner = cols[2];
+    p.group = cols[3];
+    p.size = cols[4];
+    p.name = line.substr(pos);
+    return true;
+}
+
+// Sets the item's fields from the parts; line is the whole listing line.
+void SetUnixItem(TIdUnixFTPListItem& item, const std::string& line, const std::string& path,
+                 const TIdDateTimeParts& now, TDateTime nowValue, UnixParts& p)
+{
+    switch (p.type) {
+    case 'D': item.ItemType = ditDirectory; break;
+    case 'L': item.ItemType = ditSymbolicLink; break;
+    case 'B': item.ItemType = ditBlockDev; break;
+    case 'C': item.ItemType = ditCharDev; break;
+    case 'P': item.ItemType = ditFIFO; break;
+    case 'S': item.ItemType = ditSocket; break;
+    default: item.ItemType = ditFile; break;
+    }
+
+    item.OwnerPermissions = p.ownerPerm;
+    item.GroupPermissions = p.groupPerm;
+    item.OtherPermissions = p.otherPerm;
+    item.LinkCount = IdNumber32Or(p.linkCount, 0);
+    item.OwnerName = p.owner;
+    item.GroupName = p.group;
+    item.Size = IdNumberOr(p.size, 0);
+
+    int64_t& year = p.year;
+    const int64_t month = p.month, day = p.day, hour = p.hour, minute = p.minute, second = p.second,
+                  msec = p.msec;
+    item.ModifiedDate = FormDateTime(year, month, day, hour, minute, second, msec);
+    // A guessed year that put the entry far in the past: the server's clock may run ahead of
+    // ours, so an entry up to a week "in the future" belongs to this year after all.
+    if (p.yearInferred && year < now.Year && item.ModifiedDate < nowValue - 90) {
+        const std::string y = std::to_string(year), m = std::to_string(month), dd = TwoDigits(day);
+        const std::string mon = month >= 1 && month <= 12 ? IdEnglishMonths[month - 1] : "";
+        const bool yearShown = IdTextContains(line, m + "  " + y) || IdTextContains(line, m + " " + dd + "  " + y) ||
+                               (!mon.empty() && (IdTextContains(line, mon + "  " + y) ||
+                                                 IdTextContains(line, mon + " " + dd + "  " + y)));
+        if (!yearShown && FormDateTime(year + 1, month, day, hour, minute, second, msec) <= nowValue + 7) {
+            ++year;
+            item.ModifiedDate = FormDateTime(year, month, day, hour, minute, second, msec);
+        }
+    }
+
+    std::string name(p.name);
+    if (item.ItemType == ditSymbolicLink) {
+        const size_t arrow = name.find(" -> ");
+        if (arrow != std::string::npos) {
+            item.LinkedItemName = name.substr(arrow + 4);
+            name.resize(arrow);
+            if (IdTextEndsWith(item.LinkedItemName, "/")) {
+                item.ItemType = ditSymbolicLinkDir;
+                item.LinkedItemName.pop_back();
+            }
+        }
+    }
+
+    item.BlockCount = IdNumber32Or(p.lead2, 0);
+    item.Inode = IdNumber32Or(p.lead1, 0);
+
+    if (name.empty())
+        throw EIdInvalidCharPos("Invalid ACharPos");
+    if (name.back() == '/' || name.back() == '*')
+        name.pop_back(); // ls -F type markers
+
+    if (!path.empty()) {
+        item.SetLocalFileName(name);
+        name = path + "/" + name;
+        if (name.starts_with("./")) {
+            name.erase(0, 2);
+            if (name.starts_with("/"))
+                name.erase(0, 1);
+        }
+    }
+    item.SetFileName(name);
+}
+
 } // namespace
 
 TIdFTPListItem& TIdFTPLPUnix::MakeNewItem(TIdFTPListItems& items)
@@ -177,6 +361,12 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
 
     const TDateTime nowValue = IdNow();
     const TIdDateTimeParts now = IdDecodeDateTime(nowValue);
+    UnixParts parts;
+    if (plainUnix && ReadPlainUnixLine(line, now, nowValue, parts)) {
+        item.PermissionDisplay.assign(line, 0, 10);
+        SetUnixItem(item, line, path, now, nowValue, parts);
+        return true;
+    }
     int64_t year = now.Year, month = now.Month, day = now.Day;
     int64_t hour = now.Hour, minute = now.Minute, second = now.Second, msec = now.MSec;
     bool yearFromLine = false, yearInferred = false;
@@ -408,69 +598,26 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             break;
         }
     }
-    std::string name(rest);
-
-    if (typeLetter == "D") item.ItemType = ditDirectory;
-    else if (typeLetter == "L") item.ItemType = ditSymbolicLink;
-    else if (typeLetter == "B") item.ItemType = ditBlockDev;
-    else if (typeLetter == "C") item.ItemType = ditCharDev;
-    else if (typeLetter == "P") item.ItemType = ditFIFO;
-    else if (typeLetter == "S") item.ItemType = ditSocket;
-    else item.ItemType = ditFile;
-
-    item.OwnerPermissions = ownerPerm;
-    item.GroupPermissions = groupPerm;
-    item.OtherPermissions = otherPerm;
-    item.LinkCount = IdNumber32Or(linkCount, 0);
-    item.OwnerName = owner;
-    item.GroupName = group;
-    item.Size = IdNumberOr(sizeText, 0);
-
-    item.ModifiedDate = FormDateTime(year, month, day, hour, minute, second, msec);
-    // A guessed year that put the entry far in the past: the server's clock may run ahead of
-    // ours, so an entry up to a week "in the future" belongs to this year after all.
-    if (yearInferred && year < now.Year && item.ModifiedDate < nowValue - 90) {
-        const std::string y = std::to_string(year), m = std::to_string(month), dd = TwoDigits(day);
-        const std::string mon = month >= 1 && month <= 12 ? IdEnglishMonths[month - 1] : "";
-        const bool yearShown = IdTextContains(line, m + "  " + y) || IdTextContains(line, m + " " + dd + "  " + y) ||
-                               (!mon.empty() && (IdTextContains(line, mon + "  " + y) ||
-                                                 IdTextContains(line, mon + " " + dd + "  " + y)));
-        if (!yearShown && FormDateTime(year + 1, month, day, hour, minute, second, msec) <= nowValue + 7) {
-            ++year;
-            item.ModifiedDate = FormDateTime(year, month, day, hour, minute, second, msec);
-        }
-    }
-
-    if (item.ItemType == ditSymbolicLink) {
-        const size_t arrow = name.find(" -> ");
-        if (arrow != std::string::npos) {
-            item.LinkedItemName = name.substr(arrow + 4);
-            name.resize(arrow);
-            if (IdTextEndsWith(item.LinkedItemName, "/")) {
-                item.ItemType = ditSymbolicLinkDir;
-                item.LinkedItemName.pop_back();
-            }
-        }
-    }
-
-    item.BlockCount = IdNumber32Or(lead2, 0);
-    item.Inode = IdNumber32Or(lead1, 0);
-
-    if (name.empty())
-        throw EIdInvalidCharPos("Invalid ACharPos");
-    if (name.back() == '/' || name.back() == '*')
-        name.pop_back(); // ls -F type markers
-
-    if (!path.empty()) {
-        item.SetLocalFileName(name);
-        name = path + "/" + name;
-        if (name.starts_with("./")) {
-            name.erase(0, 2);
-            if (name.starts_with("/"))
-                name.erase(0, 1);
-        }
-    }
-    item.SetFileName(name);
+    parts.type = typeLetter.empty() ? '\0' : typeLetter[0];
+    parts.ownerPerm = ownerPerm;
+    parts.groupPerm = groupPerm;
+    parts.otherPerm = otherPerm;
+    parts.linkCount = linkCount;
+    parts.owner = owner;
+    parts.group = group;
+    parts.size = sizeText;
+    parts.lead1 = lead1;
+    parts.lead2 = lead2;
+    parts.name = rest;
+    parts.year = year;
+    parts.month = month;
+    parts.day = day;
+    parts.hour = hour;
+    parts.minute = minute;
+    parts.second = second;
+    parts.msec = msec;
+    parts.yearInferred = yearInferred;
+    SetUnixItem(item, line, path, now, nowValue, parts);
     if (!unixTarget)
         target.Assign(scratch);
     return true;
