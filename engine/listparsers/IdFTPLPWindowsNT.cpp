@@ -55,6 +55,33 @@ bool StartsWithDate(std::string_view line)
            (SepAt(line, 3) && SepAt(line, 6) && DigitsAt(line, 1, 2) && DigitsAt(line, 4, 5) && DigitsAt(line, 7, 8));
 }
 
+// The first columns of a line as IdSplitColumnViews cuts them, without the rest; their count.
+size_t FirstColumns(std::string_view line, std::string_view (&cols)[5])
+{
+    size_t n = 0;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end && n < 5) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        const char* q = p;
+        while (q < end && *q != ' ')
+            ++q;
+        const char* a = p;
+        const char* b = q;
+        while (a < b && static_cast<unsigned char>(*a) <= ' ')
+            ++a;
+        while (b > a && static_cast<unsigned char>(b[-1]) <= ' ')
+            --b;
+        if (a < b)
+            cols[n++] = std::string_view(a, static_cast<size_t>(b - a));
+        p = q;
+    }
+    return n;
+}
+
 // The verdict one line gives: -1 none, 0 not this layout, 1 this layout.
 int LineVerdict(std::string_view line)
 {
@@ -77,9 +104,8 @@ int LineVerdict(std::string_view line)
     if (!dirLine && !IdIsNumber(std::string_view(sizeBuf, sizeLen)))
         return -1;
     // Lines with F or D in the third column and a number in the fifth belong to another layout.
-    thread_local std::vector<std::string_view> cols;
-    IdSplitColumnViews(line, cols);
-    const bool foreign = cols.size() > 4 && (IdTextEqualsNoCase(cols[2], "F") || IdTextEqualsNoCase(cols[2], "D")) &&
+    std::string_view cols[5];
+    const bool foreign = FirstColumns(line, cols) == 5 && (IdTextEqualsNoCase(cols[2], "F") || IdTextEqualsNoCase(cols[2], "D")) &&
                          (IdIsNumber(cols[4]) || cols[4] == "-");
     return foreign ? 0 : 1;
 }

@@ -337,6 +337,29 @@ int IdCompleteYear(int year)
 
 bool IdTryParseTime12(const std::string& text, TDateTime& time)
 {
+    // "h:mm" or "hh:mm" with an optional AM / PM (any case): read directly.
+    {
+        const size_t n = text.size();
+        const size_t colon = n >= 2 && text[1] == ':' ? 1 : (n >= 3 && text[2] == ':' ? 2 : 0);
+        const auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+        const size_t clockEnd = colon + 3;
+        if (colon && n >= clockEnd && digit(0) && (colon == 1 || digit(1)) && digit(colon + 1) && digit(colon + 2)) {
+            const char m = n == clockEnd + 2 ? text[clockEnd] : '\0';
+            const bool marked = (m == 'A' || m == 'a' || m == 'P' || m == 'p') &&
+                                (text[clockEnd + 1] == 'M' || text[clockEnd + 1] == 'm');
+            if (n == clockEnd || marked) {
+                int hour = colon == 1 ? text[0] - '0' : (text[0] - '0') * 10 + (text[1] - '0');
+                const int minute = (text[colon + 1] - '0') * 10 + (text[colon + 2] - '0');
+                if (marked && (m == 'P' || m == 'p') && hour < 12)
+                    hour += 12;
+                if (marked && (m == 'A' || m == 'a') && hour == 12)
+                    hour = 0;
+                if (hour > 23 || minute > 59)
+                    return false;
+                return IdTryEncodeTime(hour, minute, 0, 0, time);
+            }
+        }
+    }
     std::string t = IdUpperCase(text);
     bool pm = false, am = false;
     for (const char* marker : {"PM", "AM", "P", "A"}) {
