@@ -4,6 +4,8 @@
 #include "listparsers/IdFTPListRegistry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 void IdCheckListingSize(size_t bytes)
 {
@@ -14,30 +16,55 @@ void IdCheckListingSize(size_t bytes)
 
 namespace {
 
-// Calls take(line) for every line of bytes, in order.
+// Calls take(line, ascii) for every line of bytes, in order; ascii tells whether the line
+// has only bytes below 0x80. Eight bytes at a time while no line end is among them.
 template <class Take>
 void ForEachListingLine(std::string_view bytes, Take take)
 {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    const auto anyZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
     size_t start = 0;
+    uint64_t high = 0; // high bits seen in the current line
     const char* const data = bytes.data();
     const size_t size = bytes.size();
-    for (size_t i = 0; i < size; ++i) {
+    size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            uint64_t w;
+            std::memcpy(&w, data + i, 8);
+            if (!(anyZeroByte(w ^ (kOnes * '\n')) | anyZeroByte(w ^ (kOnes * '\r')))) {
+                high |= w & kHighs;
+                i += 8;
+                continue;
+            }
+        }
         const char c = data[i];
-        if (c != '\r' && c != '\n')
+        if (c != '\r' && c != '\n') {
+            high |= static_cast<unsigned char>(c) & 0x80;
+            ++i;
             continue;
-        take(bytes.substr(start, i - start));
+        }
+        take(bytes.substr(start, i - start), high == 0);
+        high = 0;
         if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
             ++i;
-        start = i + 1;
+        start = ++i;
     }
     if (start < size)
-        take(bytes.substr(start));
+        take(bytes.substr(start), high == 0);
 }
 
 // A first guess of the line count, so the vector does not grow step by step.
 size_t LineCountHint(std::string_view bytes)
 {
-    return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    size_t n = 1;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+        ++n;
+        ++p;
+    }
+    return n;
 }
 
 } // namespace
@@ -46,19 +73,11 @@ std::vector<std::string> IdSplitListingLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
     lines.reserve(LineCountHint(bytes));
-    ForEachListingLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
+    ForEachListingLine(bytes, [&](std::string_view line, bool) { lines.emplace_back(line); });
     return lines;
 }
 
 namespace {
-
-bool IsAscii(std::string_view s)
-{
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
 
 // Every byte is the character of that code (Latin-1), written as UTF-8.
 std::string Latin1ToUtf8(std::string_view bytes)
@@ -115,8 +134,8 @@ TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKi
     result.UsedMLSD = kind == TIdFTPListKind::MLSD;
     const bool asUtf8 = utf8 && kind != TIdFTPListKind::MLSD;
     result.Lines.reserve(LineCountHint(bytes));
-    ForEachListingLine(bytes, [&](std::string_view line) {
-        if (IsAscii(line) || (asUtf8 && IsValidUtf8(line)))
+    ForEachListingLine(bytes, [&](std::string_view line, bool ascii) {
+        if (ascii || (asUtf8 && IsValidUtf8(line)))
             result.Lines.emplace_back(line);
         else
             result.Lines.push_back(Latin1ToUtf8(line));
