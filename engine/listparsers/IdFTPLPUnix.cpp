@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <typeinfo>
 
 namespace {
@@ -323,10 +324,15 @@ bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdStri
 {
     std::string path; // banner of the sub-directory in a recursive listing
     for (const std::string& line : lines) {
-        if (IsBlankLine(line) || IdIsTotalLine(line) || IdTextStartsNoCase(line, "/bin/ls:") ||
-            IsUnitreeBanner(line))
+        // A line starting with a printable ASCII character other than / T G I and not ending in
+        // ":" is neither blank, a total line, an ls error, a banner nor a folder name.
+        const unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
+        const bool plainEntry = first > ' ' && first < 0x80 && line.back() != ':' &&
+                                !std::strchr("/TtGgIi", first);
+        if (!plainEntry && (IsBlankLine(line) || IdIsTotalLine(line) || IdTextStartsNoCase(line, "/bin/ls:") ||
+                            IsUnitreeBanner(line)))
             continue;
-        if (IdIsSubDirBanner(line) && !InternelChkUnix(line)) {
+        if (!plainEntry && IdIsSubDirBanner(line) && !InternelChkUnix(line)) {
             path = line.substr(0, line.size() - 1);
             continue;
         }

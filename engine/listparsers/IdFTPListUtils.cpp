@@ -3,6 +3,7 @@
 #include "IdFTPListErrors.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -305,17 +306,25 @@ bool IdIsTotalLine(std::string_view line)
 
 bool IdIsUnixPermText(std::string_view s)
 {
-    static const char* const allowed[10] = {"LD-BCPS+IMW", "TSRWX-", "TSRWX-A", "TSRWX-L", "TSRWX-H",
-                                            "TSRWX-",      "TSRWX-YL", "TSRWX-A", "TSRWX-", "TSRWX-"};
+    // Bit i of a byte's entry: the byte may stand at position i (either letter case).
+    static const auto table = [] {
+        static const char* const allowed[10] = {"LD-BCPS+IMW", "TSRWX-", "TSRWX-A", "TSRWX-L", "TSRWX-H",
+                                                "TSRWX-",      "TSRWX-YL", "TSRWX-A", "TSRWX-", "TSRWX-"};
+        std::array<uint16_t, 256> t{};
+        for (size_t i = 0; i < 10; ++i)
+            for (const char* p = allowed[i]; *p; ++p) {
+                const unsigned char c = static_cast<unsigned char>(*p);
+                t[c] |= static_cast<uint16_t>(1u << i);
+                if (c >= 'A' && c <= 'Z')
+                    t[c - 'A' + 'a'] |= static_cast<uint16_t>(1u << i);
+            }
+        return t;
+    }();
     if (s.size() < 10)
         return false;
-    for (size_t i = 0; i < 10; ++i) {
-        char c = s[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c == '\0' || !std::strchr(allowed[i], c))
+    for (size_t i = 0; i < 10; ++i)
+        if (!(table[static_cast<unsigned char>(s[i])] & (1u << i)))
             return false;
-    }
     return true;
 }
 
