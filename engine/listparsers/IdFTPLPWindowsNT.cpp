@@ -27,6 +27,27 @@ bool SepAt(std::string_view s, size_t pos)
     return s.size() >= pos && (s[pos - 1] == '/' || s[pos - 1] == '-');
 }
 
+// A short field (at most 8 characters) as IdIsNumber reads it: optional sign, then digits.
+bool SmallNumber(std::string_view s, int64_t& value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    if (i == s.size())
+        return false;
+    int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        if (!IsDigit(s[i]))
+            return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
 bool DateFieldsOk(std::string_view head, char sep)
 {
     std::string_view parts[3];
@@ -41,9 +62,9 @@ bool DateFieldsOk(std::string_view head, char sep)
             break;
         rest.remove_prefix(at + 1);
     }
-    if (count != 3 || !IdIsNumber(parts[0]) || !IdIsNumber(parts[1]) || !IdIsNumber(parts[2]))
+    int64_t month, day, year;
+    if (count != 3 || !SmallNumber(parts[0], month) || !SmallNumber(parts[1], day) || !SmallNumber(parts[2], year))
         return false;
-    const int64_t month = IdNumberOr(parts[0], 0), day = IdNumberOr(parts[1], 0);
     return month >= 1 && month <= 12 && day >= 1 && day <= 32;
 }
 
@@ -88,7 +109,7 @@ int LineVerdict(std::string_view line)
     // Letter case matters only to "<DIR>", "F" and "D"; dates and numbers have none.
     bool dirLine = false;
     for (size_t pos = 22; pos <= 26; ++pos)
-        if (line.size() >= pos + 6 && IdTextEqualsNoCase(line.substr(pos - 1, 7), " <DIR> "))
+        if (line.size() >= pos + 6 && line[pos] == '<' && IdTextEqualsNoCase(line.substr(pos - 1, 7), " <DIR> "))
             dirLine = true;
     std::string_view sizeField = line.size() > 19 ? line.substr(19, 19) : std::string_view();
     if (sizeField.size() == 19 && IsDigit(sizeField[16]) && sizeField[17] == ' ')
@@ -110,7 +131,7 @@ int LineVerdict(std::string_view line)
     return foreign ? 0 : 1;
 }
 
-bool ParseDate(const std::string& text, bool yearFirst, TDateTime& date)
+bool ParseDate(std::string_view text, bool yearFirst, TDateTime& date)
 {
     char sep = '\0';
     for (char c : text)
@@ -119,11 +140,11 @@ bool ParseDate(const std::string& text, bool yearFirst, TDateTime& date)
             break;
         }
     int64_t fields[3] = {0, 0, 0};
-    std::string rest = text;
+    std::string_view rest = text;
     for (int64_t& f : fields) {
         if (rest.empty())
             break;
-        f = IdNumberOr(sep ? IdFetchTo(rest, std::string_view(&sep, 1)) : std::exchange(rest, std::string()), 0);
+        f = IdNumberOr(sep ? IdFetchToView(rest, std::string_view(&sep, 1)) : std::exchange(rest, std::string_view()), 0);
     }
     int64_t year = yearFirst ? fields[0] : fields[2];
     const int64_t month = yearFirst ? fields[1] : fields[0];
@@ -189,26 +210,28 @@ bool TIdFTPLPWindowsNT::ParseLine(TIdFTPListItem& item, const std::string& path)
     const std::string& line = item.Data;
     std::string dateText, timeText;
     std::string_view rest; // a view of line
+    std::string_view dateView;
     const bool yearFirst = DigitsAt(line, 1, 4) && !(line.size() >= 5 && IsDigit(line[4]));
     if (yearFirst) {
         dateText = line.substr(0, 4) + "/" + (line.size() > 5 ? line.substr(5, 2) : "") + "/" +
                    (line.size() > 8 ? line.substr(8, 2) : "");
         rest = IdTrimView(line.size() > 10 ? std::string_view(line).substr(10) : std::string_view());
         timeText = IdFetchColumnView(rest);
+        dateView = dateText;
     } else {
         rest = line;
-        dateText = IdFetchColumnView(rest);
+        dateView = IdFetchColumnView(rest);
         timeText = IdFetchColumnView(rest);
     }
 
     TDateTime date = 0, time = 0;
-    const bool dateOk = ParseDate(dateText, yearFirst, date) && IdTryParseTime12(timeText, time);
+    const bool dateOk = ParseDate(dateView, yearFirst, date) && IdTryParseTime12(timeText, time);
     item.ModifiedDate = dateOk ? date + time : 0;
 
     size_t nameOffset = 1;
     while (true) {
         rest = IdTrimView(rest);
-        std::string col;
+        std::string_view col;
         const size_t blank = rest.find(' ');
         if (blank == std::string_view::npos) {
             col = rest;
@@ -217,7 +240,12 @@ bool TIdFTPLPWindowsNT::ParseLine(TIdFTPListItem& item, const std::string& path)
             col = rest.substr(0, blank);
             rest.remove_prefix(blank + 1);
         }
-        std::erase(col, ',');
+        std::string withoutCommas; // a size with thousands separators
+        if (col.find(',') != std::string_view::npos) {
+            withoutCommas.assign(col);
+            std::erase(withoutCommas, ',');
+            col = withoutCommas;
+        }
         if (IdTextEqualsNoCase(col, "<DIR>")) {
             constexpr std::string_view blanks = "                 "; // 17
             item.ItemType = ditDirectory;
