@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
+#include <optional>
 
 #include <string_view>
 #include <utility>
@@ -30,8 +31,10 @@ void SplitFacts(std::string_view text, Facts& facts)
 // The first fact of that name (compared without letter case); null when missing.
 const std::string_view* Fact(const Facts& facts, std::string_view upperName)
 {
+    // Length and first letter first: most names differ there.
     for (const auto& f : facts)
-        if (IdTextEqualsNoCase(f.first, upperName))
+        if (f.first.size() == upperName.size() && !f.first.empty() &&
+            (f.first[0] & ~0x20) == (upperName[0] & ~0x20) && IdTextEqualsNoCase(f.first, upperName))
             return &f.second;
     return nullptr;
 }
@@ -83,7 +86,14 @@ int PartOf(std::string_view value, size_t from, size_t count)
 {
     if (from >= value.size())
         return 0;
-    return static_cast<int>(IdNumberOr(value.substr(from, count), 0));
+    const std::string_view part = value.substr(from, count);
+    int digits = 0;
+    for (char c : part) {
+        if (c < '0' || c > '9')
+            return static_cast<int>(IdNumberOr(part, 0));
+        digits = digits * 10 + (c - '0');
+    }
+    return digits;
 }
 
 } // namespace
@@ -123,10 +133,12 @@ TIdFTPListItem& TIdFTPLPMList::MakeNewItem(TIdFTPListItems& items)
 bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
 {
     auto* mlst = dynamic_cast<TIdMLSTFTPListItem*>(&baseItem);
-    TIdMLSTFTPListItem scratch; // a foreign item class still gets the common fields
-    TIdMLSTFTPListItem& item = mlst ? *mlst : scratch;
-    if (!mlst)
-        scratch.Data = baseItem.Data;
+    std::optional<TIdMLSTFTPListItem> scratch; // a foreign item class still gets the common fields
+    if (!mlst) {
+        scratch.emplace();
+        scratch->Data = baseItem.Data;
+    }
+    TIdMLSTFTPListItem& item = mlst ? *mlst : *scratch;
 
     // item.Data stays as it is while the views below are in use.
     std::string_view factText = item.Data;
@@ -228,6 +240,6 @@ bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
         item.WinAttribs.Value = value;
     }
     if (!mlst)
-        baseItem.Assign(scratch);
+        baseItem.Assign(*scratch);
     return true;
 }
