@@ -1,4 +1,5 @@
 // Listing speed: parsing generated listings, and fetch-plus-parse against curl's fetch.
+#include "IdAllocator.h"
 #include "IdDateTime.h"
 #include "IdFTP.h"
 #include "RealFtpServer.h"
@@ -150,6 +151,8 @@ int main(int argc, char** argv)
 {
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    // As the program and quenfall-ftp do at start: each round reuses the last one's memory.
+    IdKeepFreedMemory();
     parseBench(n, rounds);
     fetchBench(n, rounds);
     return 0;

@@ -2,6 +2,7 @@
 // diagnosing servers.
 #include "Session.h"
 
+#include "IdAllocator.h"
 #include "IdAntiFreeze.h"
 
 #include <cstdlib>
@@ -138,6 +139,7 @@ bool parseArgs(int argc, char** argv, ToolOptions& o)
 
 int main(int argc, char** argv)
 {
+    IdKeepFreedMemory();
 #ifdef QF_HAVE_PARSE
     if (argc >= 2 && std::string(argv[1]) == "parse")
         return QfRunParse(std::vector<std::string>(argv + 2, argv + argc), std::cin, std::cout, std::cerr);
