@@ -124,7 +124,7 @@ void TIdFTP::OpenPassive(const std::string& transferCmd)
 
 void TIdFTP::ConnectPassive()
 {
-    m_data->Connect(m_pendingDataIP, m_pendingDataPort, ConnectTimeout);
+    m_data->Connect(m_pendingDataIP, m_pendingDataPort, ConnectTimeout, false);
 }
 
 void TIdFTP::StartActive()

@@ -131,7 +131,7 @@ bool TIdSocket::waitFor(short events, int timeoutMs)
     }
 }
 
-void TIdSocket::Connect(const std::string& ip, uint16_t port, int timeoutMs)
+void TIdSocket::Connect(const std::string& ip, uint16_t port, int timeoutMs, bool noDelay)
 {
     Close();
     const sockaddr_in a = makeAddr(ip, port);
@@ -139,8 +139,10 @@ void TIdSocket::Connect(const std::string& ip, uint16_t port, int timeoutMs)
     if (m_fd < 0)
         throwSocketError(errno);
     setNonBlocking(m_fd);
-    int one = 1;
-    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (noDelay) {
+        int one = 1;
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
     if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0)
         return;
     if (errno != EINPROGRESS) {

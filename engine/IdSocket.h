@@ -16,8 +16,9 @@ public:
     // Host name to dotted IPv4 address; the resolver runs beside the waiting thread.
     static std::string Resolve(const std::string& host);
 
-    // Connects within timeoutMs (0: the system's own limit).
-    void Connect(const std::string& ip, uint16_t port, int timeoutMs);
+    // Connects within timeoutMs (0: the system's own limit). noDelay sends small writes
+    // at once (command lines); data connections leave it off so blocks fill whole segments.
+    void Connect(const std::string& ip, uint16_t port, int timeoutMs, bool noDelay = true);
     // Listens on ip; port 0 picks a free port, else the first free one of [portMin, portMax].
     void Listen(const std::string& ip, uint16_t portMin, uint16_t portMax);
     // Waits for one connection from allowedPeer (any when empty); others are refused
