@@ -110,19 +110,19 @@ bool RealFtpServer::StartPyFtpdLib(const Options& o, std::string* whyNot, bool* 
     if (ec || chmod(script.c_str(), 0644) != 0)
         return Fail(whyNot, cannot, false, "pyftpdlib: cannot copy its script: " + ec.message());
 
-    LaunchSpec spec;
+    LaunchSpec launch;
     if (IsRoot()) {
         // Without the account it runs as root, where permission checks never refuse anything.
         if (auto account = SessionAccount::Find()) {
-            spec.runAs = account;
+            launch.runAs = account;
             sessionUid_ = account->uid;
             sessionGid_ = account->gid;
             if (!ChownTree(homeDir_, sessionUid_, sessionGid_))
                 return Fail(whyNot, cannot, false, "pyftpdlib: cannot hand the home folder to the session account");
         }
     }
-    spec.argv = {python, script};
-    spec.extraEnv = {"QF_FTP_USER=" + user_,
+    launch.argv = {python, script};
+    launch.extraEnv = {"QF_FTP_USER=" + user_,
                      "QF_FTP_PASSWORD=" + password_,
                      "QF_FTP_HOME=" + homeDir_,
                      "QF_FTP_PORT=" + std::to_string(ports_->control),
@@ -131,11 +131,11 @@ bool RealFtpServer::StartPyFtpdLib(const Options& o, std::string* whyNot, bool* 
                      "PYTHONUTF8=1",
                      "PYTHONDONTWRITEBYTECODE=1",
                      "LC_ALL=C.UTF-8"};
-    spec.extraEnv.insert(spec.extraEnv.end(), o.extraEnv.begin(), o.extraEnv.end());
-    spec.logPath = logPath_;
-    spec.workDir = baseDir_;
+    launch.extraEnv.insert(launch.extraEnv.end(), o.extraEnv.begin(), o.extraEnv.end());
+    launch.logPath = logPath_;
+    launch.workDir = baseDir_;
     std::string why;
-    process_ = ServerProcess::Spawn(spec, &why);
+    process_ = ServerProcess::Spawn(launch, &why);
     return process_ ? true : Fail(whyNot, cannot, false, "pyftpdlib: " + why);
 }
 
@@ -195,13 +195,13 @@ bool RealFtpServer::StartVsftpd(const Options& o, std::string* whyNot, bool* can
         return Fail(whyNot, cannot, false, "vsftpd: cannot write its PAM service file into /etc/pam.d");
     pamService_ = service;
 
-    LaunchSpec spec;
-    spec.argv = {vsftpd, conf};
-    spec.extraEnv = o.extraEnv;
-    spec.logPath = logPath_;
-    spec.workDir = baseDir_;
+    LaunchSpec launch;
+    launch.argv = {vsftpd, conf};
+    launch.extraEnv = o.extraEnv;
+    launch.logPath = logPath_;
+    launch.workDir = baseDir_;
     std::string why;
-    process_ = ServerProcess::Spawn(spec, &why);
+    process_ = ServerProcess::Spawn(launch, &why);
     return process_ ? true : Fail(whyNot, cannot, false, "vsftpd: " + why);
 }
 
@@ -236,8 +236,8 @@ bool RealFtpServer::StartPureFtpd(const Options& o, std::string* whyNot, bool* c
     if (RunAndWait(mkdb) != 0)
         return Fail(whyNot, cannot, false, "pure-ftpd: pure-pw mkdb failed:\n" + logTail());
 
-    LaunchSpec spec;
-    spec.argv = {daemon,
+    LaunchSpec launch;
+    launch.argv = {daemon,
                  "-S", "127.0.0.1," + std::to_string(ports_->control),
                  "-l", "puredb:" + db,
                  "-E",  // no anonymous logins
@@ -246,12 +246,12 @@ bool RealFtpServer::StartPureFtpd(const Options& o, std::string* whyNot, bool* c
                  "-p", std::to_string(ports_->passiveMin) + ":" + std::to_string(ports_->passiveMax),
                  "-L", std::to_string(o.maxListEntries) + ":" + std::to_string(o.maxListDepth),
                  "-c", "200", "-C", "200"};
-    spec.argv.insert(spec.argv.end(), o.extraArgs.begin(), o.extraArgs.end());
-    spec.extraEnv = o.extraEnv;
-    spec.logPath = logPath_;
-    spec.workDir = baseDir_;
+    launch.argv.insert(launch.argv.end(), o.extraArgs.begin(), o.extraArgs.end());
+    launch.extraEnv = o.extraEnv;
+    launch.logPath = logPath_;
+    launch.workDir = baseDir_;
     std::string why;
-    process_ = ServerProcess::Spawn(spec, &why);
+    process_ = ServerProcess::Spawn(launch, &why);
     return process_ ? true : Fail(whyNot, cannot, false, "pure-ftpd: " + why);
 }
 
