@@ -63,16 +63,16 @@ bool ExitedWithoutReaping(pid_t pid) {
 struct PreparedExec {
     std::vector<std::string> argStore, envStore;
     std::vector<char*> argv, envp;
-    explicit PreparedExec(const LaunchSpec& spec) : argStore(spec.argv) {
-        auto overridden = [&spec](const std::string& entry) {
+    explicit PreparedExec(const LaunchSpec& launch) : argStore(launch.argv) {
+        auto overridden = [&launch](const std::string& entry) {
             std::string name = entry.substr(0, entry.find('=') + 1);
-            for (const auto& x : spec.extraEnv)
+            for (const auto& x : launch.extraEnv)
                 if (x.rfind(name, 0) == 0) return true;
             return false;
         };
         for (char** e = environ; *e; ++e)
             if (!overridden(*e)) envStore.emplace_back(*e);
-        envStore.insert(envStore.end(), spec.extraEnv.begin(), spec.extraEnv.end());
+        envStore.insert(envStore.end(), launch.extraEnv.begin(), launch.extraEnv.end());
         for (auto& s : argStore) argv.push_back(s.data());
         argv.push_back(nullptr);
         for (auto& s : envStore) envp.push_back(s.data());
@@ -80,9 +80,9 @@ struct PreparedExec {
     }
 };
 
-[[noreturn]] void ExecChild(const LaunchSpec& spec, PreparedExec& px, pid_t parent, bool ownGroup) {
+[[noreturn]] void ExecChild(const LaunchSpec& launch, PreparedExec& px, pid_t parent, bool ownGroup) {
     if (ownGroup) setpgid(0, 0);
-    int log = open(spec.logPath.empty() ? "/dev/null" : spec.logPath.c_str(),
+    int log = open(launch.logPath.empty() ? "/dev/null" : launch.logPath.c_str(),
                    O_WRONLY | O_CREAT | O_APPEND, 0600);
     int in = open("/dev/null", O_RDONLY);
     if (log < 0 || in < 0) _exit(126);
@@ -90,9 +90,9 @@ struct PreparedExec {
     dup2(log, 1);
     dup2(log, 2);
     close_range(3, ~0U, 0);
-    if (!spec.workDir.empty() && chdir(spec.workDir.c_str()) != 0) _exit(126);
-    if (spec.runAs) {
-        if (setgroups(0, nullptr) != 0 || setgid(spec.runAs->gid) != 0 || setuid(spec.runAs->uid) != 0)
+    if (!launch.workDir.empty() && chdir(launch.workDir.c_str()) != 0) _exit(126);
+    if (launch.runAs) {
+        if (setgroups(0, nullptr) != 0 || setgid(launch.runAs->gid) != 0 || setuid(launch.runAs->uid) != 0)
             _exit(126);
     }
     // After any credential change, which clears it: the server dies with the test process.
@@ -175,13 +175,13 @@ std::optional<SessionAccount> SessionAccount::Find() {
     return SessionAccount{kName, pw.pw_uid, pw.pw_gid};
 }
 
-std::unique_ptr<ServerProcess> ServerProcess::Spawn(const LaunchSpec& spec, std::string* whyNot) {
-    if (spec.argv.empty() || access(spec.argv[0].c_str(), X_OK) != 0) {
-        if (whyNot) *whyNot = "cannot run " + (spec.argv.empty() ? std::string("(nothing)") : spec.argv[0]);
+std::unique_ptr<ServerProcess> ServerProcess::Spawn(const LaunchSpec& launch, std::string* whyNot) {
+    if (launch.argv.empty() || access(launch.argv[0].c_str(), X_OK) != 0) {
+        if (whyNot) *whyNot = "cannot run " + (launch.argv.empty() ? std::string("(nothing)") : launch.argv[0]);
         return nullptr;
     }
     std::string marker = "QF_FTP_SERVER_ID=" + std::to_string(getpid()) + "-" + RandomToken(16);
-    LaunchSpec marked = spec;
+    LaunchSpec marked = launch;
     marked.extraEnv.push_back(marker);
     PreparedExec px(marked);
     pid_t parent = getpid();
@@ -240,13 +240,13 @@ void ServerProcess::Stop() {
     reaped_ = true;
 }
 
-int RunAndWait(const LaunchSpec& spec) {
-    if (spec.argv.empty() || access(spec.argv[0].c_str(), X_OK) != 0) return -1;
-    PreparedExec px(spec);
+int RunAndWait(const LaunchSpec& launch) {
+    if (launch.argv.empty() || access(launch.argv[0].c_str(), X_OK) != 0) return -1;
+    PreparedExec px(launch);
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) return -1;
-    if (pid == 0) ExecChild(spec, px, parent, false);
+    if (pid == 0) ExecChild(launch, px, parent, false);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;

@@ -56,7 +56,7 @@ struct LaunchSpec {
 // that spawned it (PR_SET_PDEATHSIG), so a killed test leaves no server behind.
 class ServerProcess {
 public:
-    static std::unique_ptr<ServerProcess> Spawn(const LaunchSpec& spec, std::string* whyNot);
+    static std::unique_ptr<ServerProcess> Spawn(const LaunchSpec& launch, std::string* whyNot);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -77,7 +77,7 @@ private:
 };
 
 // Runs a helper program to completion; returns its exit status or -1.
-int RunAndWait(const LaunchSpec& spec);
+int RunAndWait(const LaunchSpec& launch);
 
 bool IsRoot();
 bool PortAccepts(uint16_t port);
