@@ -79,28 +79,7 @@ bool StartsWithDate(std::string_view line)
 // The first columns of a line as IdSplitColumnViews cuts them, without the rest; their count.
 size_t FirstColumns(std::string_view line, std::string_view (&cols)[5])
 {
-    size_t n = 0;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p < end && n < 5) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        const char* q = p;
-        while (q < end && *q != ' ')
-            ++q;
-        const char* a = p;
-        const char* b = q;
-        while (a < b && static_cast<unsigned char>(*a) <= ' ')
-            ++a;
-        while (b > a && static_cast<unsigned char>(b[-1]) <= ' ')
-            --b;
-        if (a < b)
-            cols[n++] = std::string_view(a, static_cast<size_t>(b - a));
-        p = q;
-    }
-    return n;
+    return IdSplitColumnViews(line, cols, 5);
 }
 
 // The verdict one line gives: -1 none, 0 not this layout, 1 this layout.

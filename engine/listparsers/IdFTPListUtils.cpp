@@ -92,9 +92,12 @@ bool IdIsWhiteLine(std::string_view s)
 }
 
 // Trimming the whole text first changes nothing: every piece is trimmed anyway.
-void IdSplitColumnViews(std::string_view text, std::vector<std::string_view>& cols)
+namespace {
+// Blank-separated columns, each trimmed of control characters; emit(col) returns false
+// to stop early.
+template <class Emit>
+void forEachColumn(std::string_view text, Emit emit)
 {
-    cols.clear();
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
@@ -111,10 +114,32 @@ void IdSplitColumnViews(std::string_view text, std::vector<std::string_view>& co
             ++a;
         while (b > a && static_cast<unsigned char>(b[-1]) <= ' ')
             --b;
-        if (a < b)
-            cols.emplace_back(a, static_cast<size_t>(b - a));
+        if (a < b && !emit(std::string_view(a, static_cast<size_t>(b - a))))
+            return;
         p = q;
     }
+}
+} // namespace
+
+void IdSplitColumnViews(std::string_view text, std::vector<std::string_view>& cols)
+{
+    cols.clear();
+    forEachColumn(text, [&](std::string_view c) {
+        cols.push_back(c);
+        return true;
+    });
+}
+
+size_t IdSplitColumnViews(std::string_view text, std::string_view* cols, size_t maxCols)
+{
+    size_t n = 0;
+    if (maxCols == 0)
+        return 0;
+    forEachColumn(text, [&](std::string_view c) {
+        cols[n++] = c;
+        return n < maxCols;
+    });
+    return n;
 }
 
 TIdStrings IdSplitColumns(std::string_view text)

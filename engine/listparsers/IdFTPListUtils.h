@@ -31,6 +31,8 @@ std::string_view IdRTrimView(std::string_view s);
 std::string_view IdTrimView(std::string_view s);
 // The columns IdSplitColumns gives; cols is emptied first (keep one to reuse its storage).
 void IdSplitColumnViews(std::string_view text, std::vector<std::string_view>& cols);
+// The first maxCols columns only; returns how many were found.
+size_t IdSplitColumnViews(std::string_view text, std::string_view* cols, size_t maxCols);
 std::string_view IdFetchColumnView(std::string_view& rest);
 std::string_view IdPeekColumnView(std::string_view rest);
 std::string_view IdFetchToView(std::string_view& rest, std::string_view delim);
