@@ -97,4 +97,13 @@ inline std::string AfterColumns(const std::string& line, size_t n)
     return rest;
 }
 
+// The first line of a listing that is not blank (empty when there is none).
+inline std::string FirstLine(const TIdStrings& lines)
+{
+    for (const std::string& line : lines)
+        if (!IdIsWhiteLine(line))
+            return line;
+    return {};
+}
+
 } // namespace QfMainframe

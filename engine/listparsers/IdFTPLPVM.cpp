@@ -6,14 +6,6 @@ using namespace QfMainframe;
 
 namespace {
 
-std::string FirstLine(const TIdStrings& lines)
-{
-    for (const std::string& line : lines)
-        if (!IdIsWhiteLine(line))
-            return line;
-    return {};
-}
-
 // Four-digit years come first, otherwise month / day / year.
 bool TryVMDate(const std::string& text, TDateTime& date)
 {

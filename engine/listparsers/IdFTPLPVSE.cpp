@@ -8,14 +8,6 @@ using namespace QfMainframe;
 
 namespace {
 
-std::string FirstLine(const TIdStrings& lines)
-{
-    for (const std::string& line : lines)
-        if (!IdIsWhiteLine(line))
-            return line;
-    return {};
-}
-
 bool TryVSEDate(const std::string& text, TDateTime& date)
 {
     const DateOrder order = text.find_first_not_of("0123456789") == 4 ? DateOrder::YMD : DateOrder::MDY;

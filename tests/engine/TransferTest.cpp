@@ -68,6 +68,17 @@ protected:
         plainLogin(srv);
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // The user presses "Abbrechen" while the first block is reported.
+    void abortOnFirstBlock()
+    {
+        ftp->OnWork = [this, aborted = false](TIdComponent*, TWorkMode, int64_t) mutable {
+            if (!aborted) {
+                aborted = true;
+                ftp->Abort();
+            }
+        };
+    }
 };
 
 TEST_F(Transfer, PassiveDownloadReportsBlocksAndTotals)
@@ -214,13 +225,7 @@ TEST_F(Transfer, AbortFromOnWorkDuringDownload)
         .dataClose().send("426 Connection closed; transfer aborted\n226 ABOR command successful");
     srv.start();
     ftp->Connect();
-    bool aborted = false;
-    ftp->OnWork = [&](TIdComponent*, TWorkMode, int64_t) {
-        if (!aborted) {
-            aborted = true;
-            ftp->Abort();
-        }
-    };
+    abortOnFirstBlock();
     ftp->Get("long", (dir / "long").string(), true, false);
     EXPECT_EQ(fs::file_size(dir / "long"), 32768u); // the block received before the abort stays
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer complete", "Transfer aborted"}));
@@ -237,13 +242,7 @@ TEST_F(Transfer, AbortAnsweredWithAStrayPreliminaryLine)
         .on("PWD", "257 \"/\"");
     srv.start();
     ftp->Connect();
-    bool aborted = false;
-    ftp->OnWork = [&](TIdComponent*, TWorkMode, int64_t) {
-        if (!aborted) {
-            aborted = true;
-            ftp->Abort();
-        }
-    };
+    abortOnFirstBlock();
     TIdStringStream out;
     ftp->Get("long", out, false);
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer complete", "Transfer aborted"}));
@@ -258,13 +257,7 @@ TEST_F(Transfer, AbortFromOnWorkDuringUploadRaisesAfterTheReplies)
         .send("426 aborted\n226 ABOR ok");
     srv.start();
     ftp->Connect();
-    bool aborted = false;
-    ftp->OnWork = [&](TIdComponent*, TWorkMode, int64_t) {
-        if (!aborted) {
-            aborted = true;
-            ftp->Abort();
-        }
-    };
+    abortOnFirstBlock();
     TIdStringStream src(pattern(100000));
     try {
         ftp->Put(src, "up", false, -1);
