@@ -1,4 +1,5 @@
 #include "InternetQuestion.h"
+#include "QfWidgets.h"
 
 #include "QuenfallMain.h"
 #include "QfFonts.h"
@@ -13,15 +14,6 @@
 #include <QScreen>
 
 namespace {
-
-QLabel* MakeText(QWidget* parent, const QString& text, int x, int y, int w, int h)
-{
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setGeometry(x, y, w, h);
-    return l;
-}
 
 QRadioButton* MakeChoice(QWidget* parent, const QString& name, const QString& text, int y)
 {

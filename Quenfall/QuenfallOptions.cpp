@@ -1,4 +1,5 @@
 #include "QuenfallOptions.h"
+#include "QfWidgets.h"
 
 #include "QuenfallMain.h"
 #include "QfFonts.h"
@@ -56,15 +57,6 @@ QWidget* MakePage(QTabWidget* book, const QString& name, const QString& caption)
     page->setObjectName(name);
     book->addTab(page, caption);
     return page;
-}
-
-QLabel* MakeText(QWidget* parent, const QString& text, int x, int y, int w, int h)
-{
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setGeometry(x, y, w, h);
-    return l;
 }
 
 QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& text, int x, int y, int w)
