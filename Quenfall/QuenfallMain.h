@@ -19,7 +19,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QPainter;
 class QPushButton;
+class QRect;
 class QTimer;
 class QToolButton;
 class QTreeView;
@@ -27,6 +29,8 @@ class TIdAntiFreeze;
 class TIdComponent;
 class TIdFTP;
 class TIdLogEvent;
+class TQfFtpRunner;
+class TQfRemotePane;
 class TzAlignPanel;
 class TzFileListBox;
 class TzHeaderGrid;
@@ -34,6 +38,7 @@ class TzListBox;
 class TzSplitter;
 class TzStatusBar;
 enum class TIdStatus;
+struct TzDrawState;
 
 // Program-wide state of the main window's unit.
 extern bool InternetQuestion;  // ask the internet-access question before connecting
@@ -79,6 +84,30 @@ public:
     void IdLogEvent1Received(const std::string& line);
     // Appends one line to the log; selectIt makes it the current line.
     void AddLogLine(const QString& line, bool selectIt);
+
+    // --- remote pane (logic in TQfRemotePane) ---
+    void btConnectClick();
+    void btInterruptClick();
+    void IdFTP1Connected(TIdComponent* sender);
+    void OnlineTimerTimer();
+    void Tz_FtpChangeDir(const std::string& folder);
+    void lvDirectoryDblClick();
+    void bnPrevDirClick();
+    void edServerFilterKeyUp(int key);
+    void edServerFilterClick();
+    void sAllServerClick();
+    void lbFilesDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect, const TzDrawState& state);
+    void lbDirectoryDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect,
+                             const TzDrawState& state);
+    // The 16 by 16 type picture of a file name at the row's left edge (both file lists).
+    void DrawFileIcon(TzListBox* list, QPainter& painter, const QRect& rect, const std::string& fileName);
+    void sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& painter, int col, int row, const QRect& rect);
+    void sgServerFilesMouseDown(int x, int y);
+    void sgServerFilesMouseUp();
+    void lbFilesClick();
+    // Every server operation runs through Runner; RemotePane holds the pane's logic.
+    std::unique_ptr<TQfFtpRunner> Runner;
+    TQfRemotePane* RemotePane = nullptr;
 
     // Whether an engine call is waiting right now (its events are being processed).
     bool EngineBusy() const { return m_engineDepth > 0; }
@@ -207,6 +236,7 @@ private:
     void BuildLocalPane(QWidget* parent);
     void BuildLogPanel(QWidget* parent);
     void CreateEngine();
+    void CreateRemotePane();
     void ReadSettings();
     // Ends the engine call that is waiting so the window can close afterwards.
     void StopEngineForClose();

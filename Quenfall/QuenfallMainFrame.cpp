@@ -1,6 +1,8 @@
 // The designed form of the main window: its regions, controls, captions and hints.
 #include "QuenfallMain.h"
 
+#include "QfFtpRunner.h"
+
 #include "TzAlignPanel.h"
 #include "TzFileListBox.h"
 #include "TzHeaderGrid.h"

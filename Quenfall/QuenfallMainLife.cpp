@@ -5,6 +5,7 @@
 
 #include "AboutBox.h"
 #include "QfApplication.h"
+#include "QfFtpRunner.h"
 #include "QfModal.h"
 #include "QuenfallOptions.h"
 #include "TzAlignPanel.h"
@@ -81,6 +82,7 @@ void Tf_QuenfallMain::FormCreate()
         Qf_SetFontSize(this);
         mnuFile->setTitle(QStringLiteral("Ablage"));
         CreateEngine();
+        CreateRemotePane();
 
         const QFontMetrics fm(sgServerFiles->font());
         sgServerFiles->SetColWidth(3, fm.horizontalAdvance(QStringLiteral(" 22.02.2024 20:13 AA")));
@@ -225,6 +227,7 @@ Tf_QuenfallMain::~Tf_QuenfallMain()
     if (IdFTP1) {
         IdFTP1->OnStatus = nullptr;
         IdFTP1->OnDisconnected = nullptr;
+        IdFTP1->OnConnected = nullptr;
         IdFTP1->Intercept = nullptr;
     }
 }
@@ -235,6 +238,10 @@ void Tf_QuenfallMain::StopEngineForClose()
     // fails with a connection error, unwinds, and the window closes after it.
     AbortRequested = true;
     QfApplication::SetQuietErrors(true);
+    if (Runner && Runner->Busy()) {
+        Runner->Interrupt(true);
+        return;
+    }
     try {
         // A running transfer waits on its data connection: abort closes that one too.
         if (IdFTP1 && IdFTP1->TransferRunning())

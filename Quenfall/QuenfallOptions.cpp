@@ -19,15 +19,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-bool UsePassivMode = false;
-bool SoundIn = true;
-bool SoundOut = true;
-int ProxyType = 0;
-std::string ProxyHost;
-std::string ProxyPort;
-std::string ProxyUserName;
-std::string ProxyPassword;
-bool DoAskServerUpload = false;
+TQfOptions QfOptions;
 
 const char* const QfProxyTypeNames[10] = {"Ohne",     "UserSite",            "Site",
                                           "Open",     "UserPass",            "Transparentpassword",

@@ -2,6 +2,8 @@
 // question) and the program-wide option values it edits.
 #pragma once
 
+#include "QfOptionValues.h"
+
 #include <QDialog>
 
 #include <string>
@@ -15,17 +17,6 @@ class QRadioButton;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-// Option values in use; loaded by the main window at start, changed by OK.
-extern bool UsePassivMode;
-extern bool SoundIn;
-extern bool SoundOut;
-extern int ProxyType;
-extern std::string ProxyHost;
-extern std::string ProxyPort; // as typed
-extern std::string ProxyUserName;
-extern std::string ProxyPassword; // plain in memory, scrambled in the settings file
-extern bool DoAskServerUpload;
 
 // Entries of the proxy type list; the index is the stored value and the engine's kind.
 extern const char* const QfProxyTypeNames[10];

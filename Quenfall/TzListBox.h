@@ -71,6 +71,8 @@ public:
     DrawItemFn OnDrawItem;
     // Shown on a right click, at the mouse.
     QMenu* PopupMenu = nullptr;
+    // The row's text for screen readers (what the row shows); without it the row text.
+    std::function<QString(int row)> OnAccessibleText;
 
 signals:
     void Click();

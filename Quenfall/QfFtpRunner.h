@@ -1,0 +1,128 @@
+// The one owner of the FTP engine's use. Every server action of the window (listing,
+// transfers, remote file operations, online editing) runs as an operation through
+// this runner; nothing else calls the engine's network operations.
+//
+// Why: the engine blocks, and while it waits the anti-freeze processes the window's
+// events, so handlers run nested inside an engine call. The engine must never be used
+// re-entrantly. The runner therefore
+//   - holds the busy state: one operation at a time;
+//   - refuses, without a word, a second operation started from a nested event;
+//   - lets "Verbinden", "Trennen" and closing the window preempt: the running
+//     operation is interrupted (a transfer aborted, a waiting command cut off), it
+//     unwinds, and only then the preempting work runs, at the outer level;
+//   - applies the options and the login on every connect (per-operation connection:
+//     an operation opens a connection when none is open, and closes it at its
+//     successful end; an operation that fails leaves it open for the next one).
+//
+// Usage from a handler:
+//   runner.Run([&](TIdFTP& ftp) {
+//       runner.EnsureConnected(currentFolder);   // connect + log in + CWD when needed
+//       ftp.Delete(name);
+//       runner.CheckInterrupted();               // after calls an interrupt can cut short
+//       runner.DisconnectIfConnected();          // at the successful end
+//   });
+// Calling Run from inside the running operation's own code (not from a nested event)
+// runs the nested operation inline, so building blocks such as the folder listing can
+// be used both as an action of their own and as a step of a larger operation.
+// Errors an operation raises reach OnError (the program's error box) after the busy
+// state has ended; errors of an interrupted operation are dropped.
+#pragma once
+
+#include "QfOptionValues.h"
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+class TIdAntiFreeze;
+class TIdFTP;
+
+// Server, port and account of the next connect.
+struct TQfLogin {
+    std::string Host;
+    uint16_t Port = 21;
+    std::string User;
+    std::string Password;
+};
+
+// "host" or "host:port" as typed in the server field. Returns false (and the German
+// message in *error) when the port is not a number from 1 to 65535.
+bool Qf_ParseServerField(const std::string& text, std::string& host, uint16_t& port, std::string* error);
+
+// Raised by CheckInterrupted; the runner drops it silently.
+class EQfInterrupted : public std::runtime_error {
+public:
+    EQfInterrupted() : std::runtime_error("Vorgang unterbrochen") {}
+};
+
+class TQfFtpRunner {
+public:
+    using Operation = std::function<void(TIdFTP& ftp)>;
+
+    TQfFtpRunner(TIdFTP& ftp, const TQfOptions& options);
+    TQfFtpRunner(const TQfFtpRunner&) = delete;
+    TQfFtpRunner& operator=(const TQfFtpRunner&) = delete;
+
+    // Routes the anti-freeze's event processing through the runner, so it knows which
+    // events arrive nested inside an engine call. Call once after creating both.
+    void HookAntiFreeze(TIdAntiFreeze& antiFreeze);
+
+    TIdFTP& Ftp() { return m_ftp; }
+    const TQfOptions& Options() const { return m_options; }
+
+    // --- connection ---
+    void SetLogin(const TQfLogin& login) { m_login = login; }
+    const TQfLogin& Login() const { return m_login; }
+    // Passive mode from the options onto the engine.
+    void ApplyPassive();
+    // Login data, proxy settings (kind handed over unchanged, port read as a number)
+    // and passive mode onto the engine.
+    void ApplyOptions();
+    // Applies the options and connects (the engine logs in).
+    void Connect();
+    // The per-operation connection: when no connection is open, connects and changes
+    // to currentFolder (the folder the user is looking at). Returns true when it connected.
+    bool EnsureConnected(const std::string& currentFolder);
+    // Closes an open connection (QUIT, then close).
+    void DisconnectIfConnected();
+
+    // --- operations ---
+    bool Busy() const { return m_depth > 0; }
+    // Runs op. Refused (returns false, nothing happens) while another operation runs
+    // and this call comes from a nested event. Returns true when op ran (also when it
+    // failed; the failure went to OnError).
+    bool Run(const Operation& op);
+    // For "Verbinden" and "Trennen": runs work now when nothing runs; otherwise
+    // interrupts the running operation and runs work once it has unwound. A later
+    // preempting request replaces an earlier one that has not run yet.
+    void RunPreempting(std::function<void()> work);
+    // Interrupts the running operation: aborts a running transfer; with dropConnection
+    // (or when no transfer runs) also drops the control connection, so a command
+    // waiting for its reply fails at once. Does nothing when no operation runs.
+    void Interrupt(bool dropConnection);
+    // True once the running operation has been interrupted.
+    bool Interrupted() const { return m_interrupted; }
+    // Raises EQfInterrupted when the running operation has been interrupted (an
+    // aborted listing returns normally with what it got so far).
+    void CheckInterrupted() const;
+    // Depth of nested event processing inside engine calls (0: not inside one).
+    int EventDepth() const { return m_eventDepth; }
+
+    // Called inside a catch block for an error an operation let through.
+    std::function<void()> OnError;
+    // Told when an operation starts and when the last one ends.
+    std::function<void(bool busy)> OnBusyChanged;
+
+private:
+    void Finish();
+
+    TIdFTP& m_ftp;
+    const TQfOptions& m_options;
+    TQfLogin m_login;
+    int m_depth = 0;
+    int m_opEventDepth = 0; // event depth at which the running operation was started
+    int m_eventDepth = 0;
+    bool m_interrupted = false;
+    std::function<void()> m_pending;
+};

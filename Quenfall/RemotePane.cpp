@@ -1,0 +1,635 @@
+#include "RemotePane.h"
+
+#include "InternetQuestion.h"
+#include "QfApplication.h"
+#include "QfFtpRunner.h"
+#include "QfModal.h"
+#include "QuenfallMain.h"
+#include "QuenfallOptions.h"
+#include "TzAlignPanel.h"
+#include "TzFileListBox.h"
+#include "TzHeaderGrid.h"
+#include "TzListBox.h"
+#include "TzStatusBar.h"
+#include "Tz_dialogs.h"
+#include "Tz_ini.h"
+#include "Tz_text.h"
+
+#include "IdDateTime.h"
+#include "IdFTP.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+const char* const kConnected = "Verbindung wurde hergestellt.";
+
+bool IsEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// "dd.mm.yyyy hh:mm", as the date column shows it.
+std::string DateText(TDateTime value)
+{
+    const TIdDateTimeParts p = IdDecodeDateTime(value);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d", p.Day, p.Month, p.Year, p.Hour, p.Minute);
+    return buf;
+}
+
+int ListingIndex(const std::string& row, int field)
+{
+    const std::string text = GetFieldStr(TzSepRecord, row, field);
+    if (text.empty())
+        return -1;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+// --- rows ---
+
+std::string Qf_FileExt(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string Qf_RemoteSortKey(const TIdFTPListItem& item, const std::string& sortColumn)
+{
+    if (sortColumn == "Name")
+        return item.FileName();
+    if (sortColumn == "Typ")
+        return Qf_FileExt(item.FileName());
+    if (sortColumn == "Größe") {
+        std::string digits = std::to_string(item.Size);
+        if (digits.size() < 11)
+            digits.insert(0, 11 - digits.size(), '0');
+        return digits;
+    }
+    if (sortColumn == "Datum") {
+        const TIdDateTimeParts p = IdDecodeDateTime(item.ModifiedDate);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d:%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute);
+        return buf;
+    }
+    return {};
+}
+
+std::vector<std::string> Qf_SplitMasks(const std::string& maskText)
+{
+    std::vector<std::string> masks;
+    const int n = GetFieldsCount(';', maskText);
+    for (int k = 1; k <= n; ++k)
+        masks.push_back(GetFieldStr(';', maskText, k));
+    return masks;
+}
+
+bool Qf_IsListingSummary(const std::string& rawLine)
+{
+    size_t i = 0;
+    while (i < rawLine.size() && rawLine[i] == ' ')
+        ++i;
+    if (rawLine.compare(i, 5, "total") != 0)
+        return false;
+    i += 5;
+    const size_t blanks = i;
+    while (i < rawLine.size() && (rawLine[i] == ' ' || rawLine[i] == '\t'))
+        ++i;
+    return i > blanks && i < rawLine.size() && rawLine[i] >= '0' && rawLine[i] <= '9';
+}
+
+TQfRemoteRows Qf_BuildRemoteRows(const TIdFTPListItems& items, const std::string& sortColumn,
+                                 const std::string& maskText)
+{
+    TQfRemoteRows rows;
+    const std::vector<std::string> masks = Qf_SplitMasks(maskText);
+    const int count = items.Count();
+    for (int i = 0; i < count; ++i) {
+        const TIdFTPListItem& item = items[i];
+        const std::string index = std::to_string(i);
+        if (item.ItemType == ditDirectory) {
+            std::string row;
+            row.reserve(item.FileName().size() + index.size() + 1);
+            row += item.FileName();
+            row += TzSepRecord;
+            row += index;
+            rows.Folders.push_back(std::move(row));
+            continue;
+        }
+        bool shown = false;
+        for (const std::string& mask : masks)
+            if (Tz_Like(item.FileName(), mask)) {
+                shown = true;
+                break;
+            }
+        if (!shown)
+            continue;
+        const std::string key = Qf_RemoteSortKey(item, sortColumn);
+        const std::string_view perm = std::string_view(item.Data).substr(0, 10);
+        std::string row;
+        row.reserve(key.size() + item.FileName().size() + perm.size() + index.size() + 3);
+        row += key;
+        row += TzSepRecord;
+        row += item.FileName();
+        row += TzSepSubField;
+        row += perm;
+        row += TzSepRecord;
+        row += index;
+        rows.Files.push_back(std::move(row));
+        rows.Total += item.Size;
+    }
+    return rows;
+}
+
+int GetIx(int r, bool down, int count)
+{
+    return down ? r : count - r - 1;
+}
+
+// --- the pane ---
+
+TQfRemotePane::TQfRemotePane(Tf_QuenfallMain& window, TQfFtpRunner& runner)
+    : QObject(&window), w(window), m_runner(runner)
+{
+    Wire();
+}
+
+void TQfRemotePane::Wire()
+{
+    connect(w.btConnect, &QPushButton::clicked, &w, [this] { w.btConnectClick(); });
+    connect(w.btInterrupt, &QPushButton::clicked, &w, [this] { w.btInterruptClick(); });
+    connect(w.OnlineTimer, &QTimer::timeout, &w, [this] { w.OnlineTimerTimer(); });
+    connect(w.lbDirectory, &TzListBox::DblClick, &w, [this] { w.lvDirectoryDblClick(); });
+    connect(w.lbDirectory, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbDirectoryKeyUp(key); });
+    connect(w.bnPrevDir, &QToolButton::clicked, &w, [this] { w.bnPrevDirClick(); });
+    connect(w.sAllServer, &QToolButton::clicked, &w, [this] { w.sAllServerClick(); });
+    connect(w.edServerFilter, &QComboBox::activated, &w, [this](int) { w.edServerFilterClick(); });
+    w.edServerFilter->lineEdit()->installEventFilter(this);
+    connect(w.edCurDir, &QLineEdit::returnPressed, this, [this] { edCurDirEnter(); });
+    connect(w.lbFiles, &TzListBox::Click, &w, [this] { w.lbFilesClick(); });
+    connect(w.lbFiles, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbFilesKeyUp(key); });
+    connect(w.sgServerFiles, &TzHeaderGrid::MouseDown, &w,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { w.sgServerFilesMouseDown(x, y); });
+    connect(w.sgServerFiles, &TzHeaderGrid::MouseUp, &w,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { w.sgServerFilesMouseUp(); });
+    w.lbFiles->OnDrawItem = [this](TzListBox* list, QPainter& p, int r, const QRect& rect, const TzDrawState& s) {
+        w.lbFilesDrawItem(list, p, r, rect, s);
+    };
+    w.lbDirectory->OnDrawItem = [this](TzListBox* list, QPainter& p, int r, const QRect& rect,
+                                       const TzDrawState& s) { w.lbDirectoryDrawItem(list, p, r, rect, s); };
+    w.sgServerFiles->OnDrawCell = [this](TzHeaderGrid* grid, QPainter& p, int col, int row, const QRect& rect) {
+        w.sgServerFilesDrawCell(grid, p, col, row, rect);
+    };
+    w.lbFiles->OnAccessibleText = [this](int row) { return FileRowText(row); };
+    w.lbDirectory->OnAccessibleText = [this](int row) { return FolderRowText(row); };
+
+    // Input fields carry their labels' text as accessible name.
+    const std::pair<const char*, QWidget*> buddies[] = {{"Label1", w.edFTPHost},   {"Label2", w.edUserID},
+                                                        {"Label3", w.edPassword},  {"Label4", w.edCurDir},
+                                                        {"Label5", w.edServerFilter}};
+    for (const auto& [label, field] : buddies)
+        if (auto* l = w.findChild<QLabel*>(QLatin1String(label))) {
+            l->setBuddy(field);
+            QString name = l->text();
+            field->setAccessibleName(name.endsWith(QLatin1Char(':')) ? name.chopped(1) : name);
+        }
+    w.lbFiles->setAccessibleName(QStringLiteral("Dateien auf FTPserver"));
+    w.lbDirectory->setAccessibleName(QStringLiteral("Verzeichnisse auf FTPserver"));
+}
+
+bool TQfRemotePane::LoggedIn() const
+{
+    return w.btInterrupt->isEnabled();
+}
+
+bool TQfRemotePane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == w.edServerFilter->lineEdit() && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat())
+            w.edServerFilterKeyUp(key->key());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- connect and disconnect ---
+
+void TQfRemotePane::btConnectClick()
+{
+    if (m_runner.Busy()) {
+        // Ends the running operation first, then connects.
+        m_runner.RunPreempting([this] { btConnectClick(); });
+        return;
+    }
+    // The local folder the user typed becomes the current one.
+    const QString compDir = w.edCompDir->text();
+    if (compDir.toStdString() != w.flb1->Directory() && QFileInfo(compDir).isDir())
+        w.flb1->SetDirectory(compDir.toStdString());
+
+    TQfLogin login;
+    std::string portError;
+    if (!Qf_ParseServerField(w.edFTPHost->text().toStdString(), login.Host, login.Port, &portError)) {
+        TzMessageRequest req;
+        req.parent = &w;
+        req.icon = QMessageBox::Warning;
+        req.text = QString::fromStdString(portError);
+        Tz_MessageBox(req);
+        return;
+    }
+    login.User = w.edUserID->text().toStdString();
+    login.Password = w.edPassword->text().toStdString();
+
+    w.DebugListBox->Clear();
+    m_runner.ApplyPassive();
+
+    if (InternetQuestion) {
+        Tf_InternetQuestion dlg(&w);
+        if (!CheckOnlineStatus)
+            dlg.rbLAN->setChecked(true);
+        if (Qf_ExecModal(dlg) != QDialog::Accepted)
+            return;
+        CheckOnlineStatus = !dlg.rbLAN->isChecked();
+        SaveIniBool("Internet", "CheckOnlineStatus", CheckOnlineStatus);
+    }
+
+    m_runner.SetLogin(login);
+    m_runner.Run([this](TIdFTP& ftp) { ConnectSteps(ftp); });
+}
+
+void TQfRemotePane::ConnectSteps(TIdFTP& ftp)
+{
+    // A connection left open by a failed operation is logged out first.
+    if (ftp.Connected()) {
+        w.bnUpload->setEnabled(true);
+        w.bnDownload->setEnabled(true);
+        try {
+            if (w.TransferActive && ftp.TransferRunning())
+                ftp.Abort();
+            ftp.Quit();
+        } catch (...) {
+            w.lbFiles->Clear();
+            throw;
+        }
+        w.lbFiles->Clear();
+    }
+    try {
+        m_runner.Connect();
+        w.btInterrupt->setEnabled(true);
+        w.sb->SetPanelText(0, QStringLiteral("online"));
+        ChangeDirStep(ftp, w.edCurDir->text().toStdString());
+        if (w.lbFiles->Count() > 0)
+            w.lbFiles->SetItemIndex(0);
+    } catch (...) {
+        try {
+            m_runner.DisconnectIfConnected();
+        } catch (...) {
+        }
+        throw;
+    }
+    m_runner.DisconnectIfConnected();
+}
+
+void TQfRemotePane::btInterruptClick()
+{
+    if (m_runner.Busy()) {
+        m_runner.RunPreempting([this] { btInterruptClick(); });
+        return;
+    }
+    m_runner.Run([this](TIdFTP& ftp) {
+        if (ftp.Connected()) {
+            ftp.Quit();
+            ftp.Disconnect();
+            w.sb->SetPanelText(0, QStringLiteral("offline"));
+        } else if (w.sb->PanelText(0).contains(QLatin1String("online"))) {
+            // Logged out: the title icons turn grey again.
+            w.sb->SetPanelText(0, QStringLiteral("offline"));
+        }
+        w.btInterrupt->setEnabled(false);
+        w.pnServerFileInfo->setText(QStringLiteral("Nicht verbunden."));
+        w.DebugListBox->Clear();
+        w.lbDirectory->Clear();
+        w.lbFiles->Clear();
+        w.bnUpload->setEnabled(false);
+        w.bnDownload->setEnabled(false);
+    });
+}
+
+void TQfRemotePane::IdFTP1Connected()
+{
+    w.AddLogLine(QString::fromUtf8(kConnected), false);
+    if (!w.mnu_ConInfo->isChecked())
+        w.sb->SetPanelText(4, QString::fromUtf8(kConnected));
+}
+
+void TQfRemotePane::OnlineTimerTimer()
+{
+    const int old = TheColor;
+    TheColor = w.sb->PanelText(0).contains(QLatin1String("online")) ? 0x8080FF : 0; // R255 G128 B128
+    const bool hasUser = !w.edUserID->text().isEmpty();
+    if (w.btConnect->isEnabled() != hasUser)
+        w.btConnect->setEnabled(hasUser);
+    if (TheColor != old) {
+        const bool grey = TheColor == 0;
+        w.iHome->setPixmap((grey ? w.iCompGrey : w.iCompBlue)->pixmap());
+        w.IServer->setPixmap((grey ? w.ErdeGrau : w.ErdeBlau)->pixmap());
+    }
+}
+
+// --- navigation ---
+
+void TQfRemotePane::Tz_FtpChangeDir(const std::string& folder)
+{
+    m_runner.Run([this, folder](TIdFTP& ftp) { ChangeDirStep(ftp, folder); });
+}
+
+void TQfRemotePane::SetTransferButtons(bool transferRunning)
+{
+    w.bnUpload->setEnabled(!transferRunning);
+    w.bnDownload->setEnabled(!transferRunning);
+    w.bnAbort->setEnabled(transferRunning);
+}
+
+void TQfRemotePane::ChangeDirStep(TIdFTP& ftp, const std::string& folder)
+{
+    if (!LoggedIn())
+        return;
+    std::vector<std::string> raw;
+    m_runner.EnsureConnected(w.edCurDir->text().toStdString());
+    ftp.ChangeDir(folder);
+    ftp.SetTransferType(TIdFTPTransferType::ftASCII);
+    w.edCurDir->setText(QString::fromStdString(ftp.RetrieveCurrentDir()));
+    w.lbFiles->Clear();
+    w.lbDirectory->Clear();
+    SetTransferButtons(true);
+    try {
+        ftp.List(&raw, "", true);
+    } catch (...) {
+        SetTransferButtons(false);
+        throw;
+    }
+    SetTransferButtons(false);
+    m_runner.CheckInterrupted(); // an aborted listing is not shown as the folder's content
+    FillLists(ftp);
+    m_runner.DisconnectIfConnected();
+}
+
+void TQfRemotePane::FillLists(TIdFTP& ftp)
+{
+    const TQfRemoteRows rows =
+        Qf_BuildRemoteRows(ftp.DirectoryListing(), w.ServerSortColumn, w.edServerFilter->currentText().toStdString());
+    for (TzListBox* list : {w.lbFiles, w.lbDirectory}) {
+        const auto& source = list == w.lbFiles ? rows.Files : rows.Folders;
+        list->BeginUpdate();
+        for (const std::string& row : source)
+            list->Add(row);
+        list->EndUpdate();
+        // A block-count summary that became an entry is not a file or folder.
+        if (list->Count() > 0) {
+            const int index = ListingIndex(list->Item(0), list == w.lbFiles ? 3 : 2);
+            const TIdFTPListItem* item = ListingItem(index);
+            if (item && Qf_IsListingSummary(item->Data))
+                list->Delete(0);
+        }
+    }
+    w.ServerTotalSizeText = GetSizeStr(rows.Total);
+    if (w.lbFiles->Count() > 0) {
+        w.lbFiles->SetItemIndex(0);
+        w.lbFilesClick();
+    }
+}
+
+void TQfRemotePane::lvDirectoryDblClick()
+{
+    const int row = w.lbDirectory->ItemIndex();
+    if (row < 0)
+        return;
+    w.Tz_FtpChangeDir(GetFieldStr(TzSepRecord, w.lbDirectory->Item(row), 1));
+}
+
+void TQfRemotePane::bnPrevDirClick()
+{
+    w.Tz_FtpChangeDir("..");
+}
+
+void TQfRemotePane::edServerFilterKeyUp(int key)
+{
+    if (IsEnterKey(key))
+        w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+}
+
+void TQfRemotePane::edServerFilterClick()
+{
+    w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+}
+
+void TQfRemotePane::sAllServerClick()
+{
+    if (m_runner.Busy())
+        return; // a nested click changes nothing, not even the mask
+    w.edServerFilter->setCurrentText(QStringLiteral("*.*"));
+    w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+}
+
+void TQfRemotePane::edCurDirEnter()
+{
+    w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+}
+
+void TQfRemotePane::lbDirectoryKeyUp(int key)
+{
+    if (IsEnterKey(key))
+        w.lvDirectoryDblClick();
+}
+
+void TQfRemotePane::lbFilesKeyUp(int key)
+{
+    if (key == Qt::Key_Delete) {
+        if (OnDeleteKey && w.lbFiles->ItemIndex() >= 0)
+            OnDeleteKey();
+        return;
+    }
+    // Moving the current row with the keys updates the counter as a click does.
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        w.lbFilesClick();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- display ---
+
+const TIdFTPListItem* TQfRemotePane::ListingItem(int index) const
+{
+    if (index < 0 || !w.IdFTP1)
+        return nullptr;
+    try {
+        TIdFTPListItems& items = w.IdFTP1->DirectoryListing();
+        return index < items.Count() ? &items[index] : nullptr;
+    } catch (...) {
+        return nullptr; // drawing never raises
+    }
+}
+
+void TQfRemotePane::lbFilesDrawItem(TzListBox* list, QPainter& p, int r, const QRect& rect, const TzDrawState&)
+{
+    const int count = list->Count();
+    if (count == 0)
+        return;
+    const int entry = GetIx(r, w.ServerDownSort, count);
+    if (entry < 0 || entry >= count)
+        return;
+    const TIdFTPListItem* e = ListingItem(ListingIndex(list->Item(entry), 3));
+    if (!e)
+        return;
+    const QBrush brush = p.brush();
+    p.fillRect(rect, brush);
+    const int w0 = w.sgServerFiles->ColWidth(0);
+    const int w1 = w.sgServerFiles->ColWidth(1);
+    const int w2 = w.sgServerFiles->ColWidth(2);
+    const int w3 = w.sgServerFiles->ColWidth(3);
+    const QFontMetrics fm(p.font());
+    const auto width = [&fm](const std::string& s) { return fm.horizontalAdvance(QString::fromUtf8(s)); };
+    const int textTop = rect.top() + 2;
+    const QRect nameRect(rect.left() + 22, textTop, std::max(0, w0 - 22), rect.height() - 2);
+    p.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop,
+               QString::fromUtf8(FitStrLen(w0 - 25, width, e->FileName())));
+    w.DrawFileIcon(list, p, rect, e->FileName());
+    QRect t(rect.left() + w0, textTop, w1, rect.bottom() - textTop + 1);
+    p.fillRect(t, brush);
+    p.drawText(t, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(Qf_FileExt(e->FileName())));
+    t.moveLeft(t.left() + w1);
+    t.setWidth(w2);
+    p.fillRect(t, brush);
+    p.drawText(t, Qt::AlignRight | Qt::AlignTop, QString::fromUtf8(GetSizeStr(e->Size) + "  "));
+    t.moveLeft(t.left() + w2);
+    t.setWidth(w3);
+    p.fillRect(t, brush);
+    p.drawText(t, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(" " + DateText(e->ModifiedDate)));
+}
+
+void TQfRemotePane::lbDirectoryDrawItem(TzListBox* list, QPainter& p, int r, const QRect& rect, const TzDrawState&)
+{
+    if (r < 0 || r >= list->Count())
+        return;
+    const TIdFTPListItem* e = ListingItem(ListingIndex(list->Item(r), 2));
+    if (!e)
+        return;
+    p.fillRect(rect, p.brush());
+    p.drawText(QRect(rect.left() + 25, rect.top() + 2, rect.width() - 25, rect.height() - 2),
+               Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(e->FileName()));
+    w.ImList1.Draw(p, rect.left() + 3, rect.top() + 2, picFolder, true);
+}
+
+void TQfRemotePane::sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& p, int col, int, const QRect& rect)
+{
+    p.fillRect(rect, QColor(255, 85, 85));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Qt::black);
+    const std::string text = grid->Cell(col);
+    const bool sortColumn = text == w.ServerSortColumn;
+    QFont f = p.font();
+    f.setBold(sortColumn);
+    p.setFont(f);
+    p.drawText(QRect(rect.left() + 4, rect.top() + 2, rect.width() - 4, rect.height() - 2),
+               Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(text));
+    if (sortColumn)
+        p.drawText(QRect(rect.right() - 13, rect.top() + 4, 13, rect.height() - 4), Qt::AlignLeft | Qt::AlignTop,
+                   w.ServerDownSort ? QStringLiteral("v") : QStringLiteral("^"));
+}
+
+void TQfRemotePane::sgServerFilesMouseDown(int x, int)
+{
+    int col = w.sgServerFiles->ColumnAt(x);
+    if (col < 0)
+        col = 2;
+    const std::string text = w.sgServerFiles->Cell(col);
+    if (text == w.ServerSortColumn) {
+        // Flipping the direction touches no server.
+        w.ServerDownSort = !w.ServerDownSort;
+        w.lbFiles->viewport()->update();
+        if (w.lbFiles->Count() > 0)
+            w.lbFiles->SetItemIndex(0);
+        w.lbFiles->scrollToTop();
+    } else {
+        if (m_runner.Busy())
+            return; // a new column needs the server
+        w.ServerSortColumn = text;
+        w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+        w.lbFiles->viewport()->update();
+    }
+    w.lbFilesClick();
+    w.sgServerFiles->viewport()->update();
+}
+
+void TQfRemotePane::sgServerFilesMouseUp()
+{
+    w.lbFiles->setFocus();
+}
+
+void TQfRemotePane::lbFilesClick()
+{
+    const int count = w.lbFiles->Count();
+    const int current = w.lbFiles->ItemIndex();
+    const QString text = QStringLiteral(" Datei %1 von %2 ( Alle: %3)")
+                             .arg(current + 1)
+                             .arg(count)
+                             .arg(QString::fromStdString(w.ServerTotalSizeText));
+    w.pnServerFileInfo->setText(text);
+    w.pnServerFileInfo->resize(w.lbFiles->fontMetrics().horizontalAdvance(text) + 4,
+                               w.pnServerFileInfo->height());
+    if (auto* panel = qobject_cast<TzAlignPanel*>(w.pnServerFileInfo->parentWidget()))
+        panel->Realign();
+    if (count > 0 && current >= 0) {
+        const std::string& row = w.lbFiles->Item(GetIx(current, w.ServerDownSort, count));
+        w.sb->SetPanelText(4, QString::fromStdString(GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, row, 2), 2)));
+    }
+}
+
+QString TQfRemotePane::FileRowText(int visibleRow) const
+{
+    const int count = w.lbFiles->Count();
+    if (visibleRow < 0 || visibleRow >= count)
+        return {};
+    const std::string& row = w.lbFiles->Item(GetIx(visibleRow, w.ServerDownSort, count));
+    const TIdFTPListItem* e = ListingItem(ListingIndex(row, 3));
+    if (!e)
+        return {};
+    const std::string ext = Qf_FileExt(e->FileName());
+    return QString::fromUtf8(e->FileName() + ", " + (ext.empty() ? std::string("ohne Typ") : ext) + ", " +
+                             GetSizeStr(e->Size) + ", " + DateText(e->ModifiedDate));
+}
+
+QString TQfRemotePane::FolderRowText(int row) const
+{
+    if (row < 0 || row >= w.lbDirectory->Count())
+        return {};
+    const TIdFTPListItem* e = ListingItem(ListingIndex(w.lbDirectory->Item(row), 2));
+    return e ? QString::fromUtf8(e->FileName()) : QString();
+}

@@ -1,0 +1,107 @@
+// The remote pane's logic: connecting and disconnecting, listing a server folder into
+// the folder list and the file list, masks, sort keys, drawing the rows and the
+// header, and the file counter. The main window owns the controls and forwards its
+// handlers here; every server call goes through the operation runner.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QRect;
+class TIdFTP;
+class TIdFTPListItem;
+class TIdFTPListItems;
+class TQfFtpRunner;
+class Tf_QuenfallMain;
+class TzHeaderGrid;
+class TzListBox;
+struct TzDrawState;
+
+// --- rows of the two lists (no widgets involved) ---
+// Folder row: name, code 1, listing index. File row: sort key, code 1, name, code 3,
+// permission text, code 1, listing index.
+
+// Extension from the last "." to the end, dot included; empty without a dot.
+std::string Qf_FileExt(const std::string& name);
+// Sort key of a file row for the sort column "Name", "Typ", "Größe" or "Datum".
+std::string Qf_RemoteSortKey(const TIdFTPListItem& item, const std::string& sortColumn);
+// The masks of a mask text: ";"-separated, used as typed; an empty text has none.
+std::vector<std::string> Qf_SplitMasks(const std::string& maskText);
+// Whether a listing line is the block-count summary ("total 120") some servers send first.
+bool Qf_IsListingSummary(const std::string& rawLine);
+
+struct TQfRemoteRows {
+    std::vector<std::string> Folders; // in listing order (the list box sorts them)
+    std::vector<std::string> Files;
+    int64_t Total = 0;                // size of all file rows
+};
+// Folder rows for directories, file rows for everything else that matches a mask.
+// The permission text is the first 10 bytes of the entry's own listing line.
+TQfRemoteRows Qf_BuildRemoteRows(const TIdFTPListItems& items, const std::string& sortColumn,
+                                 const std::string& maskText);
+
+// Visible row r of a list of count rows to its entry: reversed when down is false.
+int GetIx(int r, bool down, int count);
+
+class TQfRemotePane : public QObject {
+    Q_OBJECT
+public:
+    TQfRemotePane(Tf_QuenfallMain& window, TQfFtpRunner& runner);
+
+    // The logged-in flag: the enabled state of "Trennen".
+    bool LoggedIn() const;
+
+    // --- connect and disconnect ---
+    void btConnectClick();
+    void btInterruptClick();
+    void IdFTP1Connected();
+    void OnlineTimerTimer();
+
+    // --- navigation ---
+    // Changes the server's folder and rebuilds both lists. From a handler it runs as an
+    // operation of its own; inside a running operation it is a step of that operation
+    // (errors then travel to it). Does nothing while logged out.
+    void Tz_FtpChangeDir(const std::string& folder);
+    void lvDirectoryDblClick();
+    void bnPrevDirClick();
+    void edServerFilterKeyUp(int key);
+    void edServerFilterClick();
+    void sAllServerClick();
+    void edCurDirEnter();
+    void lbDirectoryKeyUp(int key);
+    void lbFilesKeyUp(int key);
+
+    // --- display ---
+    void lbFilesDrawItem(TzListBox* list, QPainter& painter, int r, const QRect& rect, const TzDrawState& state);
+    void lbDirectoryDrawItem(TzListBox* list, QPainter& painter, int r, const QRect& rect, const TzDrawState& state);
+    void sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& painter, int col, int row, const QRect& rect);
+    void sgServerFilesMouseDown(int x, int y);
+    void sgServerFilesMouseUp();
+    void lbFilesClick();
+    // The text a user sees in a row, for screen readers.
+    QString FileRowText(int visibleRow) const;
+    QString FolderRowText(int row) const;
+
+    // Started by the Delete key in the file list (the server delete command).
+    std::function<void()> OnDeleteKey;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ConnectSteps(TIdFTP& ftp);
+    void ChangeDirStep(TIdFTP& ftp, const std::string& folder);
+    void FillLists(TIdFTP& ftp);
+    void SetTransferButtons(bool transferRunning);
+    const TIdFTPListItem* ListingItem(int index) const;
+    void Wire();
+
+    Tf_QuenfallMain& w;
+    TQfFtpRunner& m_runner;
+};

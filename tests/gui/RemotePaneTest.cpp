@@ -1,0 +1,507 @@
+// The remote pane: "Verbinden" and "Trennen", listing a server folder into the two
+// lists, masks, sort keys and the reversed display, the re-entrancy rule of the
+// operation runner, and the rows' accessible texts. Against the scripted server and
+// against pyftpdlib and vsftpd on 127.0.0.1.
+#include "GuiTestEnv.h"
+
+#include "EngineTestUtil.h"
+#include "QfFtpRunner.h"
+#include "QuenfallMain.h"
+#include "QuenfallOptions.h"
+#include "RealFtpServerGTest.h"
+#include "RemotePane.h"
+#include "TzHeaderGrid.h"
+#include "TzListBox.h"
+#include "TzStatusBar.h"
+#include "Tz_text.h"
+
+#include "IdFTP.h"
+#include "IdFTPListTypes.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// What a user sees: folder names and file names in shown order.
+std::vector<std::string> Folders(const Tf_QuenfallMain& w)
+{
+    std::vector<std::string> names;
+    for (const auto& row : w.lbDirectory->Items())
+        names.push_back(GetFieldStr(TzSepRecord, row, 1));
+    return names;
+}
+
+std::string FileRowName(const std::string& row)
+{
+    return GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, row, 2), 1);
+}
+
+std::vector<std::string> Files(const Tf_QuenfallMain& w)
+{
+    std::vector<std::string> names;
+    const int n = w.lbFiles->Count();
+    for (int r = 0; r < n; ++r)
+        names.push_back(FileRowName(w.lbFiles->Item(GetIx(r, w.ServerDownSort, n))));
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+// Commands sent, as the connection log shows them.
+std::vector<std::string> Sent(const Tf_QuenfallMain& w)
+{
+    std::vector<std::string> out;
+    for (const auto& row : w.DebugListBox->Items())
+        if (row.rfind("Befehl: ", 0) == 0)
+            out.push_back(row.substr(8));
+    return out;
+}
+
+std::string Verb(const std::string& line)
+{
+    return line.substr(0, line.find(' '));
+}
+
+const char* const kUnixListing =
+    "total 12\r\n"
+    "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 pub\r\n"
+    "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 total\r\n"
+    "-rw-r--r-- 1 ftp ftp 100 Mar 02 2024 a_total.txt\r\n"
+    "-rwx------ 1 ftp ftp 10 Mar 03 2024 b.htm\r\n"
+    "-rw-r--r-- 1 ftp ftp 9 Mar 04 2024 README\r\n"
+    "lrwxrwxrwx 1 ftp ftp 3 Mar 05 2024 link.d -> pub\r\n";
+
+class RemotePane : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        WriteIni("Optionen", "InternetQuestion", "0");
+        W = std::make_unique<Tf_QuenfallMain>();
+        W->IdFTP1->ReadTimeout = 8000;
+        W->IdFTP1->TransferTimeout = 8000;
+    }
+    void TearDown() override
+    {
+        W.reset();
+        GuiTest::TearDown();
+    }
+    void Fields(const std::string& host, uint16_t port, const std::string& user, const std::string& password,
+                const std::string& folder = "/")
+    {
+        W->edFTPHost->setText(QString::fromStdString(host + ":" + std::to_string(port)));
+        W->edUserID->setText(QString::fromStdString(user));
+        W->edPassword->setText(QString::fromStdString(password));
+        W->edCurDir->setText(QString::fromStdString(folder));
+    }
+    // The scripted folder listing after a login: CWD, PWD, LIST over a passive connection.
+    static void ScriptListing(ScriptedFtpServer& srv, const std::string& cwd, const std::string& pwd,
+                              const std::string& listing)
+    {
+        srv.on("CWD " + cwd, "250 OK")
+            .on("PWD", "257 \"" + pwd + "\" is the current directory")
+            .pasv()
+            .expect("LIST")
+            .send("150 Here it comes")
+            .dataAccept()
+            .dataSend(listing)
+            .dataClose()
+            .send("226 Done");
+    }
+    std::string BoxTexts() const
+    {
+        std::string all;
+        for (const auto& b : Boxes)
+            all += b.text.toStdString() + "\n";
+        return all;
+    }
+
+    std::unique_ptr<Tf_QuenfallMain> W;
+};
+
+} // namespace
+
+TEST_F(RemotePane, ConnectListsTheStartFolderAndLeavesNoConnection)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", kUnixListing);
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    expectScriptOk(srv);
+
+    // Login first (HOST .. TYPE A), then the folder, its name, the listing, the logout.
+    const auto sent = srv.received();
+    const std::vector<std::string> expected = {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A",
+                                               "SYST", "TYPE A", "CWD /pub", "PWD", "PASV", "LIST", "QUIT"};
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_FALSE(W->IdFTP1->Connected());
+    EXPECT_TRUE(W->btInterrupt->isEnabled());
+    EXPECT_TRUE(W->bnUpload->isEnabled());
+    EXPECT_TRUE(W->bnDownload->isEnabled());
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/pub"));
+
+    // Folders sorted by name, links among the files, README hidden by "*.*"; a folder
+    // named total and a file named a_total.txt are real entries and stay.
+    EXPECT_EQ(Folders(*W), (Names{"pub", "total"}));
+    EXPECT_EQ(Files(*W), (Names{"a_total.txt", "b.htm", "link.d"}));
+    // The permission text is taken from the entry's own line, not shifted by "total 12".
+    EXPECT_EQ(GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, W->lbFiles->Item(1), 2), 2), "-rwx------");
+    EXPECT_EQ(W->ServerTotalSizeText, GetSizeStr(113));
+    EXPECT_EQ(W->lbFiles->ItemIndex(), 0);
+    EXPECT_EQ(W->pnServerFileInfo->text().toStdString(), " Datei 1 von 3 ( Alle: " + GetSizeStr(113) + ")");
+
+    // The log ends with the closing texts; the status bar shows the note and "online".
+    const auto& log = W->DebugListBox->Items();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3], "Disconnecting.");
+    EXPECT_EQ(log[log.size() - 2], "Verbindung wurde getrennt.");
+    EXPECT_EQ(log[log.size() - 1], "Disconnected.");
+    EXPECT_NE(std::find(log.begin(), log.end(), "Verbindung wurde hergestellt."), log.end());
+    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Verbindung wurde getrennt."));
+    EXPECT_EQ(W->sb->PanelText(0), QStringLiteral("online"));
+
+    // "Trennen" with no open connection clears the lists and the log.
+    W->btInterruptClick();
+    EXPECT_FALSE(W->btInterrupt->isEnabled());
+    EXPECT_EQ(W->lbFiles->Count(), 0);
+    EXPECT_EQ(W->lbDirectory->Count(), 0);
+    EXPECT_EQ(W->DebugListBox->Count(), 0);
+    EXPECT_EQ(W->pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
+    EXPECT_FALSE(W->bnUpload->isEnabled());
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/pub"));
+}
+
+TEST_F(RemotePane, RefusedLoginAndMissingFolderShowTheServersText)
+{
+    W->lbFiles->Add("before");
+    {
+        ScriptedFtpServer srv;
+        srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 Password required")
+            .on("PASS wrong", "530 Login incorrect.");
+        srv.start();
+        Fields("127.0.0.1", srv.port(), "bob", "wrong");
+        W->btConnectClick();
+        expectScriptOk(srv);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].text, QStringLiteral("Login incorrect."));
+        EXPECT_FALSE(W->btInterrupt->isEnabled());
+        EXPECT_EQ(W->lbFiles->Items(), (Names{"before"}));
+        EXPECT_FALSE(W->IdFTP1->Connected());
+    }
+    Boxes.clear();
+    {
+        ScriptedFtpServer srv;
+        plainLogin(srv).on("CWD /nope", "550 /nope: No such file or directory").on("QUIT", "221 Bye");
+        srv.start();
+        Fields("127.0.0.1", srv.port(), "bob", "secret", "/nope");
+        W->btConnectClick();
+        expectScriptOk(srv);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].text, QStringLiteral("/nope: No such file or directory."));
+        // Logged in, the lists as before, the connection closed by "Verbinden".
+        EXPECT_TRUE(W->btInterrupt->isEnabled());
+        EXPECT_EQ(W->lbFiles->Items(), (Names{"before"}));
+        EXPECT_FALSE(W->IdFTP1->Connected());
+        EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/nope"));
+    }
+}
+
+TEST_F(RemotePane, ServerFieldPortIsCheckedBeforeAnythingIsSent)
+{
+    for (const char* text : {"127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:21x", "127.0.0.1:"}) {
+        Boxes.clear();
+        W->edFTPHost->setText(QString::fromLatin1(text));
+        W->edUserID->setText(QStringLiteral("bob"));
+        W->btConnectClick();
+        ASSERT_EQ(Boxes.size(), 1u) << text;
+        EXPECT_TRUE(Boxes[0].text.contains(QStringLiteral("1 bis 65535"))) << Boxes[0].text.toStdString();
+        EXPECT_FALSE(W->btInterrupt->isEnabled());
+        EXPECT_FALSE(W->IdFTP1->Connected());
+    }
+    std::string host, error;
+    uint16_t port = 0;
+    ASSERT_TRUE(Qf_ParseServerField("ftp.example.org:2121", host, port, &error));
+    EXPECT_EQ(host, "ftp.example.org");
+    EXPECT_EQ(port, 2121);
+    ASSERT_TRUE(Qf_ParseServerField("ftp.example.org", host, port, &error));
+    EXPECT_EQ(port, 21);
+}
+
+TEST_F(RemotePane, MasksAndSortKeysBuildTheRows)
+{
+    TIdFTPListItems items;
+    const auto add = [&](const char* name, TIdDirItemType type, int64_t size, TDateTime date) {
+        TIdFTPListItem& it = items.Add();
+        it.SetFileName(name);
+        it.ItemType = type;
+        it.Size = size;
+        it.ModifiedDate = date;
+        it.Data = std::string("-rw-r--r-- 1 u g ") + name;
+    };
+    add("README", ditFile, 100, IdEncodeDate(2024, 2, 22) + IdEncodeTime(20, 13, 0, 0));
+    add("a.txt", ditFile, 9, IdEncodeDate(2023, 1, 5));
+    add(".profile", ditFile, 10, IdEncodeDate(2024, 2, 22) + IdEncodeTime(20, 13, 30, 0));
+    add("b.htm", ditFile, 0, 0);
+    add("c.html", ditFile, 0, 0);
+    add(" x.htm", ditFile, 0, 0);
+    add("sub", ditDirectory, 0, 0);
+    add("to-dir", ditSymbolicLinkDir, 0, 0);
+
+    const struct {
+        const char* mask;
+        Names files;
+    } masks[] = {
+        {"*.*", {"a.txt", ".profile", "b.htm", "c.html", " x.htm"}},
+        {"*", {"README", "a.txt", ".profile", "b.htm", "c.html", " x.htm", "to-dir"}},
+        {"*.txt;*.htm", {"a.txt", "b.htm", " x.htm"}},
+        {"*.txt;", {"a.txt"}},
+        {"", {}},
+        {" *.htm", {" x.htm"}},
+    };
+    for (const auto& c : masks) {
+        const TQfRemoteRows rows = Qf_BuildRemoteRows(items, "Name", c.mask);
+        Names files;
+        for (const auto& r : rows.Files)
+            files.push_back(FileRowName(r));
+        EXPECT_EQ(files, c.files) << "mask \"" << c.mask << "\"";
+        // Folders are never filtered; links to folders are files.
+        ASSERT_EQ(rows.Folders.size(), 1u);
+        EXPECT_EQ(rows.Folders[0], std::string("sub\x01") + "6");
+    }
+    const TQfRemoteRows all = Qf_BuildRemoteRows(items, "Name", "*");
+    EXPECT_EQ(all.Total, 119);
+    EXPECT_EQ(all.Files[0], "README\x01README\x03-rw-r--r--\x01" "0");
+
+    const struct {
+        const char* column;
+        const char* key; // of README
+    } keys[] = {{"Name", "README"}, {"Typ", ""}, {"Größe", "00000000100"}, {"Datum", "2024022220:13"}, {"x", ""}};
+    for (const auto& k : keys)
+        EXPECT_EQ(Qf_RemoteSortKey(items[0], k.column), k.key) << k.column;
+    EXPECT_EQ(Qf_RemoteSortKey(items[1], "Typ"), ".txt");
+    EXPECT_EQ(Qf_RemoteSortKey(items[1], "Größe"), "00000000009");
+    TIdFTPListItem huge;
+    huge.Size = 123456789012LL;
+    EXPECT_EQ(Qf_RemoteSortKey(huge, "Größe"), "123456789012");
+
+    EXPECT_TRUE(Qf_IsListingSummary("total 12"));
+    EXPECT_TRUE(Qf_IsListingSummary("total\t0"));
+    EXPECT_FALSE(Qf_IsListingSummary("total"));
+    EXPECT_FALSE(Qf_IsListingSummary("total.txt"));
+    EXPECT_FALSE(Qf_IsListingSummary("-rw-r--r-- 1 u g 5 Jan 1 2024 total 12"));
+
+    EXPECT_EQ(GetIx(0, true, 3), 0);
+    EXPECT_EQ(GetIx(0, false, 3), 2);
+    EXPECT_EQ(GetIx(2, false, 3), 0);
+}
+
+// The re-entrancy rule while a listing is slow: a second action is refused without a
+// word; "Verbinden" aborts the listing, logs out and connects anew.
+TEST_F(RemotePane, ActionsDuringASlowListing)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv)
+        .on("CWD /", "250 OK")
+        .on("PWD", "257 \"/\" is the current directory")
+        .pasv()
+        .expect("LIST")
+        .send("150 Here it comes")
+        .dataAccept()
+        .dataSend("drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 first\r\n")
+        .pause(1500)
+        .expect("ABOR")
+        .dataClose()
+        .send("426 Transfer aborted\r\n226 Abort successful")
+        .on("QUIT", "221 Bye")
+        .acceptAgain();
+    plainLogin(srv);
+    ScriptListing(srv, "/", "/", "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 second\r\n"
+                                 "-rw-r--r-- 1 ftp ftp 5 Mar 01 2024 x.txt\r\n");
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/");
+
+    bool refusedWhileBusy = false;
+    QTimer::singleShot(400, W.get(), [&] {
+        // Nested inside the listing: a folder-up click and a mask Enter are refused.
+        refusedWhileBusy = W->Runner->Busy();
+        W->bnPrevDir->click();
+        W->edServerFilterKeyUp(Qt::Key_Return);
+        W->sAllServerClick();
+    });
+    QTimer::singleShot(900, W.get(), [&] { W->btConnect->setEnabled(true), W->btConnect->click(); });
+    W->btConnectClick();
+    expectScriptOk(srv);
+
+    EXPECT_TRUE(refusedWhileBusy);
+    const auto sent = srv.received();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "CWD .."), 0);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "LIST"), 2);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "ABOR"), 1);
+    EXPECT_EQ(srv.connections(), 2);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts(); // the interrupted listing reports nothing
+    EXPECT_EQ(Folders(*W), (Names{"second"}));
+    EXPECT_EQ(Files(*W), (Names{"x.txt"}));
+    EXPECT_FALSE(W->Runner->Busy());
+    EXPECT_FALSE(W->IdFTP1->Connected());
+}
+
+TEST_F(RemotePane, VerbindenFollowsTheUserName)
+{
+    EXPECT_FALSE(W->btConnect->isEnabled());
+    W->edUserID->setText(QStringLiteral("u"));
+    QTRY_VERIFY_WITH_TIMEOUT(W->btConnect->isEnabled(), 2500);
+    W->edUserID->clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!W->btConnect->isEnabled(), 2500);
+}
+
+TEST_F(RemotePane, FieldsAndRowsCarryAccessibleTexts)
+{
+    EXPECT_EQ(W->edFTPHost->accessibleName(), QStringLiteral("Server"));
+    EXPECT_EQ(W->edUserID->accessibleName(), QStringLiteral("Benutzer"));
+    EXPECT_EQ(W->edPassword->accessibleName(), QStringLiteral("Kennwort"));
+    EXPECT_EQ(W->edCurDir->accessibleName(), QStringLiteral("Ordner"));
+    EXPECT_EQ(W->edServerFilter->accessibleName(), QStringLiteral("Maske"));
+
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/", "/",
+                  "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 pub\r\n"
+                  "-rw-r--r-- 1 ftp ftp 2048 Mar 02 2024 report.pdf\r\n");
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret");
+    W->btConnectClick();
+    expectScriptOk(srv);
+    ASSERT_EQ(W->lbFiles->Count(), 1);
+    const QModelIndex file = W->lbFiles->model()->index(0, 0);
+    EXPECT_EQ(file.data(Qt::AccessibleTextRole).toString().toStdString(),
+              "report.pdf, .pdf, " + GetSizeStr(2048) + ", 02.03.2024 00:00");
+    const QModelIndex folder = W->lbDirectory->model()->index(0, 0);
+    EXPECT_EQ(folder.data(Qt::AccessibleTextRole).toString(), QStringLiteral("pub"));
+}
+
+namespace {
+
+class RemotePaneReal : public RemotePane, public ::testing::WithParamInterface<RealFtpServer::Kind> {};
+
+void SetMTime(const std::string& path, time_t t)
+{
+    utimbuf times{t, t};
+    ::utime(path.c_str(), &times);
+}
+
+} // namespace
+
+// Against real servers: log in, list, go down and up, sort by every column, reverse.
+TEST_P(RemotePaneReal, BrowseSortAndReverse)
+{
+    QF_START_REAL_FTP_SERVER(server, GetParam());
+    ASSERT_TRUE(server->writeHomeFile("docs/big.bin", std::string(100, 'x')));
+    ASSERT_TRUE(server->writeHomeFile("docs/mid.txt", std::string(10, 'x')));
+    ASSERT_TRUE(server->writeHomeFile("docs/small.zip", std::string(9, 'x')));
+    ASSERT_TRUE(server->writeHomeFile("docs/sub/inner.txt", "i"));
+    const std::string docs = server->homeDir() + "/docs/";
+    SetMTime(docs + "small.zip", 1700000000);
+    SetMTime(docs + "big.bin", 1700100000);
+    SetMTime(docs + "mid.txt", 1700200000);
+    ASSERT_TRUE(server->adoptHomeFiles());
+
+    W->mnu_ConInfoClick(); // the log keeps the commands; the note stays out of the status bar
+    Fields(server->host(), server->port(), server->user(), server->password(), "/docs");
+    W->btConnectClick();
+    ASSERT_TRUE(Boxes.empty()) << BoxTexts() << server->logTail();
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/docs"));
+    EXPECT_EQ(Files(*W), (Names{"big.bin", "mid.txt", "small.zip"}));
+    EXPECT_FALSE(W->IdFTP1->Connected());
+    // Wire order after the login: folder, its name, the listing, the logout.
+    std::vector<std::string> tail;
+    for (const auto& s : Sent(*W)) {
+        const std::string v = Verb(s);
+        if (v == "CWD" || v == "PWD" || v == "MLSD" || v == "LIST" || v == "QUIT" || v == "PASS")
+            tail.push_back(v);
+    }
+    const std::string listVerb = GetParam() == RealFtpServer::Vsftpd ? "LIST" : "MLSD";
+    EXPECT_EQ(tail, (Names{"PASS", "CWD", "PWD", listVerb, "QUIT"}));
+
+    // Down into sub and up again, each with its own connection.
+    const int sub = W->lbDirectory->IndexOf(std::string("sub\x01") +
+                                            GetFieldStr(TzSepRecord, W->lbDirectory->Item(0), 2));
+    ASSERT_GE(sub, 0);
+    W->lbDirectory->SetItemIndex(sub);
+    W->lvDirectoryDblClick();
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/docs/sub"));
+    EXPECT_EQ(Files(*W), (Names{"inner.txt"}));
+    W->bnPrevDirClick();
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/docs"));
+    EXPECT_FALSE(W->IdFTP1->Connected());
+
+    // A new mask with Enter; "*.*" brings all back.
+    W->edServerFilter->setCurrentText(QStringLiteral("*.txt;*.zip"));
+    W->edServerFilterKeyUp(Qt::Key_Return);
+    EXPECT_EQ(Files(*W), (Names{"mid.txt", "small.zip"}));
+    W->sAllServerClick();
+    EXPECT_EQ(W->edServerFilter->currentText(), QStringLiteral("*.*"));
+    EXPECT_EQ(Files(*W), (Names{"big.bin", "mid.txt", "small.zip"}));
+
+    W->resize(1007, 675);
+    W->sgServerFiles->resize(800, W->sgServerFiles->height());
+    const auto colX = [&](int col) {
+        int x = 2;
+        for (int c = 0; c < col; ++c)
+            x += W->sgServerFiles->ColWidth(c);
+        return x;
+    };
+    const struct {
+        int col;
+        Names order;
+    } sorts[] = {{3, {"small.zip", "big.bin", "mid.txt"}},
+                 {2, {"small.zip", "mid.txt", "big.bin"}},
+                 {1, {"big.bin", "mid.txt", "small.zip"}},
+                 {0, {"big.bin", "mid.txt", "small.zip"}}};
+    for (const auto& s : sorts) {
+        W->sgServerFilesMouseDown(colX(s.col), 5);
+        EXPECT_EQ(W->ServerSortColumn, W->sgServerFiles->Cell(s.col));
+        EXPECT_EQ(Files(*W), s.order) << W->ServerSortColumn;
+    }
+    // The same column again: reversed without asking the server.
+    W->sgServerFilesMouseDown(colX(3), 5); // "Datum" (a re-list)
+    const size_t before = Sent(*W).size();
+    W->sgServerFilesMouseDown(colX(3), 5);
+    EXPECT_EQ(Sent(*W).size(), before);
+    EXPECT_FALSE(W->ServerDownSort);
+    EXPECT_EQ(Files(*W), (Names{"mid.txt", "big.bin", "small.zip"}));
+    EXPECT_EQ(W->lbFiles->ItemIndex(), 0);
+    EXPECT_EQ(W->pnServerFileInfo->text().left(13), QStringLiteral(" Datei 1 von "));
+    // The top row acts on the file that sorts last; its permission text is shown.
+    W->lbFilesClick();
+    const std::string perm = W->sb->PanelText(4).toStdString();
+    if (listVerb == "LIST")
+        EXPECT_EQ(perm, "-rw-r--r--");
+    else
+        EXPECT_NE(perm.find("modify="), std::string::npos) << perm;
+    // Right of the last column counts as "Größe".
+    W->sgServerFilesMouseDown(colX(4) + 40, 5);
+    EXPECT_EQ(W->ServerSortColumn, "Größe");
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RemotePaneReal, ::testing::Values(RealFtpServer::PyFtpdLib, RealFtpServer::Vsftpd),
+                         [](const auto& info) { return std::string(RealFtpServer::KindName(info.param)); });
