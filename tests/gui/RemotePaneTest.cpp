@@ -4,6 +4,8 @@
 // against pyftpdlib and vsftpd on 127.0.0.1.
 #include "GuiTestEnv.h"
 
+#include "InternetQuestion.h"
+
 #include "EngineTestUtil.h"
 #include "QfFtpRunner.h"
 #include "QuenfallMain.h"
@@ -23,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -453,9 +457,15 @@ TEST_P(RemotePaneReal, BrowseSortAndReverse)
     EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/docs"));
     EXPECT_FALSE(W->IdFTP1->Connected());
 
-    // A new mask with Enter; "*.*" brings all back.
+    // A new mask with Enter (one listing); "*.*" brings all back.
     W->edServerFilter->setCurrentText(QStringLiteral("*.txt;*.zip"));
-    W->edServerFilterKeyUp(Qt::Key_Return);
+    const auto listings = [&] {
+        const auto s = Sent(*W);
+        return std::count_if(s.begin(), s.end(), [](const std::string& c) { return c == "PWD"; });
+    };
+    const auto before = listings();
+    QTest::keyClick(W->edServerFilter->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(listings(), before + 1);
     EXPECT_EQ(Files(*W), (Names{"mid.txt", "small.zip"}));
     W->sAllServerClick();
     EXPECT_EQ(W->edServerFilter->currentText(), QStringLiteral("*.*"));
@@ -483,9 +493,9 @@ TEST_P(RemotePaneReal, BrowseSortAndReverse)
     }
     // The same column again: reversed without asking the server.
     W->sgServerFilesMouseDown(colX(3), 5); // "Datum" (a re-list)
-    const size_t before = Sent(*W).size();
+    const size_t sentBefore = Sent(*W).size();
     W->sgServerFilesMouseDown(colX(3), 5);
-    EXPECT_EQ(Sent(*W).size(), before);
+    EXPECT_EQ(Sent(*W).size(), sentBefore);
     EXPECT_FALSE(W->ServerDownSort);
     EXPECT_EQ(Files(*W), (Names{"mid.txt", "big.bin", "small.zip"}));
     EXPECT_EQ(W->lbFiles->ItemIndex(), 0);
@@ -505,3 +515,72 @@ TEST_P(RemotePaneReal, BrowseSortAndReverse)
 
 INSTANTIATE_TEST_SUITE_P(Servers, RemotePaneReal, ::testing::Values(RealFtpServer::PyFtpdLib, RealFtpServer::Vsftpd),
                          [](const auto& info) { return std::string(RealFtpServer::KindName(info.param)); });
+
+TEST_F(RemotePane, InternetQuestionBeforeConnecting)
+{
+    ASSERT_FALSE(InternetQuestion); // switched off by the fixture's settings
+    InternetQuestion = true;
+    CheckOnlineStatus = false;
+    W->edUserID->setText(QStringLiteral("bob"));
+    W->edFTPHost->setText(QStringLiteral("127.0.0.1:1"));
+    bool lanPreselected = false;
+    ModalAnswer = [&](QDialog& d) {
+        auto& q = static_cast<Tf_InternetQuestion&>(d);
+        lanPreselected = q.rbLAN->isChecked();
+        return int(QDialog::Rejected);
+    };
+    W->btConnectClick();
+    // Cancelled: no connection attempt, no message.
+    EXPECT_TRUE(lanPreselected);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_FALSE(W->btInterrupt->isEnabled());
+
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/", "/", "-rw-r--r-- 1 ftp ftp 5 Mar 01 2024 x.txt\r\n");
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret");
+    int asked = 0;
+    ModalAnswer = [&](QDialog& d) {
+        auto& q = static_cast<Tf_InternetQuestion&>(d);
+        ++asked;
+        q.rbDFUE->setChecked(true);
+        q.cbInternetQuestion->setChecked(true);
+        q.bnOkClick();
+        return int(QDialog::Accepted);
+    };
+    W->btConnectClick();
+    expectScriptOk(srv);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(CheckOnlineStatus);
+    EXPECT_EQ(Ini("Internet", "CheckOnlineStatus"), "1");
+    EXPECT_EQ(Ini("Optionen", "InternetQuestion"), "0");
+    EXPECT_FALSE(InternetQuestion);
+    EXPECT_EQ(Files(*W), (Names{"x.txt"}));
+}
+
+TEST_F(RemotePane, OptionsReachTheEngineOnConnect)
+{
+    QfOptions.UsePassivMode = false;
+    QfOptions.ProxyType = 4;
+    QfOptions.ProxyHost = "gate";
+    QfOptions.ProxyPort = "x1";
+    QfOptions.ProxyUserName = "pu";
+    QfOptions.ProxyPassword = "pp";
+    W->Runner->SetLogin({"ftp.example.org", 2121, "bob", "pw"});
+    W->Runner->ApplyOptions();
+    const TIdFTP& ftp = *W->IdFTP1;
+    EXPECT_FALSE(ftp.Passive());
+    EXPECT_EQ(ftp.ProxySettings.ProxyType, TIdFtpProxyType::fpcmUserPass);
+    EXPECT_EQ(ftp.ProxySettings.Host, "gate");
+    EXPECT_EQ(ftp.ProxySettings.Port, 0); // not a number
+    EXPECT_EQ(ftp.ProxySettings.UserName, "pu");
+    EXPECT_EQ(ftp.ProxySettings.Password, "pp");
+    EXPECT_EQ(ftp.Host, "ftp.example.org");
+    EXPECT_EQ(ftp.Port, 2121);
+    QfOptions.ProxyPort = "3128";
+    W->Runner->ApplyOptions();
+    EXPECT_EQ(W->IdFTP1->ProxySettings.Port, 3128);
+    QfOptions = TQfOptions();
+}
