@@ -54,7 +54,7 @@ TQfFtpRunner::TQfFtpRunner(TIdFTP& ftp, const TQfOptions& options) : m_ftp(ftp),
 void TQfFtpRunner::HookAntiFreeze(TIdAntiFreeze& antiFreeze)
 {
     auto previous = antiFreeze.OnProcess;
-    antiFreeze.OnProcess = [this, previous] {
+    m_process = [this, previous] {
         ++m_eventDepth;
         try {
             if (previous)
@@ -67,6 +67,18 @@ void TQfFtpRunner::HookAntiFreeze(TIdAntiFreeze& antiFreeze)
         }
         --m_eventDepth;
     };
+    antiFreeze.OnProcess = m_process;
+}
+
+void TQfFtpRunner::ProcessEvents()
+{
+    if (m_process) {
+        m_process();
+        return;
+    }
+    ++m_eventDepth;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --m_eventDepth;
 }
 
 void TQfFtpRunner::ApplyPassive()

@@ -108,6 +108,10 @@ public:
     void CheckInterrupted() const;
     // Depth of nested event processing inside engine calls (0: not inside one).
     int EventDepth() const { return m_eventDepth; }
+    // Lets the window process its events in the middle of a long step of an operation
+    // (filling a big list), as the engine does while it waits; actions started from
+    // those events count as nested.
+    void ProcessEvents();
 
     // Called inside a catch block for an error an operation let through.
     std::function<void()> OnError;
@@ -125,4 +129,5 @@ private:
     int m_eventDepth = 0;
     bool m_interrupted = false;
     std::function<void()> m_pending;
+    std::function<void()> m_process;
 };

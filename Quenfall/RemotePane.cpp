@@ -373,7 +373,6 @@ void TQfRemotePane::ChangeDirStep(TIdFTP& ftp, const std::string& folder)
 {
     if (!LoggedIn())
         return;
-    std::vector<std::string> raw;
     m_runner.EnsureConnected(w.edCurDir->text().toStdString());
     ftp.ChangeDir(folder);
     ftp.SetTransferType(TIdFTPTransferType::ftASCII);
@@ -382,7 +381,7 @@ void TQfRemotePane::ChangeDirStep(TIdFTP& ftp, const std::string& folder)
     w.lbDirectory->Clear();
     SetTransferButtons(true);
     try {
-        ftp.List(&raw, "", true);
+        ftp.List(nullptr, "", true); // each entry keeps its own line
     } catch (...) {
         SetTransferButtons(false);
         throw;
@@ -395,14 +394,22 @@ void TQfRemotePane::ChangeDirStep(TIdFTP& ftp, const std::string& folder)
 
 void TQfRemotePane::FillLists(TIdFTP& ftp)
 {
-    const TQfRemoteRows rows =
+    // A big listing takes a while to sort out: the window gets its turn between steps.
+    ftp.DirectoryListing();
+    m_runner.ProcessEvents();
+    m_runner.CheckInterrupted();
+    TQfRemoteRows rows =
         Qf_BuildRemoteRows(ftp.DirectoryListing(), w.ServerSortColumn, w.edServerFilter->currentText().toStdString());
+    m_runner.ProcessEvents();
+    m_runner.CheckInterrupted();
+    Tz_SortRows(rows.Files, [this] { m_runner.ProcessEvents(); });
+    m_runner.CheckInterrupted();
+    const int64_t total = rows.Total;
     for (TzListBox* list : {w.lbFiles, w.lbDirectory}) {
-        const auto& source = list == w.lbFiles ? rows.Files : rows.Folders;
-        list->BeginUpdate();
-        for (const std::string& row : source)
-            list->Add(row);
-        list->EndUpdate();
+        if (list == w.lbFiles)
+            list->SetRows(std::move(rows.Files), true);
+        else
+            list->SetRows(std::move(rows.Folders));
         // A block-count summary that became an entry is not a file or folder.
         if (list->Count() > 0) {
             const int index = ListingIndex(list->Item(0), list == w.lbFiles ? 3 : 2);
@@ -411,7 +418,7 @@ void TQfRemotePane::FillLists(TIdFTP& ftp)
                 list->Delete(0);
         }
     }
-    w.ServerTotalSizeText = GetSizeStr(rows.Total);
+    w.ServerTotalSizeText = GetSizeStr(total);
     if (w.lbFiles->Count() > 0) {
         w.lbFiles->SetItemIndex(0);
         w.lbFilesClick();

@@ -73,6 +73,63 @@ private:
 
 } // namespace
 
+namespace {
+
+// Tz_CompareText(a, b) < 0, read as lower-case bytes while both rows are plain ASCII
+// (what the full comparison gives for them); from the first other byte on, the full
+// comparison decides.
+bool RowLess(const std::string& a, const std::string& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if ((x | y) >= 0x80)
+            return Tz_CompareText(std::string_view(a).substr(i), std::string_view(b).substr(i)) < 0;
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
+void Tz_SortRows(std::vector<std::string>& rows, const std::function<void()>& between)
+{
+    const size_t n = rows.size();
+    const size_t run = 16384;
+    if (!between || n <= 2 * run) {
+        std::stable_sort(rows.begin(), rows.end(), RowLess);
+        return;
+    }
+    // Sorted runs, then merged pairwise: each step is short, and between steps the
+    // caller gets its turn. Merging neighbours keeps equal rows in their order.
+    const auto at = [&rows, n](size_t i) { return rows.begin() + std::ptrdiff_t(std::min(i, n)); };
+    for (size_t lo = 0; lo < n; lo += run) {
+        std::stable_sort(at(lo), at(lo + run), RowLess);
+        between();
+    }
+    for (size_t width = run; width < n; width *= 2) {
+        for (size_t lo = 0; lo + width < n; lo += 2 * width) {
+            std::inplace_merge(at(lo), at(lo + width), at(lo + 2 * width), RowLess);
+            between();
+        }
+    }
+}
+
+void TzListBox::SetRows(std::vector<std::string> rows, bool inOrder)
+{
+    if (m_sorted && !inOrder)
+        Tz_SortRows(rows);
+    m_model->beginResetModel();
+    m_model->m_rows.swap(rows);
+    m_batchStart = 0;
+    m_model->endResetModel();
+}
+
 TzListBox::TzListBox(QWidget* parent, const QString& name, int itemHeight, bool sorted, bool multiSelect)
     : QListView(parent), m_model(new TzListModel(this)), m_itemHeight(itemHeight), m_sorted(sorted)
 {
@@ -143,7 +200,9 @@ void TzListBox::EndUpdate()
     if (m_sorted) {
         const auto less = [](const std::string& a, const std::string& b) { return Tz_CompareText(a, b) < 0; };
         const auto mid = rows.begin() + std::ptrdiff_t(std::min(m_batchStart, rows.size()));
-        std::stable_sort(mid, rows.end(), less);
+        std::vector<std::string> batch(std::make_move_iterator(mid), std::make_move_iterator(rows.end()));
+        Tz_SortRows(batch);
+        std::move(batch.begin(), batch.end(), mid);
         std::inplace_merge(rows.begin(), mid, rows.end(), less); // rows already there stay first
     }
     m_model->endResetModel();

@@ -33,6 +33,11 @@ struct TzDrawState {
     bool focused = false; // the current row of a focused list
 };
 
+// Sorts rows without regard to letter case, keeping equal rows in their order; the
+// order of Tz_CompareText, with a fast path for rows that are plain ASCII. A big list
+// is sorted in steps with between() called after each.
+void Tz_SortRows(std::vector<std::string>& rows, const std::function<void()>& between = {});
+
 class TzListBox : public QListView {
     Q_OBJECT
 public:
@@ -53,6 +58,9 @@ public:
     // Adds between these two are gathered and put in order once, at EndUpdate.
     void BeginUpdate();
     void EndUpdate();
+    // Replaces all rows at once (one model reset); a sorted list puts them in order
+    // unless inOrder says they already are (Tz_SortRows).
+    void SetRows(std::vector<std::string> rows, bool inOrder = false);
     // Index of the first row equal to text (case ignored when sorted), -1 if none.
     int IndexOf(const std::string& text) const;
 

@@ -584,3 +584,24 @@ TEST_F(RemotePane, OptionsReachTheEngineOnConnect)
     EXPECT_EQ(W->IdFTP1->ProxySettings.Port, 3128);
     QfOptions = TQfOptions();
 }
+
+// The fast row sort gives the order of the full case-blind comparison, keeps equal
+// rows in their order, also when a big list is sorted in steps.
+TEST(RowSort, SameOrderAsTheFullComparison)
+{
+    std::vector<std::string> rows;
+    const char* const stems[] = {"B", "a", "\xC3\x84pfel", "\xC3\xA4pfel", "z", "Z", "a\x01", "A\x01", "\xFF raw", "_x"};
+    for (int i = 0; i < 70000; ++i)
+        rows.push_back(std::string(stems[(i * 7) % 10]) + std::to_string((i * 7919) % 50) + "\x01" +
+                       std::to_string(i));
+    auto expected = rows;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return Tz_CompareText(a, b) < 0; });
+    auto plain = rows;
+    Tz_SortRows(plain);
+    EXPECT_TRUE(plain == expected);
+    int steps = 0;
+    Tz_SortRows(rows, [&] { ++steps; });
+    EXPECT_TRUE(rows == expected);
+    EXPECT_GT(steps, 4);
+}
