@@ -69,6 +69,8 @@ public:
 
     // Paints one row; without it the row text is drawn plainly.
     DrawItemFn OnDrawItem;
+    // The text a row shows, for screen readers; without it the row text itself.
+    std::function<QString(int index)> OnItemText;
     // Shown on a right click, at the mouse.
     QMenu* PopupMenu = nullptr;
 
