@@ -422,3 +422,20 @@ TEST_F(HostList, ManagerChoiceFillsTheFieldsAndConnectsOnlyForVerbinden)
     EXPECT_EQ(atConnect, (std::vector<QString>{"a.example:2121", "/pub", "*.*"}));
     EXPECT_TRUE(Boxes.empty());
 }
+
+TEST_F(HostManager, AFailedWriteIsReportedAndTheListKeepsTheEntry)
+{
+    // A folder where the file should be: the write fails whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Tz_HostsFilePath()) + QStringLiteral("/blocked")));
+    Tf_Hosts d(nullptr, QStringLiteral("a.example"), {}, {});
+    QSignalSpy changed(&d, &Tf_Hosts::HostsChanged);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTest::mouseClick(d.bnAdd, Qt::LeftButton); // as a user: the error box of the application
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(Boxes[0].text.isEmpty());
+    EXPECT_EQ(d.lbHosts->Count(), 1);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(changed.count(), 0);
+}
