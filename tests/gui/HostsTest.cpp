@@ -439,3 +439,42 @@ TEST_F(HostManager, AFailedWriteIsReportedAndTheListKeepsTheEntry)
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(changed.count(), 0);
 }
+
+namespace {
+
+// Left and top of the drawn text in a row, relative to the row (-1, -1 when blank).
+QPoint TextOrigin(TzListBox* list, int row)
+{
+    const QRect r = list->visualRect(list->model()->index(row, 0));
+    const QImage img = list->viewport()->grab().toImage();
+    const QRgb ground = img.pixel(r.right() - 1, r.center().y());
+    int left = -1, top = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.pixel(x, y) != ground) {
+                left = left < 0 ? x - r.left() : std::min(left, x - r.left());
+                top = top < 0 ? y - r.top() : std::min(top, y - r.top());
+            }
+    return {left, top};
+}
+
+} // namespace
+
+TEST_F(HostList, RowsAreDrawnFurtherInThanInTheManager)
+{
+    StoreHosts({Rec("Wfile.example", "", "", "/htdocs", "", "", "")});
+    Tf_QuenfallMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Tf_Hosts d(&w, {}, {}, {});
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.lbHosts->SetItemIndex(-1);
+    const QPoint inMain = TextOrigin(w.lbHosts, 0);
+    const QPoint inManager = TextOrigin(d.lbHosts, 0);
+    ASSERT_GE(inManager.x(), 2);
+    EXPECT_EQ(inMain.x() - inManager.x(), 2); // 4 pixels in against 2, same text and font
+    EXPECT_EQ(inMain.y(), inManager.y());
+    EXPECT_GE(inMain.y(), 1);
+    EXPECT_EQ(w.lbHosts->font(), d.lbHosts->font());
+}
