@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -85,6 +86,21 @@ void Tf_QuenfallMain::ApplyMinimumSize()
         headerNeed = std::max(headerNeed, g->ColWidth(1) + g->ColWidth(2) + g->ColWidth(3) + 30 + kNameColumnMin +
                                               (g->width() - g->ClientWidth()));
     const int rightNeed = std::max(transferNeed, headerNeed);
+    // Stored column widths wider than the screen allows (from a larger screen, or a
+    // damaged settings file) give way first, down to their own minimum widths.
+    if (QScreen* sc = screen()) {
+        int excess = pnHosts->width() + Splitter2->width() + Panel1->width() + Splitter1->width() + rightNeed -
+                     sc->availableGeometry().width();
+        const int fromColumns = std::clamp(excess, 0, std::max(0, Panel1->width() - Panel1->minimumWidth()));
+        if (fromColumns > 0) {
+            Panel1->resize(Panel1->width() - fromColumns, Panel1->height());
+            Panel10->resize(Panel1->width(), Panel10->height());
+            excess -= fromColumns;
+        }
+        const int fromHosts = std::clamp(excess, 0, std::max(0, pnHosts->width() - 60));
+        if (fromHosts > 0)
+            pnHosts->resize(pnHosts->width() - fromHosts, pnHosts->height());
+    }
     const int leftColumns = pnHosts->width() + Splitter2->width() + Panel1->width() + Splitter1->width();
 
     int topBarNeed = 0;

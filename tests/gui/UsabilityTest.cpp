@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -125,6 +126,19 @@ TEST_F(Usability, AtTheSmallestSizeEveryControlStaysUsable)
     }
     EXPECT_EQ(w.size(), w.minimumSize());
     check("after dragging");
+}
+
+TEST_F(Usability, ColumnWidthsWiderThanTheScreenGiveWay)
+{
+    WriteIni("Optionen", "PanelBreite", "100000");
+    WriteIni("Optionen", "pnHosts", "100000");
+    Tf_QuenfallMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_LE(w.minimumWidth(), std::max(screen.width(), 1007));
+    EXPECT_GE(w.Panel1->width(), w.Panel1->minimumWidth());
+    EXPECT_GE(w.sgServerFiles->ColWidth(0), 120);
 }
 
 TEST_F(Usability, PlacementComesBackUnchanged)
