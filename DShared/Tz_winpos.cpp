@@ -81,13 +81,14 @@ void SaveWindowPos(QWidget* form, const std::string& iniFileName, const std::str
     if (!form)
         return;
     int state = form->isMaximized() ? 3 : 1;
-    QRect r(form->pos(), form->size());
+    // The window's own area, without the frame: the frame is the window manager's
+    // and unknown before the window is shown, so storing it would move the window by
+    // the title bar on every start.
+    QRect r = form->geometry();
     // A maximised or minimised window keeps the bounds it returns to, so a restored
     // window does not come back screen-sized when the user leaves the maximised state.
-    if ((form->isMaximized() || form->isMinimized()) && form->normalGeometry().isValid()) {
-        QPoint frame = form->pos() - form->geometry().topLeft();
-        r = QRect(form->normalGeometry().topLeft() + frame, form->normalGeometry().size());
-    }
+    if ((form->isMaximized() || form->isMinimized()) && form->normalGeometry().isValid())
+        r = form->normalGeometry();
     std::string value = std::to_string(r.left()) + "^" + std::to_string(r.top()) + "^" +
                         std::to_string(r.left() + r.width()) + "^" + std::to_string(r.top() + r.height()) + "^" +
                         std::to_string(state) + "^";
@@ -108,9 +109,10 @@ bool RestoreWindowPos(QWidget* form, const std::string& iniFileName, const std::
         return false;
     if (!ok)
         return true; // garbage: the form keeps the place it has
-    form->move(f[0], f[1]);
+    QSize size = form->size();
     if (f[2] - f[0] > 0 && f[3] - f[1] > 0)
-        form->resize(f[2] - f[0], f[3] - f[1]);
+        size = QSize(f[2] - f[0], f[3] - f[1]);
+    form->setGeometry(QRect(QPoint(f[0], f[1]), size));
     if (restoreState)
         ApplyState(form, f[4]);
     return true;
@@ -125,7 +127,7 @@ bool RestoreWindowLeftTopPos(QWidget* form, const std::string& iniFileName, cons
         return false;
     if (!ok)
         return true;
-    form->move(f[0], f[1]);
+    form->setGeometry(QRect(QPoint(f[0], f[1]), form->size()));
     if (restoreState)
         ApplyState(form, f[4]);
     return true;

@@ -6,7 +6,8 @@
 class QFontMetrics;
 class QWidget;
 
-// Stores "left^top^right^bottom^state^" (state 3 maximised, else 1) under section
+// Stores "left^top^right^bottom^state^" (state 3 maximised, else 1) of the window's
+// own area (frame excluded, as the restore applies it) under section
 // "WinPos" of AppIniName. A failed write shows "Nach <iniFileName> konnte nicht
 // geschrieben werden!..." through Tz_ShowMessage and returns normally.
 void SaveWindowPos(QWidget* form, const std::string& iniFileName, const std::string& key);

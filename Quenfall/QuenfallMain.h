@@ -15,6 +15,8 @@
 class QAction;
 class QComboBox;
 class QFileDialog;
+class QfHostList;
+class QPainter;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -111,6 +113,18 @@ public:
 
     // Whether an engine call is waiting right now (its events are being processed).
     bool EngineBusy() const { return m_engineDepth > 0; }
+
+    // --- host list (its controller holds the logic) ---
+    void UpdateHostList();
+    void lbHostsClick();
+    void lbHostsDblClick();
+    void lbHostsDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect, const TzDrawState& state);
+    void bnSelectClick();
+    QfHostList* HostList = nullptr;
+
+    // --- usability: label buddies and the smallest size at which every control works ---
+    void ApplyLabelBuddies();
+    void ApplyMinimumSize();
 
     // --- engine components ---
     std::unique_ptr<TIdFTP> IdFTP1;

@@ -1,13 +1,14 @@
 // The designed form of the main window: its regions, controls, captions and hints.
 #include "QuenfallMain.h"
 
+#include "HostList.h"
 #include "QfFtpRunner.h"
-
 #include "TzAlignPanel.h"
 #include "TzFileListBox.h"
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
 #include "TzStatusBar.h"
+#include "QfPassword.h"
 #include "IdAntiFreeze.h"
 #include "IdFTP.h"
 #include "IdLogEvent.h"
@@ -128,8 +129,7 @@ void Tf_QuenfallMain::BuildTopBar(QWidget* parent)
     edPassword = new QLineEdit(pnFuncMain);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setGeometry(777, 3, 103, 22);
-    edPassword->setEchoMode(QLineEdit::Password);
-    edPassword->setMaxLength(100);
+    Qf_MakeStarPassword(edPassword, 100);
 }
 
 void Tf_QuenfallMain::BuildHostList(QWidget* parent)
@@ -373,6 +373,7 @@ Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)
     Panel13->installEventFilter(this);
     connect(Splitter1, &TzSplitter::Moved, this, &Tf_QuenfallMain::Splitter1Moved);
     connect(Splitter4, &TzSplitter::Moved, this, &Tf_QuenfallMain::Splitter4Moved);
+    HostList = new QfHostList(this);
 
     FormCreate();
 }

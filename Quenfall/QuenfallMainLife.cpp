@@ -110,7 +110,9 @@ void Tf_QuenfallMain::FormCreate()
         // Showing the folder's files is the local pane's work.
         edCompDir->setText(QString::fromStdString(flb1->Directory()));
         Panel7->setVisible(mnu_ConInfo->isChecked());
-        // The host list is filled by the host list code.
+        UpdateHostList();
+        ApplyLabelBuddies();
+        ApplyMinimumSize();
     } catch (...) {
         QfApplication::HandleCurrentException();
     }

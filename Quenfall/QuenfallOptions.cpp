@@ -18,6 +18,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QStyle>
+
+#include <algorithm>
 
 TQfOptions QfOptions;
 
@@ -74,6 +77,8 @@ Tf_QuenfallOptions::Tf_QuenfallOptions(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("f_QuenfallOptions"));
     setWindowTitle(QStringLiteral("Optionen..."));
+    // A dialog: a close box, no minimise or maximise buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
     auto* title = new QLabel(QStringLiteral("  Register "), this);
@@ -203,6 +208,7 @@ void Tf_QuenfallOptions::BuildPages()
 void Tf_QuenfallOptions::FormCreate()
 {
     Qf_SetFontSize(this);
+    FitChoicesToText();
     // Mirror the buttons: the designed order is reversed and "&Ok" ends at the right.
     for (QPushButton* b : {bnOK, bnCancel, bnHelp})
         b->move(width() - b->x() - b->width(), b->y());
@@ -229,6 +235,26 @@ void Tf_QuenfallOptions::FormCreate()
         QString::fromStdString(UNKRYPT(ini.ReadString("Optionen", "ProxyPassword", ""), Tz_ScrambleKey())));
     cbPassiv->setChecked(ini.ReadBool("Optionen", "UsePassivMode", UsePassivMode));
     cbDoAskServerUpload->setChecked(ini.ReadBool("Optionen", "AskServerOverwrite", false));
+}
+
+void Tf_QuenfallOptions::FitChoicesToText()
+{
+    // With the fonts set, a check box or radio button whose text is longer than its
+    // place gets the room, and the dialog grows so that no text is cut off.
+    const int pageWidth = nb1->width() - 2 * nb1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 2;
+    int need = pageWidth;
+    for (QAbstractButton* b : nb1->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b))
+            continue;
+        if (b->width() < b->sizeHint().width())
+            b->resize(b->sizeHint().width(), b->height());
+        need = std::max(need, b->x() + b->width() + 8);
+    }
+    const int grow = need - pageWidth;
+    if (grow <= 0)
+        return;
+    nb1->resize(nb1->width() + grow, nb1->height());
+    setFixedSize(width() + grow, height());
 }
 
 QTreeWidgetItem* Tf_QuenfallOptions::SelectedNode() const

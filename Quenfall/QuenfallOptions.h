@@ -27,6 +27,8 @@ public:
     explicit Tf_QuenfallOptions(QWidget* parent = nullptr);
 
     void FormCreate();
+    // Gives every choice the width of its text, widening the dialog when needed.
+    void FitChoicesToText();
     void bnOKClick();
     void TreeView1Change();
     // Written for OK, Cancel and the close box alike; never refuses.
