@@ -1,6 +1,8 @@
 // The designed form of the main window: its regions, controls, captions and hints.
 #include "QuenfallMain.h"
 
+#include "LocalPane.h"
+
 #include "TzAlignPanel.h"
 #include "TzFileListBox.h"
 #include "TzHeaderGrid.h"
@@ -12,8 +14,6 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -272,18 +272,9 @@ void Tf_QuenfallMain::BuildLocalPane(QWidget* parent)
     sAllHome = MakeSpeedButton(head, QStringLiteral("sAllHome"), QStringLiteral("*.*"));
     TzAlignPanel::Place(sAllHome, 213, 24, 21, 20, akRight, kLeftColumnWidth);
 
-    // Folders only, in alphabetical order; the local pane decides what a click does.
+    // Folders only; the local pane fills it and decides what a click does.
     TVDir = new QTreeView(Panel10);
     TVDir->setObjectName(QStringLiteral("TVDir"));
-    auto* fsModel = new QFileSystemModel(TVDir);
-    fsModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    fsModel->setReadOnly(true);
-    TVDir->setModel(fsModel);
-    for (int c = 1; c < fsModel->columnCount(); ++c)
-        TVDir->hideColumn(c);
-    TVDir->header()->hide();
-    TVDir->setSortingEnabled(true);
-    TVDir->sortByColumn(0, Qt::AscendingOrder);
     TVDir->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TzAlignPanel::SetAlign(TVDir, TzAlign::Client);
 
@@ -365,6 +356,7 @@ Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)
     OnlineTimer->start();
 
     BuildMenus();
+    LocalPane = new QfLocalPane(this);
 
     pnBack->installEventFilter(this);
     Panel12->installEventFilter(this);

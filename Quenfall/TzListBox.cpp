@@ -18,6 +18,9 @@ QVariant TzListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || size_t(index.row()) >= m_rows.size())
         return {};
+    if (role == Qt::AccessibleTextRole)
+        if (auto* list = qobject_cast<const TzListBox*>(QObject::parent()); list && list->OnAccessibleText)
+            return QString::fromStdString(list->OnAccessibleText(index.row()));
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return QString::fromUtf8(m_rows[size_t(index.row())]);
     return {};

@@ -71,6 +71,8 @@ public:
     DrawItemFn OnDrawItem;
     // Shown on a right click, at the mouse.
     QMenu* PopupMenu = nullptr;
+    // The text a screen reader reads for a row; without it the row text itself.
+    std::function<std::string(int index)> OnAccessibleText;
 
 signals:
     void Click();
