@@ -94,9 +94,11 @@ void QfLocalPane::Wire()
 {
     connect(w->TVDir, &QTreeView::clicked, this, [this] { TVDirClick(); });
     connect(w->TVDir, &QTreeView::activated, this, [this] { TVDirClick(); });
+    // Before the first GotoDir (settings being read) the list waits for that one.
     connect(w->flb1, &TzFileListBox::Change, this, [this] {
         m_changed = true;
-        dir1Change();
+        if (m_started)
+            dir1Change();
     });
 
     TzListBox* lb = w->lbHomeFiles;
@@ -144,6 +146,7 @@ void QfLocalPane::GotoDir(const std::string& dir)
 {
     if (!IsFolder(dir))
         return;
+    m_started = true;
     m_tree->Select(Q(dir));
     TVDirClick();
 }
@@ -153,6 +156,7 @@ void QfLocalPane::TVDirClick()
     const std::string path = m_tree->SelectedPath().toStdString();
     if (!IsFolder(path))
         return;
+    m_started = true;
     ApplyDirectory(path);
     ReportReadError();
     QCoreApplication::processEvents();

@@ -76,4 +76,5 @@ private:
     TzFolderTree* m_tree;
     bool m_changed = false;    // the model reported a change (and so rebuilt the list)
     bool m_rebuilding = false; // current-row changes of a rebuild are not clicks
+    bool m_started = false;    // the first GotoDir has run
 };
