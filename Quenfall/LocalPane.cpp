@@ -101,7 +101,9 @@ void QfLocalPane::Wire()
             dir1Change();
     });
 
+    w->TVDir->setAccessibleName(QStringLiteral("Verzeichnisse auf lokalem Computer"));
     TzListBox* lb = w->lbHomeFiles;
+    lb->setAccessibleName(QStringLiteral("Dateien auf lokalem Computer"));
     lb->OnDrawItem = [this](TzListBox* list, QPainter& p, int row, const QRect& r, const TzDrawState& st) {
         lbHomeFilesDrawItem(list, p, row, r, st);
     };

@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Root)));
         m_oldStarter = Tz_SetProcessStarter([this](const QString& p, const QStringList& a) {
             Runs.push_back({p, a});
-            return true;
+            return StartOk;
         });
         m_oldOpener = Tz_SetUrlOpener([this](const QUrl& u) {
             Opened.push_back(u);
@@ -110,6 +110,7 @@ protected:
     };
     std::vector<Run> Runs;
     std::vector<QUrl> Opened;
+    bool StartOk = true;
 
 private:
     TzProcessStarter m_oldStarter;
@@ -140,6 +141,25 @@ TEST_F(LocalPane, StartFolderIsListedWithItsRows)
     EXPECT_EQ(row1.data(Qt::AccessibleTextRole).toString().toStdString(),
               "b.txt, .txt, " + GetSizeStr(1536) + ", 05.03.2024  14:07");
     EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(LocalPane, StoredSortColumnAndDirectionApplyAtStartAndAreStoredAtExit)
+{
+    MakeFile(Root + "/small", 1);
+    MakeFile(Root + "/big", 300);
+    MakeFile(Root + "/mid", 20);
+    WriteIni("Optionen", "Compdir", Root);
+    WriteIni("Optionen", "HomeSuchfilter", "Größe");
+    WriteIni("Optionen", "HomeDownSort", "0");
+    {
+        Tf_QuenfallMain w;
+        EXPECT_EQ(Shown(w), (std::vector<std::string>{"big", "mid", "small"}));
+        ClickHeader(w, 0);
+        w.GotoDir(TempRoot());
+    }
+    EXPECT_EQ(Ini("Optionen", "HomeSuchfilter"), "Name");
+    EXPECT_EQ(Ini("Optionen", "HomeDownSort"), "0");
+    EXPECT_EQ(Ini("Optionen", "Compdir"), TempRoot().substr(0, TempRoot().size() - 1));
 }
 
 TEST_F(LocalPane, SortKeysAndDirectionOfEachColumn)
@@ -455,10 +475,17 @@ TEST_F(LocalPane, OpenAndEditorGetThePathAsOneArgument)
     w.GotoDir(Root);
     ASSERT_EQ(w.lbHomeFiles->Count(), 1);
     w.OpenWithNotepadClick();
-    ::setenv("PATH", oldPath.c_str(), 1);
     ASSERT_EQ(Runs.size(), 1u);
     EXPECT_EQ(Runs[0].program, QStringLiteral("gedit"));
     EXPECT_EQ(Runs[0].args, QStringList{QString::fromStdString(Root + "/" + name)});
+    // An editor that cannot be started: the error box with the reason.
+    StartOk = false;
+    w.OpenWithNotepadClick();
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(Boxes[0].text.contains(QStringLiteral("gedit"))) << Boxes[0].text.toStdString();
+    Boxes.clear();
 
     // "Öffnen" and the double click hand the file to the desktop.
     w.OpenFileClick();
