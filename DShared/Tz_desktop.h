@@ -19,10 +19,23 @@ QStringList Tz_SplitCommandLine(const std::string& commandLine);
 // without waiting. Throws std::runtime_error when it cannot be started.
 void ExecACommand(const std::string& commandLine);
 
+// The argument in double quotation marks, so a command line keeps it as one
+// argument whatever it holds (a quotation mark inside is written as three).
+std::string Tz_QuoteArgument(const std::string& arg);
+
 // The file address of a help page: ResPath + "html/" + page.
 std::string Tz_HelpUrl(const std::string& page);
 // Opens the help page with the desktop's default browser ("xdg-open" + address).
-void Tz_ShowHelp(const std::string& page);
+// When the page is missing or the desktop cannot show it, onFailure gets a German
+// text saying so (later, once the desktop has answered).
+void Tz_ShowHelp(const std::string& page, std::function<void(const std::string& why)> onFailure = {});
+
+// Opens a local file with the desktop's default application for it.
+bool OpenDocument(const std::string& path);
+// Command line that opens a file in the text editor: gedit when it is installed,
+// else the desktop's default application for plain text (one that needs no
+// terminal); empty when there is none.
+std::string Tz_TextEditorCommand(const std::string& path);
 
 // Opens the address with the desktop's default application; false when the address
 // is empty or invalid or the desktop refused it.

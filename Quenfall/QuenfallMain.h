@@ -27,6 +27,7 @@ class QRect;
 class QTimer;
 class QToolButton;
 class QTreeView;
+class QfLocalPane;
 class TIdAntiFreeze;
 class TIdComponent;
 class TIdFTP;
@@ -110,6 +111,26 @@ public:
     // Every server operation runs through Runner; RemotePane holds the pane's logic.
     std::unique_ptr<TQfFtpRunner> Runner;
     TQfRemotePane* RemotePane = nullptr;
+    // --- local pane (the logic lives in LocalPane) ---
+    void GotoDir(const std::string& dir);
+    void TVDirClick();
+    void dir1Change();
+    // Re-reads the local folder and rebuilds its list (after a file was changed there).
+    void LocalRefresh();
+    void lbHomeFilesClick();
+    void sgHomeFilesMouseDown(int x, int y);
+    void sgHomeFilesMouseUp();
+    void edCompDirKeyUp(int key);
+    void SpeedButton1Click();
+    void edCompFilterClick();
+    void edCompFilterKeyUp(int key);
+    void sAllHomeClick();
+    void lbHomeFilesKeyUp(int key);
+    void OpenFileClick();
+    void ffnenmit1Click();
+    void OpenWithNotepadClick();
+    void Lschen1Click();
+    QfLocalPane* LocalPane = nullptr; // owned by the window
 
     // Whether an engine call is waiting right now (its events are being processed).
     bool EngineBusy() const { return m_engineDepth > 0; }

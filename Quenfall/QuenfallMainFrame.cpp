@@ -3,6 +3,8 @@
 
 #include "HostList.h"
 #include "QfFtpRunner.h"
+#include "LocalPane.h"
+
 #include "TzAlignPanel.h"
 #include "TzFileListBox.h"
 #include "TzHeaderGrid.h"
@@ -15,8 +17,6 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -274,18 +274,9 @@ void Tf_QuenfallMain::BuildLocalPane(QWidget* parent)
     sAllHome = MakeSpeedButton(head, QStringLiteral("sAllHome"), QStringLiteral("*.*"));
     TzAlignPanel::Place(sAllHome, 213, 24, 21, 20, akRight, kLeftColumnWidth);
 
-    // Folders only, in alphabetical order; the local pane decides what a click does.
+    // Folders only; the local pane fills it and decides what a click does.
     TVDir = new QTreeView(Panel10);
     TVDir->setObjectName(QStringLiteral("TVDir"));
-    auto* fsModel = new QFileSystemModel(TVDir);
-    fsModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    fsModel->setReadOnly(true);
-    TVDir->setModel(fsModel);
-    for (int c = 1; c < fsModel->columnCount(); ++c)
-        TVDir->hideColumn(c);
-    TVDir->header()->hide();
-    TVDir->setSortingEnabled(true);
-    TVDir->sortByColumn(0, Qt::AscendingOrder);
     TVDir->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TzAlignPanel::SetAlign(TVDir, TzAlign::Client);
 
@@ -367,6 +358,7 @@ Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)
     OnlineTimer->start();
 
     BuildMenus();
+    LocalPane = new QfLocalPane(this);
 
     pnBack->installEventFilter(this);
     Panel12->installEventFilter(this);
@@ -374,6 +366,10 @@ Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)
     connect(Splitter1, &TzSplitter::Moved, this, &Tf_QuenfallMain::Splitter1Moved);
     connect(Splitter4, &TzSplitter::Moved, this, &Tf_QuenfallMain::Splitter4Moved);
     HostList = new QfHostList(this);
+    connect(HostList, &QfHostList::connectRequested, this, &Tf_QuenfallMain::btConnectClick);
+    connect(HostList, &QfHostList::disconnectRequested, this, &Tf_QuenfallMain::btInterruptClick);
+    connect(HostList, &QfHostList::gotoLocalDir, this, [this](const QString& folder) { GotoDir(folder.toStdString()); });
+    connect(HostList, &QfHostList::localListChanged, this, &Tf_QuenfallMain::dir1Change);
 
     FormCreate();
 }

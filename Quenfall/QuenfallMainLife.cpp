@@ -15,6 +15,7 @@
 #include "TzStatusBar.h"
 #include "QfFonts.h"
 #include "Tz_desktop.h"
+#include "Tz_dialogs.h"
 #include "Tz_hosts.h"
 #include "Tz_ini.h"
 #include "Tz_system.h"
@@ -107,8 +108,8 @@ void Tf_QuenfallMain::FormCreate()
             sb->SetPanelText(i, QStringLiteral(" -"));
         ReadSettings();
 
-        // Showing the folder's files is the local pane's work.
         edCompDir->setText(QString::fromStdString(flb1->Directory()));
+        GotoDir(flb1->Directory());
         Panel7->setVisible(mnu_ConInfo->isChecked());
         UpdateHostList();
         ApplyLabelBuddies();
@@ -283,7 +284,9 @@ void Tf_QuenfallMain::Optionen2Click()
 
 void Tf_QuenfallMain::Inhalt2Click()
 {
-    Tz_ShowHelp("Inhalt.htm");
+    Tz_ShowHelp("Inhalt.htm", [this](const std::string& why) {
+        Tz_MessageBox({this, QMessageBox::Warning, {}, QString::fromStdString(why), QMessageBox::Ok, QMessageBox::Ok});
+    });
 }
 
 void Tf_QuenfallMain::Info2Click()

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QUrl>
 #include <QtEndian>
 
@@ -91,6 +92,56 @@ TEST_F(Desktop, HelpMenuOpensInhaltInTheBrowser)
     EXPECT_EQ(url.toLocalFile().toStdString(), ResPath + "html/Inhalt.htm");
     // The page ships with the program.
     EXPECT_TRUE(QFile::exists(url.toLocalFile())) << url.toLocalFile().toStdString();
+}
+
+TEST_F(Desktop, HelpThatCannotBeShownSaysSoInABox)
+{
+    Tf_QuenfallMain w;
+    // The desktop refuses to start the opener.
+    StartOk = false;
+    w.Inhalt2->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(Boxes[0].text.startsWith(QStringLiteral("Die Hilfe \"Inhalt.htm\" kann nicht angezeigt werden.")))
+        << Boxes[0].text.toStdString();
+    // A missing page is named without starting anything.
+    Boxes.clear();
+    Runs.clear();
+    Tz_ShowHelp("Fehlt.htm", [&](const std::string& why) { Tz_ShowMessage(QString::fromStdString(why)); });
+    EXPECT_TRUE(Runs.empty());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes[0].text.contains(QStringLiteral("Die Hilfeseite fehlt")));
+}
+
+TEST_F(Desktop, HelpWatchesTheRealOpenerForItsAnswer)
+{
+    // A desktop without a browser: xdg-open starts and answers with a failure code.
+    Tz_SetProcessStarter({});
+    const std::string bin = TempRoot() + "bin";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(bin)));
+    for (auto [name, code] : {std::pair{"xdg-open", 3}}) {
+        QFile f(QString::fromStdString(bin + "/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\nexit ") + QByteArray::number(code) + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", bin.c_str(), 1);
+    Tf_QuenfallMain w;
+    w.Inhalt2->trigger();
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, 10000));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes[0].text.contains(QStringLiteral("kein Programm eingerichtet")));
+}
+
+TEST(CommandLine, QuotedArgumentsSurviveEveryCharacter)
+{
+    for (const std::string arg : {"/tmp/a b;$(x).txt", "/tmp/\"quoted\" name", "/tmp/end\"", "/tmp/'x' `y` &z|w",
+                                  "/tmp/tab\there", "/tmp/"})
+        EXPECT_EQ(Tz_SplitCommandLine("gedit " + Tz_QuoteArgument(arg)), (QStringList{"gedit", QString::fromStdString(arg)}))
+            << arg;
 }
 
 TEST_F(Desktop, OpenUrlRefusesEmptyAndInvalidAddresses)

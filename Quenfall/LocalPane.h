@@ -1,0 +1,80 @@
+// The local pane: the folder tree, the hidden local file model flb1, the sorted file
+// list with its header, the folder field, folder chooser and mask box, and the file
+// commands of the list's pop-up menu. It holds the logic; the main window keeps the
+// handler names and forwards to it. Works on the GUI thread only and never uses the
+// FTP engine.
+#pragma once
+
+#include <QObject>
+
+#include <string>
+
+class QPainter;
+class QRect;
+class Tf_QuenfallMain;
+class TzFolderTree;
+class TzHeaderGrid;
+class TzListBox;
+struct TzDrawState;
+
+class QfLocalPane : public QObject {
+    Q_OBJECT
+public:
+    explicit QfLocalPane(Tf_QuenfallMain* window);
+
+    // --- going to a folder ---
+    void GotoDir(const std::string& dir);
+    void TVDirClick();
+    void edCompDirKeyUp(int key);
+    void SpeedButton1Click();
+
+    // --- the list ---
+    // Rebuilds the visible list from the model.
+    void dir1Change();
+    // Re-reads the current folder, then rebuilds: what transfers and file commands
+    // call after they changed the folder's content.
+    void LocalRefresh();
+    void lbHomeFilesClick();
+    void lbHomeFilesDrawItem(TzListBox* list, QPainter& painter, int row, const QRect& rect, const TzDrawState& state);
+    void lbHomeFilesKeyUp(int key);
+
+    // --- header ---
+    void sgHomeFilesDrawCell(TzHeaderGrid* grid, QPainter& painter, int col, int row, const QRect& rect);
+    void sgHomeFilesMouseDown(int x, int y);
+    void sgHomeFilesMouseUp();
+
+    // --- masks ---
+    void edCompFilterClick();
+    void edCompFilterKeyUp(int key);
+    void sAllHomeClick();
+
+    // --- file commands ---
+    void OpenFileClick();
+    void ffnenmit1Click() {}
+    void OpenWithNotepadClick();
+    void Lschen1Click();
+
+    // The list entry behind a visible row (the list keeps ascending order; the
+    // direction only maps rows). -1 for a row outside the list.
+    int EntryOf(int row) const;
+    // Full path of the file of the current row, empty when there is no current row.
+    std::string CurrentFilePath() const;
+    // The text a user sees in a visible row: name, type, size, date.
+    std::string RowText(int row) const;
+
+    TzFolderTree* Tree() const { return m_tree; }
+
+private:
+    void Wire();
+    // Applies a mask or a folder to the model; the model re-reads and reports the
+    // change (which rebuilds) only when the value is new, so rebuild here otherwise.
+    void ApplyMask(const std::string& mask);
+    void ApplyDirectory(const std::string& dir);
+    void ReportReadError();
+
+    Tf_QuenfallMain* w;
+    TzFolderTree* m_tree;
+    bool m_changed = false;    // the model reported a change (and so rebuilt the list)
+    bool m_rebuilding = false; // current-row changes of a rebuild are not clicks
+    bool m_started = false;    // the first GotoDir has run
+};

@@ -1,0 +1,166 @@
+// Local listing benchmark: GotoDir on a folder of N files until the list is filled
+// and painted, peak memory, against `ls -l` on the same folder in the same run.
+// Usage: bench_local_listing [rounds]          (driver: both sizes, interleaved)
+//        bench_local_listing --child DIR        (one measurement, printed as a line)
+#include "QfApplication.h"
+#include "QuenfallMain.h"
+#include "TzListBox.h"
+#include "Tz_system.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+long PeakKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+class PaintSpy : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+int Child(int argc, char** argv, const std::string& dir)
+{
+    QfApplication app(argc, argv);
+    QTemporaryDir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
+    ::setenv("HOME", config.path().toUtf8().constData(), 1);
+    Tz_ToolsInit();
+    Tf_QuenfallMain w;
+    w.show();
+    for (int i = 0; i < 20; ++i)
+        app.processEvents();
+    const long baseKb = PeakKb();
+    PaintSpy spy;
+    w.lbHomeFiles->viewport()->installEventFilter(&spy);
+    QElapsedTimer t;
+    t.start();
+    w.GotoDir(dir);
+    const double filledMs = double(t.nsecsElapsed()) / 1e6;
+    // Paint the rows the list shows now, as the next frame would.
+    w.lbHomeFiles->viewport()->repaint();
+    const double paintedMs = spy.painted ? double(t.nsecsElapsed()) / 1e6 : -1;
+    std::printf("%d %.1f %.1f %ld %ld\n", w.lbHomeFiles->Count(), filledMs, paintedMs, PeakKb(), baseKb);
+    return 0;
+}
+
+struct Ours {
+    int rows = 0;
+    double filledMs = 0, paintedMs = 0;
+    long peakKb = 0, baseKb = 0;
+};
+
+Ours RunOurs(const std::string& self, const std::string& dir)
+{
+    QProcess p;
+    p.start(QString::fromStdString(self), {QStringLiteral("--child"), QString::fromStdString(dir)});
+    p.waitForFinished(120000);
+    Ours o;
+    std::sscanf(p.readAllStandardOutput().constData(), "%d %lf %lf %ld %ld", &o.rows, &o.filledMs, &o.paintedMs,
+                &o.peakKb, &o.baseKb);
+    return o;
+}
+
+// Wall time and peak memory of `ls -l dir` with its output thrown away.
+std::pair<double, long> RunLs(const std::string& dir)
+{
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execlp("ls", "ls", "-l", dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    ::wait4(pid, &status, 0, &ru);
+    return {double(t.nsecsElapsed()) / 1e6, ru.ru_maxrss};
+}
+
+void Fill(const std::string& dir, int n)
+{
+    QDir().mkpath(QString::fromStdString(dir));
+    std::string name;
+    for (int i = 0; i < n; ++i) {
+        name = dir + "/Datei_" + std::to_string((i * 7919) % n) + (i % 3 == 0 ? ".txt" : i % 3 == 1 ? ".HTM" : ".jpg");
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            if (i % 5)
+                (void)!::write(fd, name.data(), size_t(i % 97));
+            ::close(fd);
+        }
+    }
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--child")
+        return Child(argc, argv, argv[2]);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    QTemporaryDir tmp;
+    const std::string self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toStdString();
+    std::printf("%8s %10s %10s %10s %9s %9s %9s %7s\n", "files", "filled ms", "painted ms", "ls -l ms", "ratio",
+                "peak MB", "delta MB", "ls MB");
+    for (int n : {10000, 100000}) {
+        const std::string dir = tmp.path().toStdString() + "/f" + std::to_string(n);
+        Fill(dir, n);
+        std::vector<double> filled, painted, ls;
+        long peak = 0, delta = 0, lsPeak = 0;
+        int rows = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const auto [lsMs, lsKb] = RunLs(dir);
+            ls.push_back(lsMs);
+            lsPeak = std::max(lsPeak, lsKb);
+            const Ours o = RunOurs(self, dir);
+            rows = o.rows;
+            filled.push_back(o.filledMs);
+            painted.push_back(o.paintedMs);
+            peak = std::max(peak, o.peakKb);
+            delta = std::max(delta, o.peakKb - o.baseKb);
+        }
+        std::printf("%8d %10.1f %10.1f %10.1f %9.2f %9.1f %9.1f %7.1f%s\n", n, Median(filled), Median(painted),
+                    Median(ls), Median(painted) / std::max(0.001, Median(ls)), double(peak) / 1024,
+                    double(delta) / 1024, double(lsPeak) / 1024, rows == n ? "" : "  (row count differs!)");
+    }
+    return 0;
+}
