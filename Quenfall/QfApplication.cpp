@@ -2,7 +2,13 @@
 
 #include "Tz_dialogs.h"
 
+#include <QIcon>
+#include <QImageReader>
 #include <QWidget>
+
+#ifndef QF_APP_ID
+#define QF_APP_ID "de.morvane.Quenfall"
+#endif
 
 namespace {
 bool g_quietErrors = false;
@@ -28,6 +34,14 @@ QfApplication::QfApplication(int& argc, char** argv) : QApplication(argc, argv)
     // The title of message boxes. Only the name is set: an explicit display name would
     // be appended to every window caption.
     setApplicationName(QStringLiteral("Quenfall"));
+    // Ties the windows to the menu entry (Wayland app id) and gives them the program's
+    // icon. The 48-pixel picture is built in, so the icon shows from any install folder;
+    // the drawing is added where Qt can render it.
+    setDesktopFileName(QStringLiteral(QF_APP_ID));
+    QIcon icon(QStringLiteral(":/icons/quenfall-48.png"));
+    if (QImageReader::supportedImageFormats().contains("svg"))
+        icon.addFile(QStringLiteral(":/icons/quenfall.svg"));
+    setWindowIcon(icon);
 }
 
 void QfApplication::SetQuietErrors(bool quiet)
