@@ -21,6 +21,8 @@ namespace {
 
 // Room the name column of a file list header keeps at least.
 const int kNameColumnMin = 120;
+// Width the window was designed at.
+const int kDesignedWidth = 1007;
 // Rows the folder and file lists keep visible at least.
 const int kRowsMin = 3;
 
@@ -89,8 +91,9 @@ void Tf_QuenfallMain::ApplyMinimumSize()
     // Stored column widths wider than the screen allows (from a larger screen, or a
     // damaged settings file) give way first, down to their own minimum widths.
     if (QScreen* sc = screen()) {
-        int excess = pnHosts->width() + Splitter2->width() + Panel1->width() + Splitter1->width() + rightNeed -
-                     sc->availableGeometry().width();
+        // Never below the designed window width, which the designed columns fit.
+        const int room = std::max(sc->availableGeometry().width(), kDesignedWidth);
+        int excess = pnHosts->width() + Splitter2->width() + Panel1->width() + Splitter1->width() + rightNeed - room;
         const int fromColumns = std::clamp(excess, 0, std::max(0, Panel1->width() - Panel1->minimumWidth()));
         if (fromColumns > 0) {
             Panel1->resize(Panel1->width() - fromColumns, Panel1->height());

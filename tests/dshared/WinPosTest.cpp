@@ -83,7 +83,8 @@ TEST_F(TzWinPos, StoredValuesAppliedByStateCode)
         w.move(kept);
         w.resize(100, 50);
         EXPECT_EQ(RestoreWindowPos(&w, AppIniName, "f_EditAscii", c.restoreState), c.found) << c.value;
-        EXPECT_EQ(w.pos(), c.pos) << c.value;
+        // The stored bounds are the window's own area, frame excluded.
+        EXPECT_EQ(w.geometry().topLeft(), c.pos) << c.value;
         EXPECT_EQ(w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.state) << c.value;
         if (c.pos == stored && c.state == Qt::WindowNoState) {
             EXPECT_EQ(w.size(), QSize(300, 200)) << c.value;
@@ -97,7 +98,7 @@ TEST_F(TzWinPos, LeftTopOnlyKeepsTheSize)
     QWidget w;
     w.resize(111, 77);
     ASSERT_TRUE(RestoreWindowLeftTopPos(&w, AppIniName, "FTPMain", true));
-    EXPECT_EQ(w.pos(), QPoint(30, 40));
+    EXPECT_EQ(w.geometry().topLeft(), QPoint(30, 40));
     EXPECT_EQ(w.size(), QSize(111, 77));
     EXPECT_TRUE(w.isMaximized());
 }
