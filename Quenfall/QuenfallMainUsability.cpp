@@ -58,11 +58,15 @@ void Tf_QuenfallMain::ApplyLabelBuddies()
         auto* label = findChild<QLabel*>(QLatin1String(name));
         if (!label)
             continue;
-        // The buddy names a field and relates a mask box to its label; the edit line
-        // inside a mask box, which takes the focus, gets the label's text as its name.
+        // The buddy relates a field to its label; the name is the label's text without
+        // its colon, also on the edit line inside a mask box, which takes the focus.
         label->setBuddy(field);
+        QString text = label->text();
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        field->setAccessibleName(text);
         if (auto* box = qobject_cast<QComboBox*>(field); box && box->lineEdit())
-            box->lineEdit()->setAccessibleName(label->text());
+            box->lineEdit()->setAccessibleName(text);
     }
 }
 

@@ -203,16 +203,6 @@ void TQfRemotePane::Wire()
     w.lbFiles->OnAccessibleText = [this](int row) { return FileRowText(row); };
     w.lbDirectory->OnAccessibleText = [this](int row) { return FolderRowText(row); };
 
-    // Input fields carry their labels' text as accessible name.
-    const std::pair<const char*, QWidget*> buddies[] = {{"Label1", w.edFTPHost},   {"Label2", w.edUserID},
-                                                        {"Label3", w.edPassword},  {"Label4", w.edCurDir},
-                                                        {"Label5", w.edServerFilter}};
-    for (const auto& [label, field] : buddies)
-        if (auto* l = w.findChild<QLabel*>(QLatin1String(label))) {
-            l->setBuddy(field);
-            QString name = l->text();
-            field->setAccessibleName(name.endsWith(QLatin1Char(':')) ? name.chopped(1) : name);
-        }
     w.lbFiles->setAccessibleName(QStringLiteral("Dateien auf FTPserver"));
     w.lbDirectory->setAccessibleName(QStringLiteral("Verzeichnisse auf FTPserver"));
 }

@@ -25,6 +25,14 @@
 
 namespace {
 
+// The host list's requests are watched here, not carried out: the profiles name hosts
+// that must never be contacted.
+void DetachConnection(Tf_QuenfallMain& w)
+{
+    QObject::disconnect(w.HostList, &QfHostList::connectRequested, &w, nullptr);
+    QObject::disconnect(w.HostList, &QfHostList::disconnectRequested, &w, nullptr);
+}
+
 std::string Rec(const std::string& host, const std::string& user, const std::string& pass, const std::string& sdir,
                 const std::string& ldir, const std::string& smask, const std::string& lmask)
 {
@@ -310,6 +318,7 @@ TEST_F(HostList, FilledAtStartAndReadAsShown)
 {
     StoreHosts({Rec("ftp.example.org:2121", "anna", "x", "/htdocs", "", "", ""), Rec("b.example", "", "", "", "", "", "")});
     Tf_QuenfallMain w;
+    DetachConnection(w);
     ASSERT_EQ(w.lbHosts->Count(), 2);
     EXPECT_EQ(w.lbHosts->ItemHeight(), 18);
     EXPECT_EQ(AccessibleRowText(w.lbHosts, 0), QStringLiteral("b.example ( )"));
@@ -324,6 +333,7 @@ TEST_F(HostList, ClickFillsTheFieldsAndDoubleClickWarnsThenConnects)
     StoreHosts({Rec("a.example", "ua", "pa", "/pub", Home.toStdString(), "*.txt", "*.png"),
                 Rec("b.example", "ub", "pb", "/www", missing, "", "")});
     Tf_QuenfallMain w;
+    DetachConnection(w);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QSignalSpy connects(w.HostList, &QfHostList::connectRequested);
@@ -376,6 +386,7 @@ TEST_F(HostList, ManagerChoiceFillsTheFieldsAndConnectsOnlyForVerbinden)
 {
     StoreHosts({Rec("a.example:2121", "ua", "pa", "/pub", Home.toStdString(), "", "")});
     Tf_QuenfallMain w;
+    DetachConnection(w);
     w.edServerFilter->setCurrentText(QStringLiteral("*.zip"));
     QSignalSpy connects(w.HostList, &QfHostList::connectRequested);
     QSignalSpy disconnects(w.HostList, &QfHostList::disconnectRequested);
@@ -464,6 +475,7 @@ TEST_F(HostList, RowsAreDrawnFurtherInThanInTheManager)
 {
     StoreHosts({Rec("Wfile.example", "", "", "/htdocs", "", "", "")});
     Tf_QuenfallMain w;
+    DetachConnection(w);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     Tf_Hosts d(&w, {}, {}, {});

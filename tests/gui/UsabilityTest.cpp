@@ -68,12 +68,12 @@ TEST_F(Usability, FieldsCarryTheirLabelsAndButtonsTheirCaptions)
         {w.edFTPHost, "Server:"}, {w.edUserID, "Benutzer:"}, {w.edPassword, "Kennwort:"},
         {w.edCurDir, "Ordner:"},  {w.edCompDir, "Ordner:"}};
     for (const auto& [field, label] : fields) {
-        EXPECT_EQ(AccName(field), QString::fromUtf8(label)) << field->objectName().toStdString();
+        EXPECT_EQ(AccName(field), QString::fromUtf8(label).chopped(1)) << field->objectName().toStdString();
         EXPECT_EQ(LabelOf(field), QString::fromUtf8(label)) << field->objectName().toStdString();
     }
     for (QComboBox* box : {w.edServerFilter, w.edCompFilter}) {
         EXPECT_EQ(LabelOf(box), QStringLiteral("Maske:")) << box->objectName().toStdString();
-        EXPECT_EQ(AccName(box->lineEdit()), QStringLiteral("Maske:")) << box->objectName().toStdString();
+        EXPECT_EQ(AccName(box->lineEdit()), QStringLiteral("Maske")) << box->objectName().toStdString();
     }
     for (QPushButton* b : {w.bnSelect, w.btConnect, w.btInterrupt, w.bnUpload, w.bnDownload, w.bnAbort})
         EXPECT_EQ(AccName(b), b->text());
