@@ -16,6 +16,7 @@
 #include "IdLogEvent.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -344,10 +345,12 @@ Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)
     setStatusBar(sb);
     flb1 = new TzFileListBox(this, QStringLiteral("flb1"));
 
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Auf lokalem Computer sichern als..."));
+    // A file dialog reads its folder as soon as it exists, even hidden: started in the
+    // home folder, a working folder of 100,000 files does not hold up the window.
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Auf lokalem Computer sichern als..."), QDir::homePath());
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    OpenDialog1 = new QFileDialog(this, QStringLiteral("Upload auf Server..."));
+    OpenDialog1 = new QFileDialog(this, QStringLiteral("Upload auf Server..."), QDir::homePath());
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
 

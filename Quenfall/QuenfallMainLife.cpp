@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -284,8 +285,10 @@ void Tf_QuenfallMain::Optionen2Click()
 
 void Tf_QuenfallMain::Inhalt2Click()
 {
-    Tz_ShowHelp("Inhalt.htm", [this](const std::string& why) {
-        Tz_MessageBox({this, QMessageBox::Warning, {}, QString::fromStdString(why), QMessageBox::Ok, QMessageBox::Ok});
+    // The answer may come after the window is gone.
+    Tz_ShowHelp("Inhalt.htm", [self = QPointer<Tf_QuenfallMain>(this)](const std::string& why) {
+        if (self)
+            Tz_MessageBox({self, QMessageBox::Warning, {}, QString::fromStdString(why), QMessageBox::Ok, QMessageBox::Ok});
     });
 }
 

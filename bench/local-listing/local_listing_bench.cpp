@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +70,45 @@ int Child(int argc, char** argv, const std::string& dir)
     w.lbHomeFiles->viewport()->repaint();
     const double paintedMs = spy.painted ? double(t.nsecsElapsed()) / 1e6 : -1;
     std::printf("%d %.1f %.1f %ld %ld\n", w.lbHomeFiles->Count(), filledMs, paintedMs, PeakKb(), baseKb);
+    return 0;
+}
+
+// Start-up in the folder: the window lists the working folder of N files at creation.
+// Prints the time until it is shown with its list painted, then the longest stall of
+// the event loop during the next three seconds (a 10 ms timer measuring its own
+// lateness), and the peak memory.
+int ChildStart(int argc, char** argv, const std::string& dir)
+{
+    QTemporaryDir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
+    ::setenv("HOME", config.path().toUtf8().constData(), 1);
+    if (::chdir(dir.c_str()) != 0)
+        return 1;
+    QElapsedTimer t;
+    t.start();
+    QfApplication app(argc, argv);
+    Tz_ToolsInit();
+    Tf_QuenfallMain w;
+    PaintSpy spy;
+    w.lbHomeFiles->viewport()->installEventFilter(&spy);
+    w.show();
+    while (!spy.painted && t.elapsed() < 60000)
+        app.processEvents(QEventLoop::AllEvents, 5);
+    const double startMs = double(t.nsecsElapsed()) / 1e6;
+    QElapsedTimer tick;
+    tick.start();
+    qint64 last = 0, worst = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = tick.elapsed();
+        worst = std::max(worst, now - last - 10);
+        last = now;
+    });
+    timer.start(10);
+    while (tick.elapsed() < 3000)
+        app.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    std::printf("%d %.1f %lld %ld\n", w.lbHomeFiles->Count(), startMs, static_cast<long long>(worst), PeakKb());
     return 0;
 }
 
@@ -134,6 +174,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "--child")
         return Child(argc, argv, argv[2]);
+    if (argc >= 3 && std::string(argv[1]) == "--start")
+        return ChildStart(argc, argv, argv[2]);
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
@@ -141,6 +183,7 @@ int main(int argc, char** argv)
     const std::string self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toStdString();
     std::printf("%8s %10s %10s %10s %9s %9s %9s %7s\n", "files", "filled ms", "painted ms", "ls -l ms", "ratio",
                 "peak MB", "delta MB", "ls MB");
+    std::vector<std::string> dirs;
     for (int n : {10000, 100000}) {
         const std::string dir = tmp.path().toStdString() + "/f" + std::to_string(n);
         Fill(dir, n);
@@ -161,6 +204,20 @@ int main(int argc, char** argv)
         std::printf("%8d %10.1f %10.1f %10.1f %9.2f %9.1f %9.1f %7.1f%s\n", n, Median(filled), Median(painted),
                     Median(ls), Median(painted) / std::max(0.001, Median(ls)), double(peak) / 1024,
                     double(delta) / 1024, double(lsPeak) / 1024, rows == n ? "" : "  (row count differs!)");
+        dirs.push_back(dir);
+    }
+    // Start-up with the big folder as the working folder (the list shows it at once).
+    std::printf("\n%8s %10s %14s %9s\n", "files", "start ms", "worst stall ms", "peak MB");
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        QProcess p;
+        p.start(QString::fromStdString(self), {QStringLiteral("--start"), QString::fromStdString(dirs[i])});
+        p.waitForFinished(180000);
+        int rows = 0;
+        double startMs = 0;
+        long long stall = 0;
+        long peakKb = 0;
+        std::sscanf(p.readAllStandardOutput().constData(), "%d %lf %lld %ld", &rows, &startMs, &stall, &peakKb);
+        std::printf("%8d %10.1f %14lld %9.1f\n", rows, startMs, stall, double(peakKb) / 1024);
     }
     return 0;
 }
