@@ -234,7 +234,7 @@ void TQfRemotePane::btConnectClick()
     // The local folder the user typed becomes the current one.
     const QString compDir = w.edCompDir->text();
     if (compDir.toStdString() != w.flb1->Directory() && QFileInfo(compDir).isDir())
-        w.flb1->SetDirectory(compDir.toStdString());
+        w.GotoDir(compDir.toStdString());
 
     TQfLogin login;
     std::string portError;
