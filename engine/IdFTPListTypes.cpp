@@ -3,6 +3,7 @@
 #include "IdException.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 void TIdFTPListItem::Assign(const TIdFTPListItem& source)
 {
@@ -66,4 +67,51 @@ void TIdFTPListItems::SetDirectoryName(const std::string& value)
 {
     FDirectoryName = value;
     Clear();
+}
+
+TIdListingLines::TIdListingLines(const std::vector<std::string>& lines)
+{
+    size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    reserve(lines.size(), bytes);
+    for (const std::string& line : lines)
+        push_back(line);
+}
+
+TIdListingLines::TIdListingLines(std::initializer_list<std::string_view> lines)
+{
+    for (std::string_view line : lines)
+        push_back(line);
+}
+
+void TIdListingLines::reserve(size_t lines, size_t bytes)
+{
+    FEnds.reserve(lines);
+    FText.reserve(bytes);
+}
+
+void TIdListingLines::push_back(std::string_view line)
+{
+    if (FText.size() + line.size() > UINT32_MAX)
+        throw std::length_error("listing lines exceed 4 GiB");
+    FText.append(line);
+    FEnds.push_back(static_cast<uint32_t>(FText.size()));
+}
+
+void TIdListingLines::clear()
+{
+    FText.clear();
+    FEnds.clear();
+}
+
+void TIdListingLines::shrink_to_fit()
+{
+    FText.shrink_to_fit();
+    FEnds.shrink_to_fit();
+}
+
+std::vector<std::string> TIdListingLines::ToVector() const
+{
+    return std::vector<std::string>(begin(), end());
 }
