@@ -11,17 +11,55 @@ void TIdFTPListItem::Assign(const TIdFTPListItem& source)
         TIdFTPListItem::operator=(source);
 }
 
+TIdFTPListItem::TIdFTPListItem(const TIdFTPListItem& other)
+    : Data(other.Data), Size(other.Size), ModifiedDate(other.ModifiedDate), ModifiedDateGMT(other.ModifiedDateGMT),
+      ItemType(other.ItemType), SizeAvail(other.SizeAvail), ModifiedAvail(other.ModifiedAvail),
+      PermissionDisplay(other.PermissionDisplay), FFileName(other.FFileName),
+      FLocalFileName(other.FLocalFileName ? std::make_unique<std::string>(*other.FLocalFileName) : nullptr)
+{
+}
+
+TIdFTPListItem& TIdFTPListItem::operator=(const TIdFTPListItem& other)
+{
+    if (this != &other) {
+        Data = other.Data;
+        Size = other.Size;
+        ModifiedDate = other.ModifiedDate;
+        ModifiedDateGMT = other.ModifiedDateGMT;
+        ItemType = other.ItemType;
+        SizeAvail = other.SizeAvail;
+        ModifiedAvail = other.ModifiedAvail;
+        PermissionDisplay = other.PermissionDisplay;
+        FFileName = other.FFileName;
+        FLocalFileName = other.FLocalFileName ? std::make_unique<std::string>(*other.FLocalFileName) : nullptr;
+    }
+    return *this;
+}
+
+void TIdFTPListItem::SetLocalFileName(const std::string& value)
+{
+    if (value == FFileName)
+        FLocalFileName.reset();
+    else if (FLocalFileName)
+        *FLocalFileName = value;
+    else
+        FLocalFileName = std::make_unique<std::string>(value);
+}
+
 void TIdFTPListItem::SetFileName(const std::string& value)
 {
-    if (FLocalFileName == FFileName) {
+    // A local name that still equals the name follows it (it is not stored then).
+    if (!FLocalFileName || *FLocalFileName == FFileName) {
         const bool hasLower = std::any_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-        if (hasLower) {
-            FLocalFileName = value;
+        const bool hasUpper = std::any_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (hasLower || !hasUpper) {
+            FLocalFileName.reset();
         } else {
-            FLocalFileName = value;
-            for (char& c : FLocalFileName)
+            auto local = std::make_unique<std::string>(value);
+            for (char& c : *local)
                 if (c >= 'A' && c <= 'Z')
                     c = static_cast<char>(c - 'A' + 'a');
+            FLocalFileName = std::move(local);
         }
     }
     FFileName = value;

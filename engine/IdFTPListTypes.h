@@ -24,11 +24,13 @@ enum TIdDirItemType {
     ditSocket
 };
 
+// Listings run to a million entries, so an item keeps its fields tight: the local name is
+// stored only where it differs from the name, the flags sit together.
 class TIdFTPListItem {
 public:
     TIdFTPListItem() = default;
-    TIdFTPListItem(const TIdFTPListItem&) = default;
-    TIdFTPListItem& operator=(const TIdFTPListItem&) = default;
+    TIdFTPListItem(const TIdFTPListItem& other);
+    TIdFTPListItem& operator=(const TIdFTPListItem& other);
     virtual ~TIdFTPListItem() = default;
 
     // Copies every field the two items have in common (subclasses add theirs).
@@ -38,21 +40,21 @@ public:
     // Also sets LocalFileName while it still equals the old name: an all-capitals
     // name gets a lower-case local variant, any other name is taken unchanged.
     void SetFileName(const std::string& value);
-    const std::string& LocalFileName() const { return FLocalFileName; }
-    void SetLocalFileName(const std::string& value) { FLocalFileName = value; }
+    const std::string& LocalFileName() const { return FLocalFileName ? *FLocalFileName : FFileName; }
+    void SetLocalFileName(const std::string& value);
 
     std::string Data;                 // the raw listing line
     int64_t Size = 0;
-    bool SizeAvail = true;
     TDateTime ModifiedDate = 0;       // local time
     TDateTime ModifiedDateGMT = 0;    // UTC, where the listing gives it
-    bool ModifiedAvail = true;
     TIdDirItemType ItemType = ditFile;
+    bool SizeAvail = true;
+    bool ModifiedAvail = true;
     std::string PermissionDisplay;
 
 private:
     std::string FFileName;
-    std::string FLocalFileName;
+    std::unique_ptr<std::string> FLocalFileName; // null: the same as FFileName
 };
 
 // The items of one listing, in the order of their lines.

@@ -7,7 +7,7 @@
 
 namespace {
 std::atomic<size_t> gLive{0};
-std::atomic<size_t> gFailFrom{0}; // 0: nothing fails
+thread_local size_t tFailFrom = 0; // 0: nothing fails
 } // namespace
 
 size_t QfLiveHeapBytes()
@@ -17,18 +17,17 @@ size_t QfLiveHeapBytes()
 
 QfFailLargeAllocations::QfFailLargeAllocations(size_t minBytes)
 {
-    gFailFrom = minBytes;
+    tFailFrom = minBytes;
 }
 
 QfFailLargeAllocations::~QfFailLargeAllocations()
 {
-    gFailFrom = 0;
+    tFailFrom = 0;
 }
 
 void* operator new(size_t size)
 {
-    const size_t failFrom = gFailFrom.load();
-    if (failFrom != 0 && size >= failFrom)
+    if (tFailFrom != 0 && size >= tFailFrom)
         throw std::bad_alloc();
     void* p = std::malloc(size == 0 ? 1 : size);
     if (!p)

@@ -7,7 +7,8 @@
 // Bytes allocated through operator new and not yet freed (as malloc reserved them).
 size_t QfLiveHeapBytes();
 
-// While one exists, every allocation of at least minBytes throws std::bad_alloc.
+// While one exists, every allocation of at least minBytes on the thread that made it
+// throws std::bad_alloc (other threads, such as a test server's, go on as usual).
 class QfFailLargeAllocations {
 public:
     explicit QfFailLargeAllocations(size_t minBytes);
