@@ -123,11 +123,11 @@ bool TIdFTPLPAS400::ParseListing(const TIdFTPListParserClass& self, const TIdLis
             break;
         }
     }
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (line.empty())
             continue;
         if (&self != &IdFTPListParserClassOf<TIdFTPLPAS400>()) {
-            IdParseListLine(self, items, line);
+            IdParseListLine(self, items, std::move(line));
             continue;
         }
         TIdFTPListItem& item = self.MakeNewItem(items);

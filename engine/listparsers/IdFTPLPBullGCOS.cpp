@@ -85,10 +85,10 @@ bool TIdFTPLPGOS7::CheckListing(const TIdFTPListParserClass&, const TIdListingLi
 
 bool TIdFTPLPGOS7::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IdIsWhiteLine(line))
             continue;
-        IdParseListLine(self, items, line);
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }

@@ -222,10 +222,10 @@ bool TIdFTPLPMVSJESInterface1::CheckListing(const TIdFTPListParserClass&, const 
 bool TIdFTPLPMVSJESInterface1::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                             TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IdIsWhiteLine(line) || IsMVS_JESNoJobsMsg(line))
             continue;
-        IdParseListLine(self, items, line);
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }
@@ -291,10 +291,10 @@ bool IsJES2Frame(const std::string& line)
 bool TIdFTPLPMVSJESInterface2::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                             TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IsJES2Frame(line))
             continue;
-        IdParseListLine(self, items, line);
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }

@@ -38,10 +38,10 @@ bool TIdFTPLPSterCommExpOS390::CheckListing(const TIdFTPListParserClass&, const 
 bool TIdFTPLPSterCommExpOS390::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                             TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IdIsWhiteLine(line) || IdIsTotalLine(line))
             continue;
-        IdParseListLine(self, items, line);
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }

@@ -44,14 +44,14 @@ bool TIdFTPLPStratusVOS::ParseListing(const TIdFTPListParserClass& self, const T
 {
     // The section tells files from directories; the line alone does not.
     bool dirs = false;
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IdIsWhiteLine(line))
             continue;
         if (IsSectionLine(line)) {
             dirs = IdLTrim(line).starts_with("Dirs:");
             continue;
         }
-        TIdFTPListItem* item = IdParseListLine(self, items, line).item;
+        TIdFTPListItem* item = IdParseListLine(self, items, std::move(line)).item;
         if (item && dirs && item->ItemType == ditFile)
             item->ItemType = ditDirectory;
     }

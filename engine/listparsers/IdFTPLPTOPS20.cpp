@@ -70,10 +70,10 @@ bool TIdFTPLPTOPS20::CheckListing(const TIdFTPListParserClass&, const TIdListing
 bool TIdFTPLPTOPS20::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                   TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IdIsWhiteLine(line) || IsDirHeader(line) || IdIsTotalLine(IdTrimText(line)))
             continue;
-        IdParseListLine(self, items, line);
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }

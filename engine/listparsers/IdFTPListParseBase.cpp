@@ -35,11 +35,11 @@ bool TIdFTPListBase::CheckListing(const TIdFTPListParserClass&, const TIdListing
 bool TIdFTPListBase::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                   TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (line.empty())
             continue;
         // A line the parser does not understand still becomes an item.
-        IdParseListLine(self, items, line);
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }
@@ -76,10 +76,10 @@ bool TIdFTPListBaseHeader::ParseListing(const TIdFTPListParserClass& self, const
            (IdIsWhiteLine(lines[i]) || IsRuleLine(lines[i]) || (self.IsHeader && self.IsHeader(lines[i]))))
         ++i;
     for (; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+        std::string line = lines[i];
         if (IdIsWhiteLine(line) || IsRuleLine(line) || (self.IsFooter && self.IsFooter(line)))
             continue;
-        IdParseListLine(self, items, line);
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }
