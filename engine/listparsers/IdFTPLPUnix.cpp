@@ -460,6 +460,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
 
     // rest views line, or one of these when a column had to be rewritten.
     std::string_view rest = line;
+    std::string_view afterSize; // what follows the size column, should no date be found there
     std::string spliced, dateColumn;
     std::string owner, group, linkCount, sizeText, lead1, lead2, typeLetter, timeText;
     std::string ownerPerm, groupPerm, otherPerm;
@@ -564,6 +565,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             break;
         }
         case 7: {
+            afterSize = IdLTrimView(rest);
             CJKDate cjk;
             std::string_view cjkTime;
             if (ReadCJKDate(rest, cjk, cjkTime)) {
@@ -711,6 +713,13 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             state = 12;
             break;
         }
+    }
+    // No date and nothing left for the name: the one column read as a date was the name.
+    afterSize = IdTrimView(afterSize);
+    if (IdTrimView(rest).empty() && !afterSize.empty() && afterSize.find(' ') == std::string_view::npos &&
+        !(dateKnown && month >= 1 && month <= 12 && day >= 1 && day <= 31)) {
+        rest = afterSize;
+        dateKnown = false;
     }
     parts.type = typeLetter.empty() ? '\0' : typeLetter[0];
     parts.ownerPerm = ownerPerm;

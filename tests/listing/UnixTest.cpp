@@ -226,6 +226,7 @@ TEST_F(ListingTest, UnixUnreadableLinesKeepTheListing)
         {"-rw-r--r-- 1 u g 10 Apr 31  2003 f", "f", 10, nullptr},
         {"drwxr-xr-x 1  3 1  512 M\xC3\xA4r 10  2003 private", "private", 512, nullptr},
         {"-rw-r--r-- 1 u g 10 Feb 30 10:20 g", "g", 10, nullptr},
+        {"drwxr-xr-x 3 slopri devlab 512 71-unix-dateless", "71-unix-dateless", 512, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
