@@ -3,6 +3,7 @@
 #include "IdException.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 void TIdFTPListItem::Assign(const TIdFTPListItem& source)
 {
@@ -10,17 +11,55 @@ void TIdFTPListItem::Assign(const TIdFTPListItem& source)
         TIdFTPListItem::operator=(source);
 }
 
+TIdFTPListItem::TIdFTPListItem(const TIdFTPListItem& other)
+    : Data(other.Data), Size(other.Size), ModifiedDate(other.ModifiedDate), ModifiedDateGMT(other.ModifiedDateGMT),
+      ItemType(other.ItemType), SizeAvail(other.SizeAvail), ModifiedAvail(other.ModifiedAvail),
+      PermissionDisplay(other.PermissionDisplay), FFileName(other.FFileName),
+      FLocalFileName(other.FLocalFileName ? std::make_unique<std::string>(*other.FLocalFileName) : nullptr)
+{
+}
+
+TIdFTPListItem& TIdFTPListItem::operator=(const TIdFTPListItem& other)
+{
+    if (this != &other) {
+        Data = other.Data;
+        Size = other.Size;
+        ModifiedDate = other.ModifiedDate;
+        ModifiedDateGMT = other.ModifiedDateGMT;
+        ItemType = other.ItemType;
+        SizeAvail = other.SizeAvail;
+        ModifiedAvail = other.ModifiedAvail;
+        PermissionDisplay = other.PermissionDisplay;
+        FFileName = other.FFileName;
+        FLocalFileName = other.FLocalFileName ? std::make_unique<std::string>(*other.FLocalFileName) : nullptr;
+    }
+    return *this;
+}
+
+void TIdFTPListItem::SetLocalFileName(const std::string& value)
+{
+    if (value == FFileName)
+        FLocalFileName.reset();
+    else if (FLocalFileName)
+        *FLocalFileName = value;
+    else
+        FLocalFileName = std::make_unique<std::string>(value);
+}
+
 void TIdFTPListItem::SetFileName(const std::string& value)
 {
-    if (FLocalFileName == FFileName) {
+    // A local name that still equals the name follows it (it is not stored then).
+    if (!FLocalFileName || *FLocalFileName == FFileName) {
         const bool hasLower = std::any_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-        if (hasLower) {
-            FLocalFileName = value;
+        const bool hasUpper = std::any_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (hasLower || !hasUpper) {
+            FLocalFileName.reset();
         } else {
-            FLocalFileName = value;
-            for (char& c : FLocalFileName)
+            auto local = std::make_unique<std::string>(value);
+            for (char& c : *local)
                 if (c >= 'A' && c <= 'Z')
                     c = static_cast<char>(c - 'A' + 'a');
+            FLocalFileName = std::move(local);
         }
     }
     FFileName = value;
@@ -66,4 +105,51 @@ void TIdFTPListItems::SetDirectoryName(const std::string& value)
 {
     FDirectoryName = value;
     Clear();
+}
+
+TIdListingLines::TIdListingLines(const std::vector<std::string>& lines)
+{
+    size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    reserve(lines.size(), bytes);
+    for (const std::string& line : lines)
+        push_back(line);
+}
+
+TIdListingLines::TIdListingLines(std::initializer_list<std::string_view> lines)
+{
+    for (std::string_view line : lines)
+        push_back(line);
+}
+
+void TIdListingLines::reserve(size_t lines, size_t bytes)
+{
+    FEnds.reserve(lines);
+    FText.reserve(bytes);
+}
+
+void TIdListingLines::push_back(std::string_view line)
+{
+    if (FText.size() + line.size() > UINT32_MAX)
+        throw std::length_error("listing lines exceed 4 GiB");
+    FText.append(line);
+    FEnds.push_back(static_cast<uint32_t>(FText.size()));
+}
+
+void TIdListingLines::clear()
+{
+    FText.clear();
+    FEnds.clear();
+}
+
+void TIdListingLines::shrink_to_fit()
+{
+    FText.shrink_to_fit();
+    FEnds.shrink_to_fit();
+}
+
+std::vector<std::string> TIdListingLines::ToVector() const
+{
+    return std::vector<std::string>(begin(), end());
 }

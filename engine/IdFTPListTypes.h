@@ -4,9 +4,13 @@
 
 #include "IdDateTime.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum TIdDirItemType {
@@ -20,11 +24,13 @@ enum TIdDirItemType {
     ditSocket
 };
 
+// Listings run to a million entries, so an item keeps its fields tight: the local name is
+// stored only where it differs from the name, the flags sit together.
 class TIdFTPListItem {
 public:
     TIdFTPListItem() = default;
-    TIdFTPListItem(const TIdFTPListItem&) = default;
-    TIdFTPListItem& operator=(const TIdFTPListItem&) = default;
+    TIdFTPListItem(const TIdFTPListItem& other);
+    TIdFTPListItem& operator=(const TIdFTPListItem& other);
     virtual ~TIdFTPListItem() = default;
 
     // Copies every field the two items have in common (subclasses add theirs).
@@ -34,21 +40,21 @@ public:
     // Also sets LocalFileName while it still equals the old name: an all-capitals
     // name gets a lower-case local variant, any other name is taken unchanged.
     void SetFileName(const std::string& value);
-    const std::string& LocalFileName() const { return FLocalFileName; }
-    void SetLocalFileName(const std::string& value) { FLocalFileName = value; }
+    const std::string& LocalFileName() const { return FLocalFileName ? *FLocalFileName : FFileName; }
+    void SetLocalFileName(const std::string& value);
 
     std::string Data;                 // the raw listing line
     int64_t Size = 0;
-    bool SizeAvail = true;
     TDateTime ModifiedDate = 0;       // local time
     TDateTime ModifiedDateGMT = 0;    // UTC, where the listing gives it
-    bool ModifiedAvail = true;
     TIdDirItemType ItemType = ditFile;
+    bool SizeAvail = true;
+    bool ModifiedAvail = true;
     std::string PermissionDisplay;
 
 private:
     std::string FFileName;
-    std::string FLocalFileName;
+    std::unique_ptr<std::string> FLocalFileName; // null: the same as FFileName
 };
 
 // The items of one listing, in the order of their lines.
@@ -90,9 +96,88 @@ private:
     std::string FDirectoryName;
 };
 
+// The lines of a listing, kept compactly: one text holding every line back to back and
+// the end offset of each, so a line costs its bytes and four more, however short it is
+// (a string per line would cost 32 bytes even for an empty one). Reading a line gives a
+// copy (operator[], iteration) or a view (View).
+class TIdListingLines {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        using reference = std::string;
+        using pointer = void;
+
+        const_iterator() = default;
+        const_iterator(const TIdListingLines* lines, size_t index) : FLines(lines), FIndex(index) {}
+        std::string operator*() const { return (*FLines)[FIndex]; }
+        std::string operator[](difference_type n) const { return (*FLines)[FIndex + n]; }
+        const_iterator& operator++() { ++FIndex; return *this; }
+        const_iterator operator++(int) { const_iterator t = *this; ++FIndex; return t; }
+        const_iterator& operator--() { --FIndex; return *this; }
+        const_iterator operator--(int) { const_iterator t = *this; --FIndex; return t; }
+        const_iterator& operator+=(difference_type n) { FIndex += n; return *this; }
+        const_iterator& operator-=(difference_type n) { FIndex -= n; return *this; }
+        friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+        friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+        friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return static_cast<difference_type>(a.FIndex) - static_cast<difference_type>(b.FIndex);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.FIndex == b.FIndex; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.FIndex <=> b.FIndex; }
+
+    private:
+        const TIdListingLines* FLines = nullptr;
+        size_t FIndex = 0;
+    };
+    using value_type = std::string;
+    using size_type = size_t;
+    using iterator = const_iterator;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    TIdListingLines() = default;
+    // From separate strings (tests, lists built by hand).
+    TIdListingLines(const std::vector<std::string>& lines);
+    TIdListingLines(std::initializer_list<std::string_view> lines);
+
+    size_t size() const { return FEnds.size(); }
+    bool empty() const { return FEnds.empty(); }
+    std::string_view View(size_t index) const
+    {
+        const size_t start = index == 0 ? 0 : FEnds[index - 1];
+        return std::string_view(FText).substr(start, FEnds[index] - start);
+    }
+    std::string operator[](size_t index) const { return std::string(View(index)); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+    void reserve(size_t lines, size_t bytes);
+    void push_back(std::string_view line);
+    void clear();
+    void shrink_to_fit();
+    // Bytes held for the lines (what the two buffers have reserved).
+    size_t MemoryBytes() const { return FText.capacity() + FEnds.capacity() * sizeof(uint32_t); }
+    std::vector<std::string> ToVector() const;
+
+    friend bool operator==(const TIdListingLines& a, const TIdListingLines& b)
+    {
+        return a.FEnds == b.FEnds && a.FText == b.FText;
+    }
+
+private:
+    std::string FText;
+    std::vector<uint32_t> FEnds; // listings are capped far below 4 GiB
+};
+
 // The raw listing: the lines as received, and how they were asked for.
 struct TIdFTPListResult {
-    std::vector<std::string> Lines;
+    TIdListingLines Lines;
     bool Details = false;  // requested with details (LIST, MLSD) rather than NLST
     bool UsedMLSD = false; // the lines are MLSD fact lines
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 void IdCheckListingSize(size_t bytes)
 {
@@ -69,11 +70,11 @@ size_t LineCountHint(std::string_view bytes)
 
 } // namespace
 
-std::vector<std::string> IdSplitListingLines(std::string_view bytes)
+TIdListingLines IdSplitListingLines(std::string_view bytes)
 {
-    std::vector<std::string> lines;
-    lines.reserve(LineCountHint(bytes));
-    ForEachListingLine(bytes, [&](std::string_view line, bool) { lines.emplace_back(line); });
+    TIdListingLines lines;
+    lines.reserve(LineCountHint(bytes), bytes.size());
+    ForEachListingLine(bytes, [&](std::string_view line, bool) { lines.push_back(line); });
     return lines;
 }
 
@@ -133,13 +134,19 @@ TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKi
     result.Details = kind != TIdFTPListKind::NList;
     result.UsedMLSD = kind == TIdFTPListKind::MLSD;
     const bool asUtf8 = utf8 && kind != TIdFTPListKind::MLSD;
-    result.Lines.reserve(LineCountHint(bytes));
-    ForEachListingLine(bytes, [&](std::string_view line, bool ascii) {
-        if (ascii || (asUtf8 && IsValidUtf8(line)))
-            result.Lines.emplace_back(line);
-        else
-            result.Lines.push_back(Latin1ToUtf8(line));
-    });
+    try {
+        // The line ends go, so the bytes are enough unless 8-bit lines grow as UTF-8.
+        result.Lines.reserve(LineCountHint(bytes), bytes.size());
+        ForEachListingLine(bytes, [&](std::string_view line, bool ascii) {
+            if (ascii || (asUtf8 && IsValidUtf8(line)))
+                result.Lines.push_back(line);
+            else
+                result.Lines.push_back(Latin1ToUtf8(line));
+        });
+        result.Lines.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        throw EIdOutOfMemory(IdListingOutOfMemoryText);
+    }
     return result;
 }
 
@@ -161,13 +168,21 @@ TIdFTPListItems& TIdFTPListingState::DirectoryListing()
         FParsed = std::make_unique<TIdFTPListItems>();
     if (OnDirParseStart)
         OnDirParseStart();
-    if (FRaw.Lines.empty()) {
-        FFormat.clear();
-    } else if (FRaw.UsedMLSD) {
-        ParseListing(FRaw.Lines, *FParsed, "MLST");
-    } else {
-        // A listing no parser recognises is simply empty.
-        CheckListParseCapa(FRaw.Lines, *FParsed, FFormat, FParserClass, FSystemDescription, FRaw.Details);
+    try {
+        if (FRaw.Lines.empty()) {
+            FFormat.clear();
+        } else if (FRaw.UsedMLSD) {
+            ParseListing(FRaw.Lines, *FParsed, "MLST");
+        } else {
+            // A listing no parser recognises is simply empty.
+            CheckListParseCapa(FRaw.Lines, *FParsed, FFormat, FParserClass, FSystemDescription, FRaw.Details);
+        }
+    } catch (const std::bad_alloc&) {
+        // Give the half-built items back at once; the raw listing stays for another try.
+        FParsed.reset();
+        FParserClass = nullptr;
+        FFormat = FRaw.UsedMLSD ? "MLST" : "";
+        throw EIdOutOfMemory(IdListingOutOfMemoryText);
     }
     if (OnDirParseEnd)
         OnDirParseEnd();

@@ -25,10 +25,11 @@ constexpr size_t IdMaxListingBytes = size_t(512) * 1024 * 1024;
 void IdCheckListingSize(size_t bytes);
 
 // Splits at CR LF, LF or CR; empty lines inside stay, a final line end adds no line.
-std::vector<std::string> IdSplitListingLines(std::string_view bytes);
+TIdListingLines IdSplitListingLines(std::string_view bytes);
 // Bytes of a listing to the raw listing. LIST / NLST lines are UTF-8 when utf8 is set
 // (a line that is not valid UTF-8 is read as 8-bit instead of being mangled), else
 // 8-bit; MLSD lines are always one byte per character (the fact parser decodes names).
+// Running out of memory raises EIdOutOfMemory.
 TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKind kind);
 
 // The raw listing and its parsed form, as the FTP component keeps them.
@@ -39,7 +40,9 @@ public:
     const TIdFTPListResult& ListResult() const { return FRaw; }
 
     // Parsed on first access after SetListing; later accesses return the same collection.
-    // A parser's exception propagates; the collection then keeps the items made before.
+    // A line a parser cannot read is left out or shown without the fields it lacks.
+    // Running out of memory raises EIdOutOfMemory; the raw listing stays and the next
+    // access parses again.
     TIdFTPListItems& DirectoryListing();
     // "", "MLST" or the identifier of the parser that recognised the listing.
     const std::string& DirectoryFormat() const { return FFormat; }

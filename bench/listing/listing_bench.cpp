@@ -1,7 +1,8 @@
-// Listing speed: parsing generated listings, and fetch-plus-parse against curl's fetch.
+// Listing speed and memory: parsing generated listings, and fetch-plus-parse against curl's fetch.
 #include "IdAllocator.h"
 #include "IdDateTime.h"
 #include "IdFTP.h"
+#include "ListingParseBench.h"
 #include "RealFtpServer.h"
 
 #include <algorithm>
@@ -14,68 +15,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using listingbench::Clock;
+using listingbench::median;
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-std::string makeListing(const std::string& layout, int n)
-{
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::string out;
-    out.reserve(size_t(n) * 80);
-    char line[256];
-    for (int i = 0; i < n; ++i) {
-        const int size = (i * 7919) % 10000000;
-        if (layout == "Unix") {
-            std::snprintf(line, sizeof line, "%s   1 user     group    %9d %s %2d  %s file%06d.txt\r\n",
-                          i % 10 ? "-rw-r--r--" : "drwxr-xr-x", size, months[i % 12], i % 28 + 1,
-                          i % 2 ? "2019" : "10:42", i);
-        } else if (layout == "Windows NT") {
-            if (i % 10)
-                std::snprintf(line, sizeof line, "%02d-%02d-%02d  %02d:%02dPM %20d file%06d.txt\r\n", i % 12 + 1,
-                              i % 28 + 1, i % 100, i % 12 + 1, i % 60, size, i);
-            else
-                std::snprintf(line, sizeof line, "%02d-%02d-%02d  %02d:%02dAM       <DIR>          dir%06d\r\n",
-                              i % 12 + 1, i % 28 + 1, i % 100, i % 12 + 1, i % 60, i);
-        } else {
-            std::snprintf(line, sizeof line, "type=%s;size=%d;modify=2019%02d%02d104200;UNIX.mode=0644; file%06d.txt\r\n",
-                          i % 10 ? "file" : "dir", size, i % 12 + 1, i % 28 + 1, i);
-        }
-        out += line;
-    }
-    return out;
-}
-
-void parseBench(int n, int rounds)
-{
-    TIdFixedNow now(IdEncodeDate(2024, 6, 1) + IdEncodeTime(12, 0, 0, 0));
-    std::printf("parse %d lines, %d rounds (median)\n", n, rounds);
-    for (const std::string layout : {"Unix", "Windows NT", "MLSD"}) {
-        const std::string bytes = makeListing(layout, n);
-        const auto kind = layout == "MLSD" ? TIdFTPListKind::MLSD : TIdFTPListKind::List;
-        std::vector<double> rates;
-        size_t items = 0;
-        std::string format;
-        for (int r = 0; r < rounds + 1; ++r) {
-            const auto t0 = Clock::now();
-            TIdFTPListingState state;
-            state.SetListing(IdDecodeListing(bytes, true, kind), "UNIX Type: L8");
-            items = size_t(state.DirectoryListing().Count());
-            format = state.DirectoryFormat();
-            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            if (r > 0) // the first round warms up
-                rates.push_back(n / s);
-        }
-        std::printf("  %-11s %12.0f lines/s  (%zu items, format \"%s\")\n", layout.c_str(), median(rates), items,
-                    format.c_str());
-    }
-}
 
 double timeCommand(const std::string& cmd)
 {
@@ -153,7 +96,10 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     // As the program and quenfall-ftp do at start: each round reuses the last one's memory.
     IdKeepFreedMemory();
-    parseBench(n, rounds);
+    listingbench::parseSpeed(n, rounds);
+    std::printf("peak memory of decoding and parsing (each in a process of its own)\n");
+    for (const int entries : {100000, 1000000})
+        listingbench::parseMemory(entries);
     fetchBench(n, rounds);
     return 0;
 }

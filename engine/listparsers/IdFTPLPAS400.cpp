@@ -92,7 +92,7 @@ TIdFTPListItem& TIdFTPLPAS400::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdAS400FTPListItem>();
 }
 
-bool TIdFTPLPAS400::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPAS400::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     for (const std::string& line : lines) {
         if (IdIsWhiteLine(line))
@@ -108,7 +108,7 @@ bool TIdFTPLPAS400::ParseLine(TIdFTPListItem& item, const std::string&)
     return ParseAS400(item, GuessOrder(DateColumn(item.Data), DateOrder::MDY));
 }
 
-bool TIdFTPLPAS400::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items)
+bool TIdFTPLPAS400::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items)
 {
     // One server job writes every date of a listing in the same order: the first date
     // that shows its order decides it for the dates that could be read either way.
@@ -123,15 +123,16 @@ bool TIdFTPLPAS400::ParseListing(const TIdFTPListParserClass& self, const TIdStr
             break;
         }
     }
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (line.empty())
             continue;
+        if (&self != &IdFTPListParserClassOf<TIdFTPLPAS400>()) {
+            IdParseListLine(self, items, std::move(line));
+            continue;
+        }
         TIdFTPListItem& item = self.MakeNewItem(items);
         item.Data = line;
-        if (&self == &IdFTPListParserClassOf<TIdFTPLPAS400>())
-            ParseAS400(item, order);
-        else
-            self.ParseLine(item, "");
+        ParseAS400(item, order);
     }
     return true;
 }

@@ -69,7 +69,7 @@ size_t GOS8DateColumn(const TIdStrings& cols)
 
 } // namespace
 
-bool TIdFTPLPGOS7::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPGOS7::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     bool any = false;
     TIdStrings tail;
@@ -83,14 +83,12 @@ bool TIdFTPLPGOS7::CheckListing(const TIdFTPListParserClass&, const TIdStrings& 
     return any;
 }
 
-bool TIdFTPLPGOS7::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items)
+bool TIdFTPLPGOS7::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IdIsWhiteLine(line))
             continue;
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = line;
-        self.ParseLine(item, "");
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }
@@ -116,7 +114,7 @@ TIdFTPListItem& TIdFTPLPGOS8::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdFTPLPGOS8ListItem>();
 }
 
-bool TIdFTPLPGOS8::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPGOS8::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     for (const std::string& line : lines) {
         if (IdIsWhiteLine(line))

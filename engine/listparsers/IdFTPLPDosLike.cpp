@@ -177,7 +177,7 @@ bool ReadWinQVNet(const std::string& line, DosEntry& e)
 
 using Reader = bool (*)(const std::string&, DosEntry&);
 
-bool AllLinesRead(const TIdStrings& lines, Reader read)
+bool AllLinesRead(const TIdListingLines& lines, Reader read)
 {
     return IdPCAllLinesPass(lines, [read](const std::string& line) {
         DosEntry e;
@@ -201,7 +201,7 @@ TIdFTPListItem& TIdFTPLPChameleonNewt::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdChameleonNewtFTPListItem>();
 }
 
-bool TIdFTPLPChameleonNewt::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPChameleonNewt::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return AllLinesRead(lines, &ReadChameleon);
@@ -217,7 +217,7 @@ TIdFTPListItem& TIdFTPLPDistinctTCPIP::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdDistinctTCPIPFTPListItem>();
 }
 
-bool TIdFTPLPDistinctTCPIP::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPDistinctTCPIP::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return AllLinesRead(lines, &ReadDistinct);
@@ -240,7 +240,7 @@ TIdFTPListItem& TIdFTPLPOS2::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdOS2FTPListItem>();
 }
 
-bool TIdFTPLPOS2::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPOS2::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return AllLinesRead(lines, &ReadOS2);
 }
@@ -261,7 +261,7 @@ TIdFTPListItem& TIdFTPLPSuperTCP::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdSuperTCPFTPListItem>();
 }
 
-bool TIdFTPLPSuperTCP::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPSuperTCP::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return AllLinesRead(lines, &ReadSuperTCP);
 }
@@ -276,7 +276,7 @@ TIdFTPListItem& TIdFTPLPWinQVNet::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdWinQVNetFTPListItem>();
 }
 
-bool TIdFTPLPWinQVNet::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPWinQVNet::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return AllLinesRead(lines, &ReadWinQVNet);
 }

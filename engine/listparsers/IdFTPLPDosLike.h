@@ -39,7 +39,7 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "NetManage Chameleon/Newt"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
@@ -49,7 +49,7 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "Distinct TCP/IP"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
@@ -59,7 +59,7 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "OS/2"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
@@ -69,7 +69,7 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "SuperTCP"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
@@ -79,6 +79,6 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "WinQVT/NET"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };

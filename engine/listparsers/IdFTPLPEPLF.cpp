@@ -5,7 +5,7 @@ TIdFTPListItem& TIdFTPLPEPLF::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdAEPLFFTPListItem>();
 }
 
-bool TIdFTPLPEPLF::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPEPLF::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     if (lines.empty())
         return false;

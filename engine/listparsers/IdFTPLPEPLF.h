@@ -15,6 +15,6 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "EPLF"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };

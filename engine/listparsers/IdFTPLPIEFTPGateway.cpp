@@ -89,7 +89,7 @@ TIdFTPListItem& TIdFTPLPIEFTPGatewayLSShort::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdIEFTPGatewayLsShortListItem>();
 }
 
-bool TIdFTPLPIEFTPGatewayLSShort::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines,
+bool TIdFTPLPIEFTPGatewayLSShort::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                                const std::string&, bool)
 {
     bool any = false;
@@ -110,7 +110,7 @@ TIdFTPListItem& TIdFTPLPIEFTPGatewayLSFileName::MakeNewItem(TIdFTPListItems& ite
     return items.AddItem<TIdIEFTPGatewayLsFileNameListItem>();
 }
 
-bool TIdFTPLPIEFTPGatewayLSFileName::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines,
+bool TIdFTPLPIEFTPGatewayLSFileName::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                                   const std::string&, bool)
 {
     bool any = false;

@@ -63,7 +63,7 @@ TIdFTPListItem& TIdFTPLPKA9Q::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdKA9QFTPListItem>();
 }
 
-bool TIdFTPLPKA9Q::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPKA9Q::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     for (const std::string& line : lines) {
         if (IdIsWhiteLine(line) || IsRuleLine(line))
@@ -91,7 +91,7 @@ bool TIdFTPLPKA9Q::IsFooter(const std::string& line)
     return w == "files." || w == "file." || w == "files" || w == "file";
 }
 
-bool TIdFTPLPKA9Q::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items)
+bool TIdFTPLPKA9Q::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items)
 {
     for (const std::string& line : lines) {
         if (IdIsWhiteLine(line) || IsRuleLine(line) || IsFooter(line))
@@ -100,9 +100,7 @@ bool TIdFTPLPKA9Q::ParseListing(const TIdFTPListParserClass& self, const TIdStri
         if (!SplitEntries(line, entries))
             entries = {line}; // not understood: one item with what can be read
         for (const std::string& entry : entries) {
-            TIdFTPListItem& item = self.MakeNewItem(items);
-            item.Data = entry;
-            self.ParseLine(item, "");
+            IdParseListLine(self, items, entry);
         }
     }
     return true;

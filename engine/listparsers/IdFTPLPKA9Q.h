@@ -16,9 +16,9 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "KA9Q"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
     // One item per entry, so a line holding two entries gives two items.
-    static bool ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+    static bool ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
     static bool IsFooter(const std::string& line);
 };

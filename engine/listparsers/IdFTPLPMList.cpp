@@ -1,5 +1,7 @@
 #include "IdFTPLPMList.h"
 
+#include "IdFTPListErrors.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
@@ -118,6 +120,17 @@ TDateTime MLSToGMTDateTime(std::string_view value)
            IdEncodeTime(PartOf(digits, 8, 2), PartOf(digits, 10, 2), PartOf(digits, 12, 2), msec);
 }
 
+// As MLSToGMTDateTime; an impossible time stamp answers false instead of raising.
+bool TryMLSToGMTDateTime(std::string_view value, TDateTime& out)
+{
+    try {
+        out = MLSToGMTDateTime(value);
+        return true;
+    } catch (const EIdConvertError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 TDateTime IdFTPMLSToGMTDateTime(const std::string& value)
@@ -173,21 +186,20 @@ bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
     }
 
     const std::string_view* modify = Fact(facts, "MODIFY");
-    if (modify && !modify->empty()) {
-        item.ModifiedDateGMT = MLSToGMTDateTime(*modify);
+    // An impossible time stamp leaves that date unavailable; the entry stays.
+    if (modify && !modify->empty() && TryMLSToGMTDateTime(*modify, item.ModifiedDateGMT)) {
         item.ModifiedDate = IdUTCToLocal(item.ModifiedDateGMT);
         item.ModifiedAvail = true;
     } else {
+        item.ModifiedDateGMT = 0;
         item.ModifiedAvail = false;
     }
-    if (const std::string_view* create = Fact(facts, "CREATE"); create && !create->empty()) {
-        item.CreationDateGMT = MLSToGMTDateTime(*create);
+    if (const std::string_view* create = Fact(facts, "CREATE");
+        create && !create->empty() && TryMLSToGMTDateTime(*create, item.CreationDateGMT))
         item.CreationDate = IdUTCToLocal(item.CreationDateGMT);
-    }
-    if (const std::string_view* access = Fact(facts, "WINDOWS.LASTACCESSTIME"); access && !access->empty()) {
-        item.LastAccessDateGMT = MLSToGMTDateTime(*access);
+    if (const std::string_view* access = Fact(facts, "WINDOWS.LASTACCESSTIME");
+        access && !access->empty() && TryMLSToGMTDateTime(*access, item.LastAccessDateGMT))
         item.LastAccessDate = IdUTCToLocal(item.LastAccessDateGMT);
-    }
 
     item.SizeAvail = false;
     const std::string_view* size = Fact(facts, "SIZE");

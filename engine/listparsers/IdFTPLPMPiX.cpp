@@ -26,7 +26,7 @@ bool TIdFTPLPMPiXBase::IsSecondHeaderLine(const std::string& line)
     return QfContainsAll(line, {"@", "not", "found"});
 }
 
-bool TIdFTPLPMPiXBase::IsSecondHeader(const TIdStrings& lines)
+bool TIdFTPLPMPiXBase::IsSecondHeader(const TIdListingLines& lines)
 {
     for (const std::string& line : lines)
         if (IsSecondHeaderLine(line))
@@ -34,7 +34,7 @@ bool TIdFTPLPMPiXBase::IsSecondHeader(const TIdStrings& lines)
     return false;
 }
 
-bool TIdFTPLPMPiXBase::CheckHeaders(const TIdStrings& lines, bool (*firstHeader)(const std::string&))
+bool TIdFTPLPMPiXBase::CheckHeaders(const TIdListingLines& lines, bool (*firstHeader)(const std::string&))
 {
     for (const std::string& line : lines)
         if (!IdIsWhiteLine(line) && !IsRuleLine(line))
@@ -96,7 +96,7 @@ bool TIdFTPLPMPiX::IsHeader(const std::string& line)
     return IsFirstHeader(line) || IsSecondHeaderLine(line);
 }
 
-bool TIdFTPLPMPiX::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPMPiX::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return CheckHeaders(lines, &IsFirstHeader);
 }
@@ -132,7 +132,7 @@ bool TIdFTPLPMPiXWithPOSIX::IsHeader(const std::string& line)
     return IsFirstHeader(line) || IsSecondHeaderLine(line);
 }
 
-bool TIdFTPLPMPiXWithPOSIX::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPMPiXWithPOSIX::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return CheckHeaders(lines, &IsFirstHeader);

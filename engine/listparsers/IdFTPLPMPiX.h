@@ -26,12 +26,12 @@ class TIdFTPLPMPiXBase : public TIdFTPListBaseHeader {
 public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     // The second header line ("SIZE TYP EOF LIMIT ...") or the no-files message is present.
-    static bool IsSecondHeader(const TIdStrings& lines);
+    static bool IsSecondHeader(const TIdListingLines& lines);
     static bool IsSecondHeaderLine(const std::string& line);
 
 protected:
     // The first non-white line passes firstHeader and a second header follows somewhere.
-    static bool CheckHeaders(const TIdStrings& lines, bool (*firstHeader)(const std::string&));
+    static bool CheckHeaders(const TIdListingLines& lines, bool (*firstHeader)(const std::string&));
     // Reads the columns from the record size on; answers how many columns it used (0: none).
     static size_t ReadRecordColumns(TIdMPiXFTPListItem& item, const TIdStrings& cols, size_t at);
     // Index of the record size column ("128W", "80B"), or npos.
@@ -42,7 +42,7 @@ class TIdFTPLPMPiX : public TIdFTPLPMPiXBase {
 public:
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "LISTF"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
     static bool IsFirstHeader(const std::string& line);
     static bool IsHeader(const std::string& line);
@@ -54,7 +54,7 @@ class TIdFTPLPMPiXWithPOSIX : public TIdFTPLPMPiXBase {
 public:
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "With POSIX"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
     static bool IsFirstHeader(const std::string& line);
     static bool IsHeader(const std::string& line);

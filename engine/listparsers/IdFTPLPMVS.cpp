@@ -32,7 +32,8 @@ bool IsHex(const std::string& s)
 }
 
 // The referred date: fields split at "/", a missing or unreadable field taking today's.
-TDateTime MVSReferredDate(const std::string& text)
+// An impossible date answers false: the entry stays, its date unavailable.
+bool MVSReferredDate(const std::string& text, TDateTime& out)
 {
     const TIdDateTimeParts today = IdDecodeDateTime(IdNow());
     std::string rest = text;
@@ -54,9 +55,8 @@ TDateTime MVSReferredDate(const std::string& text)
     }
     if (year >= 0 && year < 1000)
         year = IdCompleteYear(static_cast<int>(year));
-    // An impossible date is an error of the listing; it reaches the caller.
     const auto clamp = [](int64_t v) { return v < -1 || v > 99999 ? -1 : static_cast<int>(v); };
-    return IdEncodeDate(clamp(year), clamp(month), clamp(day));
+    return IdTryEncodeDate(clamp(year), clamp(month), clamp(day), out);
 }
 
 } // namespace
@@ -105,8 +105,7 @@ bool TIdFTPLPMVS::ParseLine(TIdFTPListItem& item, const std::string&)
                 words.insert(words.begin() + 3, words[2].substr(10));
                 words[2].resize(10);
             }
-            item.ModifiedDate = MVSReferredDate(words[2]);
-            item.ModifiedAvail = true;
+            item.ModifiedAvail = MVSReferredDate(words[2], item.ModifiedDate);
         }
         if (mvs) {
             if (words.size() >= 4)
@@ -206,7 +205,7 @@ bool IsJES1Line(const std::string& line)
 
 } // namespace
 
-bool TIdFTPLPMVSJESInterface1::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines,
+bool TIdFTPLPMVSJESInterface1::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                             const std::string&, bool)
 {
     bool any = false;
@@ -220,15 +219,13 @@ bool TIdFTPLPMVSJESInterface1::CheckListing(const TIdFTPListParserClass&, const 
     return any;
 }
 
-bool TIdFTPLPMVSJESInterface1::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPLPMVSJESInterface1::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                             TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IdIsWhiteLine(line) || IsMVS_JESNoJobsMsg(line))
             continue;
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = line;
-        self.ParseLine(item, "");
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }
@@ -265,7 +262,7 @@ bool TIdFTPLPMVSJESInterface2::IsMVS_JESIntF2Header(const std::string& line)
            cols[3] == "STATUS" && cols[4] == "CLASS";
 }
 
-bool TIdFTPLPMVSJESInterface2::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines,
+bool TIdFTPLPMVSJESInterface2::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                             const std::string&, bool)
 {
     for (const std::string& line : lines)
@@ -291,15 +288,13 @@ bool IsJES2Frame(const std::string& line)
 
 } // namespace
 
-bool TIdFTPLPMVSJESInterface2::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPLPMVSJESInterface2::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                             TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IsJES2Frame(line))
             continue;
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = line;
-        self.ParseLine(item, "");
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // dates with month names, and the time of day beside them.
 #pragma once
 
+#include "IdFTPListTypes.h"
 #include "IdFTPListUtils.h"
 
 #include <string>
@@ -98,7 +99,7 @@ inline std::string AfterColumns(const std::string& line, size_t n)
 }
 
 // The first line of a listing that is not blank (empty when there is none).
-inline std::string FirstLine(const TIdStrings& lines)
+inline std::string FirstLine(const TIdListingLines& lines)
 {
     for (const std::string& line : lines)
         if (!IdIsWhiteLine(line))

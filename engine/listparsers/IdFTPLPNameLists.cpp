@@ -7,7 +7,7 @@ TIdFTPListItem& TIdFTPLPCiscoIOS::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdCiscoIOSFTPListItem>();
 }
 
-bool TIdFTPLPCiscoIOS::CheckListing(const TIdFTPListParserClass&, const TIdStrings&, const std::string& sysDescript,
+bool TIdFTPLPCiscoIOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&, const std::string& sysDescript,
                                     bool)
 {
     return IdTextStartsNoCase(sysDescript, "Cisco IOS ");
@@ -18,7 +18,7 @@ TIdFTPListItem& TIdFTPLPNCSAforMACOS::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdNCSAforMACOSFTPListItem>();
 }
 
-bool TIdFTPLPNCSAforMACOS::CheckListing(const TIdFTPListParserClass&, const TIdStrings&,
+bool TIdFTPLPNCSAforMACOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&,
                                         const std::string& sysDescript, bool)
 {
     return sysDescript == "MAC NCSA" || IdTextStartsNoCase(sysDescript, " MAC-OS TCP/Connect");

@@ -159,7 +159,7 @@ TIdFTPListItem& TIdFTPLPNovellNetware::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdNovellNetwareFTPListItem>();
 }
 
-bool TIdFTPLPNovellNetware::CheckFirstEntry(const TIdStrings& lines, bool (*lineTest)(const std::string&))
+bool TIdFTPLPNovellNetware::CheckFirstEntry(const TIdListingLines& lines, bool (*lineTest)(const std::string&))
 {
     if (lines.empty())
         return false;
@@ -180,13 +180,13 @@ bool TIdFTPLPNovellNetware::IsNetwareLine(const std::string& line)
     return IdSplitColumns(line).size() >= 8 && NetwareDateWithTime(NetwareWords(line));
 }
 
-bool TIdFTPLPNovellNetware::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPNovellNetware::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return CheckFirstEntry(lines, &IsNetwareLine);
 }
 
-bool TIdFTPLPNovellNetware::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPLPNovellNetware::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                          TIdFTPListItems& items)
 {
     TIdStrings entries;
@@ -277,7 +277,7 @@ bool TIdFTPLPHellSoft::IsHellSoftLine(const std::string& line)
     return IdPCIsClock(w[4], false) || (IdIsNumber(w[4]) && w[4].size() == 4);
 }
 
-bool TIdFTPLPHellSoft::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPHellSoft::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return CheckFirstEntry(lines, &IsHellSoftLine);
 }
@@ -289,7 +289,7 @@ TIdFTPListItem& TIdFTPLPNetwarePSUDos::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdNovellPSU_DOSFTPListItem>();
 }
 
-bool TIdFTPLPNetwarePSUDos::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPNetwarePSUDos::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return IdPCAllLinesPass(
@@ -328,7 +328,7 @@ TIdFTPListItem& TIdFTPLPNetwarePSUNFS::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdNovellPSU_NFSFTPListItem>();
 }
 
-bool TIdFTPLPNetwarePSUNFS::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPNetwarePSUNFS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return IdPCAllLinesPass(

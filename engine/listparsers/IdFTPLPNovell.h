@@ -32,12 +32,12 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "Novell Netware"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
     // Total lines are no entries.
-    static bool ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+    static bool ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
     // The first line, or the second after a total line, passes the line test.
-    static bool CheckFirstEntry(const TIdStrings& lines, bool (*lineTest)(const std::string&));
+    static bool CheckFirstEntry(const TIdListingLines& lines, bool (*lineTest)(const std::string&));
     static bool IsNetwareLine(const std::string& line);
 };
 
@@ -45,7 +45,7 @@ class TIdFTPLPHellSoft : public TIdFTPLPNovellNetware {
 public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static std::string GetIdent() { return "Hellsoft"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
     static bool IsHellSoftLine(const std::string& line);
 };
@@ -55,7 +55,7 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "Novell Netware Print Services for Unix:  DOS Namespace"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
@@ -64,6 +64,6 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "Novell Netware Print Services for Unix:  NFS Namespace"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };

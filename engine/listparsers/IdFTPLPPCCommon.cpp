@@ -80,7 +80,7 @@ std::string IdPCTextAfterColumns(const std::string& line, size_t n)
     return IdLTrim(rest);
 }
 
-bool IdPCAllLinesPass(const TIdStrings& lines, const std::function<bool(const std::string&)>& test,
+bool IdPCAllLinesPass(const TIdListingLines& lines, const std::function<bool(const std::string&)>& test,
                       const std::function<bool(const std::string&)>& skip)
 {
     bool tested = false;

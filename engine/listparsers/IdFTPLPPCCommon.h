@@ -20,7 +20,7 @@ void IdPCSetModified(TIdFTPListItem& item, int year, int month, int day, TDateTi
 std::string IdPCTextAfterColumns(const std::string& line, size_t n);
 // Every line that is not white passes test (lines for which skip answers true are
 // passed over), and at least one line was tested.
-bool IdPCAllLinesPass(const TIdStrings& lines, const std::function<bool(const std::string&)>& test,
+bool IdPCAllLinesPass(const TIdListingLines& lines, const std::function<bool(const std::string&)>& test,
                       const std::function<bool(const std::string&)>& skip = {});
 // The number of a size column with thousands separators ("1,234"); -1 when none.
 int64_t IdPCSizeOf(const std::string& text);

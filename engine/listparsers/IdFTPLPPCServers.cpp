@@ -116,7 +116,7 @@ bool TIdFTPLPNCSAforDOS::IsFooter(const std::string& line)
     return !first.empty() && first.find_first_not_of('-') == npos && !IsRuleLine(line);
 }
 
-bool TIdFTPLPNCSAforDOS::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPNCSAforDOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                       bool)
 {
     return IdPCAllLinesPass(lines, &IsNCSALine, [](const std::string& line) {
@@ -149,7 +149,7 @@ TIdFTPListItem& TIdFTPLPPCTCPNet::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdPCTCPFTPListItem>();
 }
 
-bool TIdFTPLPPCTCPNet::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPPCTCPNet::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return IdPCAllLinesPass(lines, [](const std::string& line) {
         TIdStrings c;
@@ -186,7 +186,7 @@ TIdFTPListItem& TIdFTPLPPCNFSD::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdPCNFSDFTPListItem>();
 }
 
-bool TIdFTPLPPCNFSD::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPPCNFSD::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     for (const std::string& line : lines)
         if (IsPCNFSDLine(line))
@@ -194,7 +194,7 @@ bool TIdFTPLPPCNFSD::CheckListing(const TIdFTPListParserClass&, const TIdStrings
     return false;
 }
 
-bool TIdFTPLPPCNFSD::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPLPPCNFSD::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                   TIdFTPListItems& items)
 {
     // A line of blanks holds no entry (its time column would be empty).

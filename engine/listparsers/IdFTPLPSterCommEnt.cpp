@@ -94,7 +94,7 @@ bool TIdFTPLPSterComEntBase::IsFooter(const std::string& line)
     return QfContainsAll(upper, {"TOTAL NUMBER OF ", " BATCH", "LISTED:"});
 }
 
-bool TIdFTPLPSterComEntBase::AllEntries(const TIdStrings& lines, bool (*test)(const std::string&))
+bool TIdFTPLPSterComEntBase::AllEntries(const TIdListingLines& lines, bool (*test)(const std::string&))
 {
     bool any = false;
     for (const std::string& line : lines) {
@@ -114,7 +114,7 @@ TIdFTPListItem& TIdFTPLPSterCommEntUx::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdSterCommEntUxFTPListItem>();
 }
 
-bool TIdFTPLPSterCommEntUx::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPSterCommEntUx::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return AllEntries(lines, &IsUxLine);
@@ -133,7 +133,7 @@ TIdFTPListItem& TIdFTPLPSterCommEntUxNS::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdSterCommEntUxNSFTPListItem>();
 }
 
-bool TIdFTPLPSterCommEntUxNS::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines,
+bool TIdFTPLPSterCommEntUxNS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                            const std::string&, bool)
 {
     return AllEntries(lines, &IsUxNSLine);
@@ -152,7 +152,7 @@ TIdFTPListItem& TIdFTPLPSterCommEntUxRoot::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdSterCommEntUxRootFTPListItem>();
 }
 
-bool TIdFTPLPSterCommEntUxRoot::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines,
+bool TIdFTPLPSterCommEntUxRoot::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                              const std::string&, bool)
 {
     // The mailbox lines alone look like too many other things; the count line must be there.

@@ -38,7 +38,7 @@ public:
 
 protected:
     // Every line that is neither white nor a footer passes test, and there is one.
-    static bool AllEntries(const TIdStrings& lines, bool (*test)(const std::string&));
+    static bool AllEntries(const TIdListingLines& lines, bool (*test)(const std::string&));
 };
 
 class TIdFTPLPSterCommEntUx : public TIdFTPLPSterComEntBase {
@@ -46,7 +46,7 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "CONNECT:Enterprise for UNIX"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
@@ -55,7 +55,7 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "CONNECT:Enterprise for UNIX$$"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
@@ -64,6 +64,6 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "CONNECT:Enterprise for UNIX ROOT"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };

@@ -24,7 +24,7 @@ TIdFTPListItem& TIdFTPLPSterCommExpOS390::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdSterCommExpOS390FTPListItem>();
 }
 
-bool TIdFTPLPSterCommExpOS390::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines,
+bool TIdFTPLPSterCommExpOS390::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                             const std::string&, bool)
 {
     for (const std::string& line : lines) {
@@ -35,15 +35,13 @@ bool TIdFTPLPSterCommExpOS390::CheckListing(const TIdFTPListParserClass&, const 
     return false;
 }
 
-bool TIdFTPLPSterCommExpOS390::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPLPSterCommExpOS390::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                             TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IdIsWhiteLine(line) || IdIsTotalLine(line))
             continue;
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = line;
-        self.ParseLine(item, "");
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }

@@ -30,7 +30,7 @@ bool TIdFTPLPStratusVOS::IsSectionLine(const std::string& line)
     return t.starts_with("Files: ") || t.starts_with("Dirs: ") || t.starts_with("Links: ");
 }
 
-bool TIdFTPLPStratusVOS::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPStratusVOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                       bool)
 {
     for (const std::string& line : lines)
@@ -39,23 +39,21 @@ bool TIdFTPLPStratusVOS::CheckListing(const TIdFTPListParserClass&, const TIdStr
     return false;
 }
 
-bool TIdFTPLPStratusVOS::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPLPStratusVOS::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                       TIdFTPListItems& items)
 {
     // The section tells files from directories; the line alone does not.
     bool dirs = false;
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IdIsWhiteLine(line))
             continue;
         if (IsSectionLine(line)) {
             dirs = IdLTrim(line).starts_with("Dirs:");
             continue;
         }
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = line;
-        self.ParseLine(item, "");
-        if (dirs && item.ItemType == ditFile)
-            item.ItemType = ditDirectory;
+        TIdFTPListItem* item = IdParseListLine(self, items, std::move(line)).item;
+        if (item && dirs && item->ItemType == ditFile)
+            item->ItemType = ditDirectory;
     }
     return true;
 }

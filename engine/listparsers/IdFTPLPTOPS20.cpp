@@ -49,7 +49,7 @@ bool TIdFTPLPTOPS20::IsDirHeader(const std::string& line)
     return open != std::string::npos && open > 0 && t.ends_with(">") && t.find(' ') == std::string::npos;
 }
 
-bool TIdFTPLPTOPS20::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines,
+bool TIdFTPLPTOPS20::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                   const std::string& sysDescript, bool)
 {
     if (IdUpperCase(sysDescript).find("TOPS20") != std::string::npos)
@@ -67,15 +67,13 @@ bool TIdFTPLPTOPS20::CheckListing(const TIdFTPListParserClass&, const TIdStrings
     return any;
 }
 
-bool TIdFTPLPTOPS20::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPLPTOPS20::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                   TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (IdIsWhiteLine(line) || IsDirHeader(line) || IdIsTotalLine(IdTrimText(line)))
             continue;
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = line;
-        self.ParseLine(item, "");
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }

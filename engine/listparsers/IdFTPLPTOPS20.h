@@ -20,10 +20,10 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "TOPS20"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
     // Drops the directory header line and summary lines.
-    static bool ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+    static bool ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
     // "PS:<ANONYMOUS>"
     static bool IsDirHeader(const std::string& line);
 };

@@ -23,7 +23,7 @@ bool TIdFTPLPTSXPlus::IsFooter(const std::string& line)
            close != std::string::npos;
 }
 
-bool TIdFTPLPTSXPlus::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPTSXPlus::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     // The listing has to end with its summary lines (white lines aside).
     bool footer = false;

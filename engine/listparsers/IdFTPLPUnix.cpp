@@ -13,9 +13,6 @@ namespace {
 const char* const kMonthSuffixes[] = {"\xEC\x9B\x94" /* 월 */, "\xEB\xBF\xB9" /* 뿹 */, "\xE8\xB2\x8E" /* 貎 */};
 const char* const kDaySuffixes[] = {"\xEC\x9D\xBC" /* 일 */, "\xE9\x8F\xBA" /* 鏺 */};
 const char* const kYearSuffix = "\xE9\x91\x8E"; /* 鑎 */
-const char* const kYearMarker = "\xE5\xB9\xB4"; /* 年 */
-const char* const kMonthMarker = "\xE6\x9C\x88"; /* 月 */
-const char* const kDayMarker = "\xE6\x97\xA5"; /* 日 */
 
 void DropSuffix(std::string_view& s, std::string_view suffix)
 {
@@ -53,25 +50,22 @@ bool IsBlankLine(const std::string& line)
 
 int ToInt(int64_t v)
 {
-    if (v < INT_MIN || v > INT_MAX)
-        throw EIdConvertError("Invalid argument to date encode");
-    return static_cast<int>(v);
+    return v < INT_MIN || v > INT_MAX ? -1 : static_cast<int>(v);
 }
 
-TDateTime FormDateTime(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
-                       int64_t msec)
+// False for a date or time no calendar has; the entry then shows no date.
+bool FormDateTime(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+                  int64_t msec, TDateTime& out)
 {
     // Listings show 29 February of years without one (a guessed year, mostly).
     if (month == 2 && day == 29 && year >= 1 && year <= 9999 && !IdIsLeapYear(static_cast<int>(year)))
         day = 28;
-    return IdEncodeDate(ToInt(year), ToInt(month), ToInt(day)) +
-           IdEncodeTime(ToInt(hour), ToInt(minute), ToInt(second), ToInt(msec));
-}
-
-std::string TwoDigits(int64_t v)
-{
-    std::string s = std::to_string(v);
-    return s.size() < 2 ? "0" + s : s;
+    TDateTime date, time;
+    if (!IdTryEncodeDate(ToInt(year), ToInt(month), ToInt(day), date) ||
+        !IdTryEncodeTime(ToInt(hour), ToInt(minute), ToInt(second), ToInt(msec), time))
+        return false;
+    out = date + time;
+    return true;
 }
 
 // What a line gave, before it becomes the item's fields.
@@ -80,6 +74,7 @@ struct UnixParts {
     std::string_view ownerPerm, groupPerm, otherPerm, linkCount, owner, group, size, lead1, lead2, name;
     int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     bool yearInferred = false;
+    bool dateKnown = true; // false: the date columns held no readable date
 };
 
 bool IsDigits(std::string_view s, size_t maxLen)
@@ -106,6 +101,96 @@ bool IsAsciiLetters(std::string_view s)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
             return false;
     return !s.empty();
+}
+
+// East Asian date columns: numbers each followed by a marker, "2021年", "12月", "24日"
+// (Korean 년, 월, 일), alone or run together ("2021年12月24日").
+struct CJKDate {
+    int64_t year = -1, month = -1, day = -1;
+};
+
+const struct {
+    const char* marker;
+    char field;
+} kCJKMarkers[] = {{"\xE5\xB9\xB4", 'Y'} /* 年 */, {"\xE6\x9C\x88", 'M'} /* 月 */, {"\xE6\x97\xA5", 'D'} /* 日 */,
+                   {"\xEB\x85\x84", 'Y'} /* 년 */, {"\xEC\x9B\x94", 'M'} /* 월 */, {"\xEC\x9D\xBC", 'D'} /* 일 */};
+
+// Adds the fields of one column to date; false (date unchanged) unless the whole column is
+// marked numbers and no field comes twice.
+bool ReadCJKColumn(std::string_view col, CJKDate& date)
+{
+    CJKDate d = date;
+    bool any = false;
+    while (!col.empty()) {
+        size_t digits = 0;
+        while (digits < col.size() && digits < 5 && col[digits] >= '0' && col[digits] <= '9')
+            ++digits;
+        if (digits == 0)
+            return false;
+        const int64_t value = DigitsValue(col.substr(0, digits));
+        col.remove_prefix(digits);
+        char field = 0;
+        for (const auto& m : kCJKMarkers) {
+            if (col.starts_with(m.marker)) {
+                field = m.field;
+                col.remove_prefix(std::strlen(m.marker));
+                break;
+            }
+        }
+        int64_t* slot = field == 'Y' ? &d.year : field == 'M' ? &d.month : field == 'D' ? &d.day : nullptr;
+        if (!slot || *slot >= 0)
+            return false;
+        *slot = value;
+        any = true;
+    }
+    if (any)
+        date = d;
+    return any;
+}
+
+bool IsClockTime(std::string_view col)
+{
+    const size_t colon = col.find(':');
+    return colon != std::string_view::npos && IsDigits(col.substr(0, colon), 2) &&
+           IsDigits(col.substr(colon + 1), 2);
+}
+
+// Reads East Asian date columns at the start of rest: the marked columns, a plain day after
+// a marked month ("12月 24 10:30"), then a time or, where the year is missing, a plain year.
+// False (rest unchanged) when rest does not start with a marked column.
+bool ReadCJKDate(std::string_view& rest, CJKDate& date, std::string_view& timeText)
+{
+    std::string_view r = rest;
+    if (!ReadCJKColumn(IdPeekColumnView(r), date))
+        return false;
+    IdFetchColumnView(r);
+    for (int n = 0; n < 2; ++n) {
+        const std::string_view col = IdPeekColumnView(r);
+        if (ReadCJKColumn(col, date)) {
+            IdFetchColumnView(r);
+        } else if (date.month >= 0 && date.day < 0 && IsDigits(col, 2)) {
+            date.day = DigitsValue(col);
+            IdFetchColumnView(r);
+        } else {
+            break;
+        }
+    }
+    const std::string_view next = IdPeekColumnView(r);
+    if (IsClockTime(next)) {
+        timeText = IdFetchColumnView(r);
+    } else if (date.year < 0 && IsDigits(next, 4)) {
+        date.year = DigitsValue(IdFetchColumnView(r));
+        if (IsClockTime(IdPeekColumnView(r)))
+            timeText = IdFetchColumnView(r);
+    }
+    rest = r;
+    return true;
+}
+
+std::string TwoDigits(int64_t v)
+{
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
 }
 
 int MonthOfColumn(std::string_view col)
@@ -210,18 +295,22 @@ void SetUnixItem(TIdUnixFTPListItem& item, const std::string& line, const std::s
     int64_t& year = p.year;
     const int64_t month = p.month, day = p.day, hour = p.hour, minute = p.minute, second = p.second,
                   msec = p.msec;
-    item.ModifiedDate = FormDateTime(year, month, day, hour, minute, second, msec);
+    item.ModifiedAvail = p.dateKnown && FormDateTime(year, month, day, hour, minute, second, msec, item.ModifiedDate);
+    if (!item.ModifiedAvail)
+        item.ModifiedDate = 0;
     // A guessed year that put the entry far in the past: the server's clock may run ahead of
     // ours, so an entry up to a week "in the future" belongs to this year after all.
-    if (p.yearInferred && year < now.Year && item.ModifiedDate < nowValue - 90) {
+    if (item.ModifiedAvail && p.yearInferred && year < now.Year && item.ModifiedDate < nowValue - 90) {
         const std::string y = std::to_string(year), m = std::to_string(month), dd = TwoDigits(day);
         const std::string mon = month >= 1 && month <= 12 ? IdEnglishMonths[month - 1] : "";
         const bool yearShown = IdTextContains(line, m + "  " + y) || IdTextContains(line, m + " " + dd + "  " + y) ||
                                (!mon.empty() && (IdTextContains(line, mon + "  " + y) ||
                                                  IdTextContains(line, mon + " " + dd + "  " + y)));
-        if (!yearShown && FormDateTime(year + 1, month, day, hour, minute, second, msec) <= nowValue + 7) {
+        TDateTime next;
+        if (!yearShown && FormDateTime(year + 1, month, day, hour, minute, second, msec, next) &&
+            next <= nowValue + 7) {
             ++year;
-            item.ModifiedDate = FormDateTime(year, month, day, hour, minute, second, msec);
+            item.ModifiedDate = next;
         }
     }
 
@@ -304,7 +393,7 @@ bool TIdFTPLPUnix::InternelChkUnix(const std::string& line)
     return false;
 }
 
-bool TIdFTPLPUnix::CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPUnix::CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, const std::string&,
                                 bool)
 {
     const bool unitree = self.GetIdent() == "Unitree";
@@ -319,11 +408,11 @@ bool TIdFTPLPUnix::CheckListing(const TIdFTPListParserClass& self, const TIdStri
     return false;
 }
 
-bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                 TIdFTPListItems& items)
 {
     std::string path; // banner of the sub-directory in a recursive listing
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         // A line starting with a printable ASCII character other than / T G I and not ending in
         // ":" is neither blank, a total line, an ls error, a banner nor a folder name.
         const unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
@@ -336,16 +425,8 @@ bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdStri
             path = line.substr(0, line.size() - 1);
             continue;
         }
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = line;
-        bool ok;
-        try {
-            ok = self.ParseLine(item, path);
-        } catch (...) {
-            items.Delete(items.Count() - 1); // keep only the items made before the failure
-            throw;
-        }
-        if (!ok) {
+        const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
+        if (parsed.item && !parsed.accepted) {
             items.Delete(items.Count() - 1);
             return false;
         }
@@ -375,10 +456,11 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
     }
     int64_t year = now.Year, month = now.Month, day = now.Day;
     int64_t hour = now.Hour, minute = now.Minute, second = now.Second, msec = now.MSec;
-    bool yearFromLine = false, yearInferred = false;
+    bool yearFromLine = false, yearInferred = false, dateKnown = true;
 
     // rest views line, or one of these when a column had to be rewritten.
     std::string_view rest = line;
+    std::string_view afterSize; // what follows the size column, should no date be found there
     std::string spliced, dateColumn;
     std::string owner, group, linkCount, sizeText, lead1, lead2, typeLetter, timeText;
     std::string ownerPerm, groupPerm, otherPerm;
@@ -449,10 +531,20 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
                     break;
                 owner = formerOwner;
                 group.clear();
+                // The size is the number right before the date; a number before it is part
+                // of the group name.
+                const auto groupNumber = [&rest] {
+                    std::string_view r = rest;
+                    if (!IdIsNumber(IdFetchColumnView(r)))
+                        return false;
+                    const std::string_view after = IdPeekColumnView(r);
+                    CJKDate d;
+                    return IdMonthOfName(after) != 0 || ReadCJKColumn(after, d);
+                };
                 do {
                     group += " " + sizeText;
                     sizeText = IdFetchColumnView(rest);
-                } while (!IdIsNumber(sizeText) && !(sizeText.empty() && rest.empty()));
+                } while ((!IdIsNumber(sizeText) || groupNumber()) && !(sizeText.empty() && rest.empty()));
                 group.erase(0, 1);
                 break;
             }
@@ -473,21 +565,23 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             break;
         }
         case 7: {
-            bool yearFirst = false;
-            if (IdTextContains(rest, kYearMarker)) {
-                year = IdNumberOrRaise(IdFetchToView(rest, kYearMarker));
-                yearFromLine = true;
-                midnight();
-                yearFirst = true;
-            }
-            if (IdTextContains(rest, kDayMarker)) {
-                month = IdNumberOrRaise(IdFetchToView(rest, kMonthMarker));
-                day = IdNumberOrRaise(IdFetchToView(rest, kDayMarker));
-                if (yearFirst) {
-                    rest = IdLTrimView(rest);
+            afterSize = IdLTrimView(rest);
+            CJKDate cjk;
+            std::string_view cjkTime;
+            if (ReadCJKDate(rest, cjk, cjkTime)) {
+                dateKnown = cjk.month >= 0 && cjk.day >= 0;
+                month = cjk.month;
+                day = cjk.day;
+                if (cjk.year >= 0) {
+                    year = cjk.year;
+                    yearFromLine = true;
+                }
+                rest = IdLTrimView(rest);
+                timeText = cjkTime;
+                if (yearFromLine && cjkTime.empty()) {
+                    midnight();
                     state = 11;
                 } else {
-                    timeText = IdFetchColumnView(rest);
                     state = 10;
                 }
                 break;
@@ -531,12 +625,22 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             } else if (const int named = IdMonthOfName(col)) {
                 month = named;
                 state = 8;
+            } else if (col.find('.') == std::string_view::npos && IsDigits(IdPeekColumnView(rest), 2)) {
+                // A month name we cannot read ("Mär", Cyrillic): day and time or year
+                // follow; the entry stays, without a date.
+                IdFetchColumnView(rest);
+                const std::string_view next = IdPeekColumnView(rest);
+                if (IsDigits(next, 4) || IsClockTime(next))
+                    IdFetchColumnView(rest);
+                rest = IdLTrimView(rest);
+                dateKnown = false;
+                state = 11;
             } else {
-                // Dotted date: 2004.07.15
+                // Dotted date: 2004.07.15; anything else leaves the date unavailable.
                 std::string_view dotted = col;
                 year = IdNumberOr(IdFetchToView(dotted, "."), 0);
                 month = IdNumberOr(IdFetchToView(dotted, "."), 0);
-                day = IdNumberOrRaise(dotted);
+                day = IdNumberOr(dotted, 0);
                 yearFromLine = true;
                 midnight();
                 state = 11;
@@ -547,6 +651,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             std::string_view col = IdFetchColumnView(rest);
             for (const char* s : kDaySuffixes)
                 DropSuffix(col, s);
+            DropSuffix(col, ","); // "Oct 08, 2002"
             day = IdNumberOr(col, day);
             state = 9;
             break;
@@ -567,6 +672,11 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
                 year = IdNumberOr(col, year);
                 midnight();
                 state = 11;
+                // Localized layouts put the time after the year ("Oct 08, 2002 09:47").
+                if (IsDigits(col, 4) && IsClockTime(IdPeekColumnView(rest))) {
+                    timeText = IdFetchColumnView(rest);
+                    state = 10;
+                }
             } else {
                 timeText = col;
                 state = 10;
@@ -604,6 +714,13 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             break;
         }
     }
+    // No date and nothing left for the name: the one column read as a date was the name.
+    afterSize = IdTrimView(afterSize);
+    if (IdTrimView(rest).empty() && !afterSize.empty() && afterSize.find(' ') == std::string_view::npos &&
+        !(dateKnown && month >= 1 && month <= 12 && day >= 1 && day <= 31)) {
+        rest = afterSize;
+        dateKnown = false;
+    }
     parts.type = typeLetter.empty() ? '\0' : typeLetter[0];
     parts.ownerPerm = ownerPerm;
     parts.groupPerm = groupPerm;
@@ -623,6 +740,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
     parts.second = second;
     parts.msec = msec;
     parts.yearInferred = yearInferred;
+    parts.dateKnown = dateKnown;
     SetUnixItem(item, line, path, now, nowValue, parts);
     if (!unixTarget)
         target.Assign(scratch);

@@ -54,7 +54,7 @@ TIdFTPListItem& TIdFTPLVirtualReader::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdVMVirtualReaderFTPListItem>();
 }
 
-bool TIdFTPLVirtualReader::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLVirtualReader::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                         bool)
 {
     return IsReaderLine(IdSplitColumns(FirstLine(lines)));
@@ -119,7 +119,7 @@ TIdFTPListItem& TIdFTPLPVMBFS::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdVMBFSFTPListItem>();
 }
 
-bool TIdFTPLPVMBFS::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPVMBFS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     TIdStrings head;
     std::string name;
@@ -164,7 +164,7 @@ bool TIdFTPLPVMCMS::IsHeader(const std::string& line)
     return IdTrimText(line) == "Filename FileType  Fm Format Lrecl  Records Blocks Date      Time";
 }
 
-bool TIdFTPLPVMCMS::CheckListingAlt(const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPVMCMS::CheckListingAlt(const TIdListingLines& lines, const std::string&, bool)
 {
     return CMSFormatColumn(IdSplitColumns(FirstLine(lines))) != 0;
 }

@@ -126,7 +126,7 @@ bool TIdFTPLPVMS::IsVMSFooter(const std::string& line)
     return t.find("*.*;") != std::string_view::npos;
 }
 
-bool TIdFTPLPVMS::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPVMS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     // The last entry line decides. Continued detail lines and footers belong to no
     // entry of their own, so they give no verdict.
@@ -155,7 +155,7 @@ bool TIdFTPLPVMS::CheckListing(const TIdFTPListParserClass&, const TIdStrings& l
     return answer;
 }
 
-bool TIdFTPLPVMS::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items)
+bool TIdFTPLPVMS::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items)
 {
     std::string path;
     int headers = 0;
@@ -183,9 +183,7 @@ bool TIdFTPLPVMS::ParseListing(const TIdFTPListParserClass& self, const TIdStrin
             entry += " " + IdTrimText(next);
             ++i;
         }
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = entry;
-        self.ParseLine(item, path);
+        IdParseListLine(self, items, entry, path);
     }
     return true;
 }

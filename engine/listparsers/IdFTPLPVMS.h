@@ -28,11 +28,11 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "VMS"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
     // Joins continued lines, drops headers and footers, and prefixes entries of
     // the second and later directories of a recursive listing with that directory.
-    static bool ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+    static bool ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
 
     // Starts with a blank and holds no ";": the details of the name on the line before.
     static bool IsContinuedLine(const std::string& line);

@@ -77,7 +77,7 @@ TIdFTPListItem& TIdFTPLPVSELibrary::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdVSELibraryFTPListItem>();
 }
 
-bool TIdFTPLPVSELibrary::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPVSELibrary::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     const std::string line = IdTrimText(FirstLine(lines));
     const size_t at = line.find(kSubLibrary);
@@ -105,7 +105,7 @@ TIdFTPListItem& TIdFTPLPVSEPowerQueue::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdVSEPowerQueueFTPListItem>();
 }
 
-bool TIdFTPLPVSEPowerQueue::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPVSEPowerQueue::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return IsPowerQueueLine(IdSplitColumns(FirstLine(lines)));
@@ -130,7 +130,7 @@ TIdFTPListItem& TIdFTPLPVSERootDir::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdVSERootDirFTPListItem>();
 }
 
-bool TIdFTPLPVSERootDir::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPVSERootDir::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     const TIdStrings cols = IdSplitColumns(FirstLine(lines));
     return cols.size() == 1 && IsVSEName(cols[0]);
@@ -151,7 +151,7 @@ TIdFTPListItem& TIdFTPLPVSESubLibrary::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdVSESubLibraryFTPListItem>();
 }
 
-bool TIdFTPLPVSESubLibrary::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPVSESubLibrary::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return SubLibraryDateColumn(IdSplitColumns(FirstLine(lines))) != 0;
@@ -184,7 +184,7 @@ TIdFTPListItem& TIdFTPLPVSEVSAMCatalog::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdVSEVSAMCatalogFTPListItem>();
 }
 
-bool TIdFTPLPVSEVSAMCatalog::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&,
+bool TIdFTPLPVSEVSAMCatalog::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                           bool)
 {
     return IsCatalogLine(IdSplitColumns(FirstLine(lines)), "EKR");
@@ -212,7 +212,7 @@ TIdFTPListItem& TIdFTPLPVSEVTOC::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdVSEVTOCFTPListItem>();
 }
 
-bool TIdFTPLPVSEVTOC::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPVSEVTOC::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return IsCatalogLine(IdSplitColumns(FirstLine(lines)), "SDVIU");
 }

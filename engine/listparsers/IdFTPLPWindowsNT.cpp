@@ -141,7 +141,7 @@ TIdFTPListItem& TIdFTPLPWindowsNT::MakeNewItem(TIdFTPListItems& items)
     return items.AddItem<TIdWindowsNTFTPListItem>();
 }
 
-bool TIdFTPLPWindowsNT::CheckListing(const TIdFTPListParserClass&, const TIdStrings& lines, const std::string&, bool)
+bool TIdFTPLPWindowsNT::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     // Every line is looked at; the last one that gives a verdict decides.
     bool verdict = false;
@@ -155,11 +155,11 @@ bool TIdFTPLPWindowsNT::CheckListing(const TIdFTPListParserClass&, const TIdStri
     return verdict;
 }
 
-bool TIdFTPLPWindowsNT::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPLPWindowsNT::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                      TIdFTPListItems& items)
 {
     std::string path;
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         // A line of blanks has no entry in it (it would give an item without a name).
         if (IdTrimView(line).empty())
             continue;
@@ -167,16 +167,8 @@ bool TIdFTPLPWindowsNT::ParseListing(const TIdFTPListParserClass& self, const TI
             path = line.substr(0, line.size() - 1);
             continue;
         }
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = line;
-        bool ok;
-        try {
-            ok = self.ParseLine(item, path);
-        } catch (...) {
-            items.Delete(items.Count() - 1);
-            throw;
-        }
-        if (!ok) {
+        const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
+        if (parsed.item && !parsed.accepted) {
             items.Delete(items.Count() - 1);
             return false;
         }

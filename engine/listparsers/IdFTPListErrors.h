@@ -11,3 +11,8 @@ QF_DECLARE_EXCEPTION(EIdConvertError, EIdException);
 QF_DECLARE_EXCEPTION(EIdInvalidCharPos, EIdException);
 // The raw listing exceeds what the client keeps in memory.
 QF_DECLARE_EXCEPTION(EIdFTPListTooLarge, EIdException);
+// Memory ran out while a listing was received, kept or parsed (std::bad_alloc turned
+// into an engine error, so the caller reports it and keeps the session).
+QF_DECLARE_EXCEPTION(EIdOutOfMemory, EIdException);
+// The message the listing code gives EIdOutOfMemory.
+inline const char* const IdListingOutOfMemoryText = "Not enough memory for the directory listing.";

@@ -4,7 +4,9 @@
 #include "IdFTPListTypes.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 // Copies the whole Class part when the source is one, else what the base has in common.
 #define QF_LIST_ITEM_ASSIGN(Class, Base)                                      \
@@ -67,10 +69,37 @@ public:
     std::string OwnerName;
 };
 
+// One "rwx" group of a Unix permission text, kept in place (a string would cost 32 bytes
+// in each of a million items). Longer texts keep their first three characters.
+class TIdPermText {
+public:
+    TIdPermText() = default;
+    TIdPermText(std::string_view text) { *this = text; }
+    TIdPermText& operator=(std::string_view text)
+    {
+        FSize = static_cast<uint8_t>(text.size() < 3 ? text.size() : 3);
+        text.copy(FText, FSize);
+        return *this;
+    }
+    std::string_view View() const { return {FText, FSize}; }
+    operator std::string_view() const { return View(); }
+    operator std::string() const { return std::string(View()); }
+    bool empty() const { return FSize == 0; }
+    size_t size() const { return FSize; }
+    friend bool operator==(const TIdPermText& a, const TIdPermText& b) { return a.View() == b.View(); }
+    friend bool operator==(const TIdPermText& a, std::string_view b) { return a.View() == b; }
+    friend bool operator==(const TIdPermText& a, const char* b) { return a.View() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const TIdPermText& p) { return out << p.View(); }
+
+private:
+    char FText[3] = {};
+    uint8_t FSize = 0;
+};
+
 class TIdUnixPermFTPListItem : public TIdOwnerFTPListItem {
 public:
     QF_LIST_ITEM_ASSIGN(TIdUnixPermFTPListItem, TIdOwnerFTPListItem)
-    std::string GroupPermissions, OwnerPermissions, OtherPermissions;
+    TIdPermText GroupPermissions, OwnerPermissions, OtherPermissions;
 };
 
 class TIdUnixBaseFTPListItem : public TIdUnixPermFTPListItem {

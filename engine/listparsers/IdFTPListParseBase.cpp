@@ -1,5 +1,22 @@
 #include "IdFTPListParseBase.h"
 
+#include "IdFTPListErrors.h"
+
+TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string line,
+                              const std::string& path)
+{
+    TIdFTPListItem& item = self.MakeNewItem(items);
+    try {
+        item.Data = std::move(line);
+        return {&item, self.ParseLine(item, path)};
+    } catch (const EIdConvertError&) {
+    } catch (const EIdInvalidCharPos&) {
+    }
+    // One unreadable line must not cost the user the rest of the listing.
+    items.Delete(items.Count() - 1);
+    return {};
+}
+
 TIdFTPListItem& TIdFTPListBase::MakeNewItem(TIdFTPListItems& items)
 {
     return items.Add();
@@ -10,21 +27,19 @@ bool TIdFTPListBase::ParseLine(TIdFTPListItem&, const std::string&)
     return false;
 }
 
-bool TIdFTPListBase::CheckListing(const TIdFTPListParserClass&, const TIdStrings&, const std::string&, bool)
+bool TIdFTPListBase::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&, const std::string&, bool)
 {
     return false;
 }
 
-bool TIdFTPListBase::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPListBase::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                   TIdFTPListItems& items)
 {
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
         if (line.empty())
             continue;
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = line;
         // A line the parser does not understand still becomes an item.
-        self.ParseLine(item, "");
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }
@@ -44,7 +59,7 @@ bool TIdFTPListBaseHeader::IsRuleLine(const std::string& line)
     return line.find_first_not_of(" -+") == std::string::npos;
 }
 
-bool TIdFTPListBaseHeader::CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPListBaseHeader::CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                         const std::string&, bool)
 {
     for (const std::string& line : lines)
@@ -53,7 +68,7 @@ bool TIdFTPListBaseHeader::CheckListing(const TIdFTPListParserClass& self, const
     return false;
 }
 
-bool TIdFTPListBaseHeader::ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPListBaseHeader::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                         TIdFTPListItems& items)
 {
     size_t i = 0;
@@ -61,22 +76,20 @@ bool TIdFTPListBaseHeader::ParseListing(const TIdFTPListParserClass& self, const
            (IdIsWhiteLine(lines[i]) || IsRuleLine(lines[i]) || (self.IsHeader && self.IsHeader(lines[i]))))
         ++i;
     for (; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+        std::string line = lines[i];
         if (IdIsWhiteLine(line) || IsRuleLine(line) || (self.IsFooter && self.IsFooter(line)))
             continue;
-        TIdFTPListItem& item = self.MakeNewItem(items);
-        item.Data = line;
-        self.ParseLine(item, "");
+        IdParseListLine(self, items, std::move(line));
     }
     return true;
 }
 
-bool TIdFTPListBaseHeaderOpt::CheckListingAlt(const TIdStrings&, const std::string&, bool)
+bool TIdFTPListBaseHeaderOpt::CheckListingAlt(const TIdListingLines&, const std::string&, bool)
 {
     return false;
 }
 
-bool TIdFTPListBaseHeaderOpt::CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+bool TIdFTPListBaseHeaderOpt::CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                            const std::string& sysDescript, bool details)
 {
     if (TIdFTPListBaseHeader::CheckListing(self, lines, sysDescript, details))
@@ -105,7 +118,7 @@ bool TIdFTPLPNList::ParseLine(TIdFTPListItem& item, const std::string&)
     return true;
 }
 
-bool TIdFTPLPNList::CheckListing(const TIdFTPListParserClass&, const TIdStrings&, const std::string&,
+bool TIdFTPLPNList::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&, const std::string&,
                                  bool details)
 {
     return !details;

@@ -8,7 +8,7 @@
 //       static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);          // optional
 //       static bool ParseLine(TIdFTPListItem& item, const std::string& path);  // one line
 //       static std::string GetIdent() { return "VMS"; }
-//       static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+//       static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
 //                                const std::string& sysDescript, bool details);
 //   };
 // then include the header in IdFTPListRegistry.cpp and put QF_LIST_PARSER(TIdFTPLPVMS)
@@ -31,14 +31,24 @@ struct TIdFTPListParserClass {
     TIdFTPListItem& (*MakeNewItem)(TIdFTPListItems& items);
     bool (*ParseLine)(TIdFTPListItem& item, const std::string& path);
     std::string (*GetIdent)();
-    bool (*CheckListing)(const TIdFTPListParserClass& self, const TIdStrings& lines, const std::string& sysDescript,
+    bool (*CheckListing)(const TIdFTPListParserClass& self, const TIdListingLines& lines, const std::string& sysDescript,
                          bool details);
-    bool (*ParseListing)(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+    bool (*ParseListing)(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
     // Header formats only (null elsewhere).
     bool (*IsHeader)(const std::string& line);
     bool (*IsFooter)(const std::string& line);
-    bool (*CheckListingAlt)(const TIdStrings& lines, const std::string& sysDescript, bool details);
+    bool (*CheckListingAlt)(const TIdListingLines& lines, const std::string& sysDescript, bool details);
 };
+
+// Appends an item for line and parses it with self's ParseLine. A line the parser cannot
+// read (a conversion error) is left out: item is then null and the listing goes on.
+// accepted is what ParseLine answered.
+struct TIdParsedLine {
+    TIdFTPListItem* item = nullptr;
+    bool accepted = false;
+};
+TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string line,
+                              const std::string& path = "");
 
 // Plain parser: one item per non-empty line.
 class TIdFTPListBase {
@@ -46,9 +56,9 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return {}; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
-    static bool ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+    static bool ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
 };
 
 // Formats with column headers and footers: recognised by the first line that is
@@ -57,9 +67,9 @@ class TIdFTPListBaseHeader : public TIdFTPListBase {
 public:
     static bool IsHeader(const std::string& line);
     static bool IsFooter(const std::string& line);
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
-    static bool ParseListing(const TIdFTPListParserClass& self, const TIdStrings& lines, TIdFTPListItems& items);
+    static bool ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
     // Empty, or only blanks, "-" and "+".
     static bool IsRuleLine(const std::string& line);
 };
@@ -67,8 +77,8 @@ public:
 // A header format whose header may be missing: CheckListingAlt decides then.
 class TIdFTPListBaseHeaderOpt : public TIdFTPListBaseHeader {
 public:
-    static bool CheckListingAlt(const TIdStrings& lines, const std::string& sysDescript, bool details);
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListingAlt(const TIdListingLines& lines, const std::string& sysDescript, bool details);
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
@@ -91,7 +101,7 @@ public:
     static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
     static std::string GetIdent() { return "NLST"; }
-    static bool CheckListing(const TIdFTPListParserClass& self, const TIdStrings& lines,
+    static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
@@ -100,7 +110,7 @@ concept QfHeaderParser = requires(const std::string& s) {
     { P::IsHeader(s) } -> std::same_as<bool>;
 };
 template <class P>
-concept QfHeaderOptParser = requires(const TIdStrings& l, const std::string& s) {
+concept QfHeaderOptParser = requires(const TIdListingLines& l, const std::string& s) {
     { P::CheckListingAlt(l, s, true) } -> std::same_as<bool>;
 };
 

@@ -127,7 +127,7 @@ bool IsNameOrFactParser(const std::string& ident)
     return ident == "NLST" || ident == "MLST";
 }
 
-TIdFTPListParserRef FindByListing(const TIdStrings& lines, const std::string& sysDescript, bool details)
+TIdFTPListParserRef FindByListing(const TIdListingLines& lines, const std::string& sysDescript, bool details)
 {
     for (TIdFTPListParserRef cls : GParserList())
         if (cls->CheckListing(*cls, lines, sysDescript, details))
@@ -137,7 +137,7 @@ TIdFTPListParserRef FindByListing(const TIdStrings& lines, const std::string& sy
 
 } // namespace
 
-bool CheckListParseCapa(const TIdStrings& lines, TIdFTPListItems& items, std::string& format,
+bool CheckListParseCapa(const TIdListingLines& lines, TIdFTPListItems& items, std::string& format,
                         TIdFTPListParserRef& parserClass, const std::string& sysDescript, bool details)
 {
     format.clear();
@@ -156,7 +156,7 @@ bool CheckListParseCapa(const TIdStrings& lines, TIdFTPListItems& items, std::st
     return chosen->ParseListing(*chosen, lines, items);
 }
 
-bool ParseListing(const TIdStrings& lines, TIdFTPListItems& items, const std::string& format)
+bool ParseListing(const TIdListingLines& lines, TIdFTPListItems& items, const std::string& format)
 {
     items.Clear();
     for (TIdFTPListParserRef cls : GParserList())
@@ -165,13 +165,13 @@ bool ParseListing(const TIdStrings& lines, TIdFTPListItems& items, const std::st
     return true;
 }
 
-std::string CheckListing(const TIdStrings& lines, const std::string& sysDescript, bool details)
+std::string CheckListing(const TIdListingLines& lines, const std::string& sysDescript, bool details)
 {
     TIdFTPListParserRef chosen = FindByListing(lines, sysDescript, details);
     return chosen ? chosen->GetIdent() : std::string();
 }
 
-bool CheckListParse(const TIdStrings& lines, TIdFTPListItems& items, std::string& format, bool isMLST)
+bool CheckListParse(const TIdListingLines& lines, TIdFTPListItems& items, std::string& format, bool isMLST)
 {
     if (isMLST) {
         format = "MLST";

@@ -19,14 +19,14 @@ void UnregisterFTPListParser(TIdFTPListParserRef parserClass); // removes the fi
 // Detects the format and parses: format and parserClass receive the chosen parser
 // (empty / null when none recognised the listing, which answers false).
 // Raises EIdFTPListParseError when details are asked for and only NLST / MLST are registered.
-bool CheckListParseCapa(const TIdStrings& lines, TIdFTPListItems& items, std::string& format,
+bool CheckListParseCapa(const TIdListingLines& lines, TIdFTPListItems& items, std::string& format,
                         TIdFTPListParserRef& parserClass, const std::string& sysDescript, bool details = true);
 // Parses with the first parser whose identifier equals format exactly; an unknown
 // identifier answers true with no items.
-bool ParseListing(const TIdStrings& lines, TIdFTPListItems& items, const std::string& format);
+bool ParseListing(const TIdListingLines& lines, TIdFTPListItems& items, const std::string& format);
 // The identifier of the parser that recognises the listing, or empty.
-std::string CheckListing(const TIdStrings& lines, const std::string& sysDescript = "", bool details = true);
+std::string CheckListing(const TIdListingLines& lines, const std::string& sysDescript = "", bool details = true);
 // With isMLST the lines are parsed as MLST facts; otherwise as CheckListParseCapa does.
-bool CheckListParse(const TIdStrings& lines, TIdFTPListItems& items, std::string& format, bool isMLST = false);
+bool CheckListParse(const TIdListingLines& lines, TIdFTPListItems& items, std::string& format, bool isMLST = false);
 // Identifiers of every registered parser except NLST and MLST, in registry order.
 void EnumFTPListParsers(TIdStrings& list);

@@ -1,6 +1,9 @@
 // Fetching listings on the wire: LIST, NLST, MLSD, the type switch and the parsed form.
 #include "EngineTestUtil.h"
 
+#include "../listing/AllocationProbe.h"
+#include "listparsers/IdFTPListErrors.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +99,41 @@ TEST_F(Listing, NamesOnlyAndTypeRestored)
     EXPECT_THROW(ftp->List(&raw, "/nope"), EIdReplyRFCError);
     EXPECT_EQ(ftp->ListResult().Lines, (Lines{"a", "b c"}));
     EXPECT_EQ(ftp->TransferType(), TIdFTPTransferType::ftBinary);
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
+}
+
+// Memory running out while a listing arrives is an engine error, not a crash; the session
+// goes on and the listing read before stays.
+TEST_F(Listing, OutOfMemoryWhileReceivingIsAnErrorThatKeepsTheSession)
+{
+    std::string big;
+    while (big.size() < 600 * 1024)
+        big += "-rw-r--r--   1 user  group     12345 Mar 14  2020 a file with a name\r\n";
+    plainLogin(srv).pasv().expect("LIST").send("150 ok").dataAccept()
+        .dataSend("-rw-r--r-- 1 u g 1 Jan  1  2001 kept\r\n").dataClose().send("226 done")
+        .pasv().expect("LIST").send("150 ok").dataAccept().dataSend(big).dataClose().send("226 done")
+        .expect("NOOP").send("200 ok");
+    srv.start();
+    ftp->Connect();
+    ftp->List(&raw);
+    std::string error;
+    {
+        // The listing buffer must grow past 256 KiB to hold it.
+        QfFailLargeAllocations fail(256 * 1024);
+        try {
+            ftp->List(&raw);
+        } catch (const EIdOutOfMemory& e) {
+            error = e.Message;
+        } catch (const std::bad_alloc&) {
+            error = "std::bad_alloc";
+        }
+    }
+    EXPECT_EQ(error, "Not enough memory for the directory listing.");
+    EXPECT_EQ(raw, (Lines{"-rw-r--r-- 1 u g 1 Jan  1  2001 kept"}));
+    ASSERT_EQ(ftp->DirectoryListing().Count(), 1);
+    EXPECT_EQ(ftp->DirectoryListing()[0].FileName(), "kept");
+    ftp->Noop();
     ftp->Disconnect(false);
     expectScriptOk(srv);
 }

@@ -1,7 +1,11 @@
+#include "AllocationProbe.h"
 #include "ListingTestSupport.h"
 
 #include "IdFTPListing.h"
 #include "listparsers/IdFTPListErrors.h"
+
+#include <functional>
+#include <new>
 
 namespace {
 
@@ -29,6 +33,56 @@ TEST(ListingLines, Decoding)
     const TIdFTPListResult names = IdDecodeListing("a\n", true, TIdFTPListKind::NList);
     EXPECT_FALSE(names.Details);
     EXPECT_FALSE(names.UsedMLSD);
+}
+
+// However short the lines, the raw listing keeps a small multiple of the bytes received
+// (a string per line cost 32 bytes and more even for an empty one).
+TEST(ListingLines, ShortLinesAreKeptCompactly)
+{
+    const int count = 200000;
+    for (std::string line : {"\n", "\r\n", "x\n", "abcdefghijklmnopqrstuvwxyz\r\n"}) {
+        SCOPED_TRACE(line);
+        std::string bytes;
+        for (int i = 0; i < count; ++i)
+            bytes += line;
+        const size_t before = QfLiveHeapBytes();
+        const TIdFTPListResult raw = IdDecodeListing(bytes, true, TIdFTPListKind::List);
+        const size_t kept = QfLiveHeapBytes() - before;
+        ASSERT_EQ(raw.Lines.size(), size_t(count));
+        EXPECT_EQ(raw.Lines[count - 1], line.substr(0, line.find_first_of("\r\n")));
+        EXPECT_LE(kept, bytes.size() * 5);
+    }
+}
+
+std::string RunOutOfMemory(const std::function<void()>& work)
+{
+    // Allocations of 256 KiB and more fail: the line buffers and the item table need them.
+    QfFailLargeAllocations fail(256 * 1024);
+    try {
+        work();
+    } catch (const EIdOutOfMemory& e) {
+        return e.Message;
+    } catch (const std::bad_alloc&) {
+        return "std::bad_alloc";
+    }
+    return "no error";
+}
+
+TEST_F(ListingTest, RunningOutOfMemoryIsAnEngineErrorAndLosesNothing)
+{
+    std::string bytes;
+    for (int i = 0; i < 50000; ++i)
+        bytes += "-rw-r--r-- 1 u g 1 Jan  1  2001 f" + std::to_string(i) + "\r\n";
+    const std::string message = "Not enough memory for the directory listing.";
+    EXPECT_EQ(RunOutOfMemory([&] { IdDecodeListing(bytes, true, TIdFTPListKind::List); }), message);
+
+    TIdFTPListingState state;
+    state.SetListing(IdDecodeListing(bytes, true, TIdFTPListKind::List), "");
+    EXPECT_EQ(RunOutOfMemory([&] { state.DirectoryListing(); }), message);
+    // The raw listing stays, and the next access parses it in full.
+    EXPECT_EQ(state.ListResult().Lines.size(), 50000u);
+    EXPECT_EQ(state.DirectoryListing().Count(), 50000);
+    EXPECT_EQ(state.DirectoryFormat(), "Unix");
 }
 
 TEST(ListingLines, SizeLimit)
@@ -73,14 +127,17 @@ TEST_F(ListingTest, StateParsesOnceAndKeepsTheFormat)
     EXPECT_EQ(state.DirectoryFormat(), "NLST");
 }
 
-TEST_F(ListingTest, StateKeepsItemsBeforeAParserError)
+TEST_F(ListingTest, StateLeavesOutALineWithoutName)
 {
     TIdFTPListingState state;
-    state.SetListing(IdDecodeListing("-rw-r--r-- 1 u g 1 Jan  1  2001 a\n-rw-r--r-- 1 u g 10 Jan 5 10:20\n", true,
-                                     TIdFTPListKind::List), "");
-    EXPECT_THROW(state.DirectoryListing(), EIdInvalidCharPos);
-    // The collection exists now: no second parse, no second error.
-    EXPECT_EQ(state.DirectoryListing().Count(), 1);
+    state.SetListing(IdDecodeListing("-rw-r--r-- 1 u g 1 Jan  1  2001 a\n-rw-r--r-- 1 u g 10 Jan 5 10:20\n"
+                                     "-rw-r--r-- 1 u g 1 Jan  1  2001 b\n",
+                                     true, TIdFTPListKind::List),
+                     "");
+    TIdFTPListItems* items = nullptr;
+    ASSERT_NO_THROW(items = &state.DirectoryListing());
+    ASSERT_EQ(items->Count(), 2);
+    EXPECT_EQ((*items)[1].FileName(), "b");
     EXPECT_EQ(state.DirectoryFormat(), "Unix");
 }
 

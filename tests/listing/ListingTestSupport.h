@@ -24,13 +24,13 @@ protected:
     }
 
     // Parses the lines with the named parser; the items live in this fixture.
-    TIdFTPListItems& ParseWith(const std::string& ident, const TIdStrings& lines)
+    TIdFTPListItems& ParseWith(const std::string& ident, const TIdListingLines& lines)
     {
         FItems.Clear();
         EXPECT_TRUE(ParseListing(lines, FItems, ident));
         return FItems;
     }
-    std::string Detect(const TIdStrings& lines, bool details = true, const std::string& system = "")
+    std::string Detect(const TIdListingLines& lines, bool details = true, const std::string& system = "")
     {
         std::string format;
         TIdFTPListParserRef cls = nullptr;

@@ -126,10 +126,18 @@ TEST_F(MlstTest, TimesUniqueAndWindowsAttributes)
     EXPECT_FALSE(One("modify=; f").ModifiedAvail);
 }
 
-TEST_F(MlstTest, ImpossibleTimeRaises)
+TEST_F(MlstTest, ImpossibleTimeLeavesTheDateUnavailable)
 {
-    EXPECT_THROW(ParseListing({"modify=20241301000000; f"}, FItems, "MLST"), EIdConvertError);
-    EXPECT_THROW(ParseListing({"modify=2024; f"}, FItems, "MLST"), EIdConvertError);
+    TIdFTPListItems& items = ParseWith("MLST", {"modify=20241301000000;size=3; f", "modify=2024; g",
+                                                "type=file;create=20249999000000;modify=20240101000000; h"});
+    ASSERT_EQ(items.Count(), 3);
+    EXPECT_EQ(items[0].FileName(), "f");
+    EXPECT_FALSE(items[0].ModifiedAvail);
+    EXPECT_EQ(items[0].Size, 3);
+    EXPECT_EQ(items[1].FileName(), "g");
+    EXPECT_FALSE(items[1].ModifiedAvail);
+    EXPECT_TRUE(items[2].ModifiedAvail);
+    EXPECT_EQ(IdFormatDateTime(items[2].ModifiedDateGMT), "2024-01-01 00:00:00.000");
 }
 
 TEST_F(MlstTest, NamesAreDecodedWithTheirCharset)

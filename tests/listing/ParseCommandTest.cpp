@@ -56,7 +56,7 @@ TEST(ParseCommand, SystemDescriptionAndUnknownListing)
     EXPECT_EQ(RunParse({}, "").out, "\n");
 }
 
-TEST(ParseCommand, ParserErrorAfterTheItemsMadeBefore)
+TEST(ParseCommand, AnUnreadableLineIsLeftOut)
 {
     const Result r = RunParse({"--now", kNow}, "10-25-01  10:53AM       <DIR>          tmp\n");
     EXPECT_EQ(r.out, "Windows NT\ndir\ttmp\ttmp\t-\t2001-10-25 10:53:00.000\t\t\n");
@@ -64,9 +64,9 @@ TEST(ParseCommand, ParserErrorAfterTheItemsMadeBefore)
     const Result e = RunParse({"--now", kNow},
                               "-rw-r--r-- 1 u g 1 Jan  1  2001 a\n-rw-r--r-- 1 u g 10 Jan 5 10:20\n"
                               "-rw-r--r-- 1 u g 1 Jan  1  2001 b\n");
-    EXPECT_EQ(e.code, 2);
+    EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.out, "Unix\nfile\ta\ta\t1\t2001-01-01 00:00:00.999\t-rw-r--r--\t\n"
-                     "error: EIdInvalidCharPos: Invalid ACharPos\n");
+                     "file\tb\tb\t1\t2001-01-01 00:00:00.999\t-rw-r--r--\t\n");
 }
 
 TEST(ParseCommand, ReadsAFile)

@@ -23,7 +23,7 @@ class TestHeaderOptParser : public TIdFTPListBaseHeaderOpt {
 public:
     static std::string GetIdent() { return "Test Opt"; }
     static bool IsHeader(const std::string& line) { return line == "HEADER"; }
-    static bool CheckListingAlt(const TIdStrings& lines, const std::string&, bool)
+    static bool CheckListingAlt(const TIdListingLines& lines, const std::string&, bool)
     {
         return !lines.empty() && lines[0].starts_with("alt");
     }

@@ -196,32 +196,54 @@ TEST_F(ListingTest, UnixLineTest)
     EXPECT_FALSE(TIdFTPLPUnix::InternelChkUnix("10-25-01  10:53AM       <DIR>          tmp"));
 }
 
-TEST_F(ListingTest, UnixErrorsKeepTheItemsBefore)
+// A line the parser cannot read fully never costs the rest of the listing: it becomes an
+// item with what could be read (no date where the date is impossible) or is left out.
+TEST_F(ListingTest, UnixUnreadableLinesKeepTheListing)
 {
-    struct ErrCase {
+    struct Case {
         const char* line;
-        const char* cls;
+        const char* name; // nullptr: the line is left out
+        int64_t size;
+        const char* date; // nullptr: no date available
     } cases[] = {
-        {"-rw-r--r-- 1 u g 10 Jan 5 10:20", "EIdInvalidCharPos"},
-        {"-rw-rw---- 1 u g 0 6\xE6\x9C\x88 3\xE6\x97\xA5 2003\xE5\xB9\xB4 x.csv", "EIdConvertError"},
-        {"-rw-r--r-- 1 u g 10 2004.07.xx f", "EIdConvertError"},
-        {"-rw-r--r-- 1 u g 10 Apr 31  2003 f", "EIdConvertError"},
+        {"-rw-r--r-- 1 u g 10 Jan 5 10:20", nullptr, 0, nullptr},
+        // East Asian dates, year after or before, run together, Korean, without year.
+        {"-rw-r--r-- 1 ftp ftp 1024 12\xE6\x9C\x88 24\xE6\x97\xA5 2021\xE5\xB9\xB4 \xE5\xA0\xB1\xE5\x91\x8A.txt",
+         "\xE5\xA0\xB1\xE5\x91\x8A.txt", 1024, "2021-12-24 00:00"},
+        {"-rw-rw---- 1 u g 0 6\xE6\x9C\x88 3\xE6\x97\xA5 2003\xE5\xB9\xB4 x y.csv", "x y.csv", 0, "2003-06-03 00:00"},
+        {"-rw-r--r-- 1 ftp ftp 7 12\xE6\x9C\x88 24 10:30 a b", "a b", 7, "2023-12-24 10:30"},
+        {"-rw-r--r-- 1 ftp ftp 7 6\xE6\x9C\x88 3 2003 c", "c", 7, "2003-06-03 00:00"},
+        {"-rw-r--r-- 1 ftp ftp 7 3\xE6\x9C\x88 5\xE6\x97\xA5 08:15 d", "d", 7, "2024-03-05 08:15"},
+        {"-rw-r--r-- 1 ftp ftp 7 2021\xE5\xB9\xB4" "12\xE6\x9C\x88" "24\xE6\x97\xA5 e", "e", 7, "2021-12-24 00:00"},
+        {"drwxr-xr-x 5 root sys 512 2005\xEB\x85\x84  1\xEC\x9B\x94  6\xEC\x9D\xBC k dir", "k dir", 512,
+         "2005-01-06 00:00"},
+        {"-rw-r--r-- 1 ftp ftp 7 13\xE6\x9C\x88 40\xE6\x97\xA5 2021\xE5\xB9\xB4 bad", "bad", 7, nullptr},
+        // A group name with blanks and a number, then the size.
+        {"-rw-r--r-- 1 ftp group with spaces see bug 38634   83853 Jan 22  2001 zx.tar.gz", "zx.tar.gz", 83853,
+         "2001-01-22 00:00"},
+        // Impossible or unreadable dates: the entry stays without one.
+        {"-rw-r--r-- 1 u g 10 2004.07.xx f", "f", 10, nullptr},
+        {"-rw-r--r-- 1 u g 10 Apr 31  2003 f", "f", 10, nullptr},
+        {"drwxr-xr-x 1  3 1  512 M\xC3\xA4r 10  2003 private", "private", 512, nullptr},
+        {"-rw-r--r-- 1 u g 10 Feb 30 10:20 g", "g", 10, nullptr},
+        {"drwxr-xr-x 3 slopri devlab 512 71-unix-dateless", "71-unix-dateless", 512, nullptr},
     };
-    for (const ErrCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         FItems.Clear();
-        try {
-            ParseListing({"-rw-r--r-- 1 u g 1 Jan  1  2001 first", c.line, "-rw-r--r-- 1 u g 1 Jan  1  2001 last"},
-                         FItems, "Unix");
-            ADD_FAILURE() << "no error";
-        } catch (const EIdException& e) {
-            EXPECT_STREQ(e.ClassName(), c.cls);
-            if (std::string(c.cls) == "EIdInvalidCharPos") {
-                EXPECT_EQ(e.Message, "Invalid ACharPos");
-            }
-        }
-        ASSERT_EQ(FItems.Count(), 1);
+        ASSERT_NO_THROW(ParseListing(
+            {"-rw-r--r-- 1 u g 1 Jan  1  2001 first", c.line, "-rw-r--r-- 1 u g 1 Jan  1  2001 last"}, FItems, "Unix"));
+        ASSERT_EQ(FItems.Count(), c.name ? 3 : 2);
         EXPECT_EQ(FItems[0].FileName(), "first");
+        EXPECT_EQ(FItems[FItems.Count() - 1].FileName(), "last");
+        if (!c.name)
+            continue;
+        const TIdFTPListItem& item = FItems[1];
+        EXPECT_EQ(item.FileName(), c.name);
+        EXPECT_EQ(item.Size, c.size);
+        EXPECT_EQ(item.ModifiedAvail, c.date != nullptr);
+        if (c.date)
+            EXPECT_EQ(IdFormatDateTime(item.ModifiedDate).substr(0, 16), c.date);
     }
 }
 

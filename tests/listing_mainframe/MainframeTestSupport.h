@@ -30,7 +30,7 @@ protected:
     void SetUp() override { FNow = std::make_unique<TIdFixedNow>(IdEncodeDate(2024, 6, 15) + IdEncodeTime(12, 0, 0, 0)); }
     void TearDown() override { FNow.reset(); }
 
-    std::string Detect(const TIdStrings& lines)
+    std::string Detect(const TIdListingLines& lines)
     {
         std::string format;
         TIdFTPListParserRef cls = nullptr;

@@ -195,10 +195,17 @@ TEST_F(MainframeListingTest, MVSLineFillsTheDataSetFields)
     EXPECT_TRUE(migrated->Migrated);
 }
 
-TEST_F(MainframeListingTest, MVSImpossibleDateIsAnError)
+TEST_F(MainframeListingTest, MVSImpossibleDateLeavesTheDateUnavailable)
 {
-    EXPECT_THROW(ParseListing({"VOL001 3390 2003/13/45 2 15 FB 80 27920 PS 'USER.DATA'"}, FItems, "MVS"),
-                 EIdConvertError);
+    ASSERT_NO_THROW(ParseListing({"VOL001 3390 2003/13/45 2 15 FB 80 27920 PS 'USER.DATA'",
+                                  "VOL001 3390 2003/10/05 2 15 FB 80 27920 PS 'USER.MORE'"},
+                                 FItems, "MVS"));
+    ASSERT_EQ(FItems.Count(), 2);
+    EXPECT_EQ(FItems[0].FileName(), "USER.DATA");
+    EXPECT_FALSE(FItems[0].ModifiedAvail);
+    EXPECT_EQ(FItems[0].ItemType, ditFile);
+    EXPECT_TRUE(FItems[1].ModifiedAvail);
+    EXPECT_EQ(IdFormatDateTime(FItems[1].ModifiedDate).substr(0, 10), "2003-10-05");
 }
 
 TEST_F(MainframeListingTest, OwnersOfAS400JESAndTandem)

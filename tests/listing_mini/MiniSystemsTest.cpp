@@ -65,13 +65,14 @@ INSTANTIATE_TEST_SUITE_P(MiniSystems, LayoutItems, ::testing::Values(
     ItemCase{"Wind River VxWorks", kVxWorks, 2, 1, ditFile, "boot line.txt", 1234, "2001-03-05 11:22:33.000"},
     ItemCase{"Xercom Micro RTOS", kXercom, 2, 1, ditFile, "CONFIG.DAT", 2048, ""}));
 
-TEST_F(ListingTest, MusicEntryWithoutNameRaisesInvalidCharPos)
+TEST_F(ListingTest, MusicEntryWithoutNameIsLeftOut)
 {
     TIdStrings listing = kMusic;
-    listing.push_back("   80F   1  95/02/01  95/02/03  JOHN  SHR  12");
-    EXPECT_THROW(Detect(listing), EIdInvalidCharPos);
-    // The entries before the bad line stay.
-    ASSERT_GE(FItems.Count(), 2);
+    const size_t entries = kMusic.size() - 1; // the header holds no entry
+    listing.insert(listing.begin() + 2, "   80F   1  95/02/01  95/02/03  JOHN  SHR  12");
+    ASSERT_NO_THROW(Detect(listing));
+    // The line without a name is passed over; the entries before and after it stay.
+    ASSERT_EQ(static_cast<size_t>(FItems.Count()), entries);
     EXPECT_EQ(FItems[0].FileName(), "PROFILE");
     EXPECT_EQ(FItems[1].FileName(), "MAIL");
 }

@@ -27,7 +27,7 @@ protected:
         FNow.reset();
         FNow = std::make_unique<TIdFixedNow>(now);
     }
-    TIdFTPListItems& ParseWith(const std::string& ident, const TIdStrings& lines)
+    TIdFTPListItems& ParseWith(const std::string& ident, const TIdListingLines& lines)
     {
         FItems.Clear();
         EXPECT_TRUE(ParseListing(lines, FItems, ident));
@@ -35,7 +35,7 @@ protected:
     }
     // The chosen format; an error of the chosen parser (another layout's, in the
     // cross-checks) is recorded in FError.
-    std::string Detect(const TIdStrings& lines, const std::string& system = "", bool details = true)
+    std::string Detect(const TIdListingLines& lines, const std::string& system = "", bool details = true)
     {
         std::string format;
         TIdFTPListParserRef cls = nullptr;
