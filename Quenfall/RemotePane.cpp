@@ -213,6 +213,8 @@ void TQfRemotePane::Wire()
             QString name = l->text();
             field->setAccessibleName(name.endsWith(QLatin1Char(':')) ? name.chopped(1) : name);
         }
+    // The mask box's text field is what a screen reader lands on.
+    w.edServerFilter->lineEdit()->setAccessibleName(w.edServerFilter->accessibleName());
     w.lbFiles->setAccessibleName(QStringLiteral("Dateien auf FTPserver"));
     w.lbDirectory->setAccessibleName(QStringLiteral("Verzeichnisse auf FTPserver"));
 }

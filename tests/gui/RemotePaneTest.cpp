@@ -383,6 +383,7 @@ TEST_F(RemotePane, FieldsAndRowsCarryAccessibleTexts)
     EXPECT_EQ(W->edPassword->accessibleName(), QStringLiteral("Kennwort"));
     EXPECT_EQ(W->edCurDir->accessibleName(), QStringLiteral("Ordner"));
     EXPECT_EQ(W->edServerFilter->accessibleName(), QStringLiteral("Maske"));
+    EXPECT_EQ(W->edServerFilter->lineEdit()->accessibleName(), QStringLiteral("Maske"));
 
     ScriptedFtpServer srv;
     plainLogin(srv);
@@ -604,4 +605,55 @@ TEST(RowSort, SameOrderAsTheFullComparison)
     Tz_SortRows(rows, [&] { ++steps; });
     EXPECT_TRUE(rows == expected);
     EXPECT_GT(steps, 4);
+}
+
+// "Trennen" while the server keeps a folder change waiting cuts the wait short, and
+// closing the window during a listing ends it first, then closes; neither shows an error.
+TEST_F(RemotePane, TrennenAndClosingEndTheRunningOperationFirst)
+{
+    {
+        ScriptedFtpServer srv;
+        plainLogin(srv).expect("CWD /").pause(3000);
+        srv.start();
+        Fields("127.0.0.1", srv.port(), "bob", "secret");
+        W->lbDirectory->Add("old");
+        bool refused = false;
+        QTimer::singleShot(300, W.get(), [&] {
+            refused = W->Runner->Busy();
+            W->btInterruptClick();
+        });
+        W->btConnectClick();
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(W->Runner->Busy());
+        EXPECT_FALSE(W->IdFTP1->Connected());
+        EXPECT_FALSE(W->btInterrupt->isEnabled());
+        EXPECT_EQ(W->lbDirectory->Count(), 0);
+        EXPECT_EQ(W->pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
+        EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    }
+    {
+        ScriptedFtpServer srv;
+        plainLogin(srv)
+            .on("CWD /", "250 OK")
+            .on("PWD", "257 \"/\"")
+            .pasv()
+            .expect("LIST")
+            .send("150 Here it comes")
+            .dataAccept()
+            .pause(3000);
+        srv.start();
+        Fields("127.0.0.1", srv.port(), "bob", "secret");
+        W->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+        bool visibleAfterClose = false;
+        QTimer::singleShot(300, W.get(), [&] {
+            W->close();
+            visibleAfterClose = W->isVisible();
+        });
+        W->btConnectClick();
+        EXPECT_TRUE(visibleAfterClose); // not while the listing still ran
+        EXPECT_FALSE(W->IdFTP1->Connected());
+        QTRY_VERIFY_WITH_TIMEOUT(!W->isVisible(), 5000);
+        EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    }
 }
