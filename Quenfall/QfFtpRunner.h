@@ -106,6 +106,9 @@ public:
     // Raises EQfInterrupted when the running operation has been interrupted (an
     // aborted listing returns normally with what it got so far).
     void CheckInterrupted() const;
+    // Shows a modal dialog from inside an operation (a question before overwriting):
+    // actions started while it is up count as nested and are refused. Returns show()'s result.
+    int Modal(const std::function<int()>& show);
     // Depth of nested event processing inside engine calls (0: not inside one).
     int EventDepth() const { return m_eventDepth; }
     // Lets the window process its events in the middle of a long step of an operation

@@ -657,3 +657,40 @@ TEST_F(RemotePane, TrennenAndClosingEndTheRunningOperationFirst)
         EXPECT_TRUE(Boxes.empty()) << BoxTexts();
     }
 }
+
+// The runner without a server: a step of the running operation joins it, an action
+// from a nested event (here: while a modal question is up) is refused, errors reach
+// OnError after the busy state ended, and an interrupted operation reports nothing.
+TEST(FtpRunner, JoinsStepsRefusesNestedActionsAndReportsErrors)
+{
+    TIdFTP ftp;
+    TQfOptions options;
+    TQfFtpRunner runner(ftp, options);
+    std::vector<std::string> seen;
+    runner.OnError = [&] {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            seen.push_back(std::string("error: ") + e.what() + (runner.Busy() ? " (busy)" : ""));
+        }
+    };
+    EXPECT_TRUE(runner.Run([&](TIdFTP&) {
+        EXPECT_TRUE(runner.Run([&](TIdFTP&) { seen.push_back("step"); }));
+        runner.Modal([&] {
+            EXPECT_FALSE(runner.Run([&](TIdFTP&) { seen.push_back("nested"); }));
+            return 0;
+        });
+        throw std::runtime_error("boom");
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"step", "error: boom"}));
+    EXPECT_FALSE(runner.Busy());
+
+    seen.clear();
+    runner.Run([&](TIdFTP&) {
+        runner.Interrupt(false); // what "Trennen" does from a nested event
+        runner.CheckInterrupted();
+        seen.push_back("not reached");
+    });
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(runner.Interrupted());
+}
