@@ -81,6 +81,19 @@ void TQfFtpRunner::ProcessEvents()
     --m_eventDepth;
 }
 
+int TQfFtpRunner::Modal(const std::function<int()>& show)
+{
+    ++m_eventDepth;
+    try {
+        const int result = show();
+        --m_eventDepth;
+        return result;
+    } catch (...) {
+        --m_eventDepth;
+        throw;
+    }
+}
+
 void TQfFtpRunner::ApplyPassive()
 {
     m_ftp.SetPassive(m_options.UsePassivMode);

@@ -24,6 +24,9 @@
 // Calling Run from inside the running operation's own code (not from a nested event)
 // runs the nested operation inline, so building blocks such as the folder listing can
 // be used both as an action of their own and as a step of a larger operation.
+// The rows of the remote lists point into the engine's DirectoryListing: only the
+// folder listing (the remote pane's Tz_FtpChangeDir) calls List; other operations
+// that need a listing call Tz_FtpChangeDir as one of their steps.
 // Errors an operation raises reach OnError (the program's error box) after the busy
 // state has ended; errors of an interrupted operation are dropped.
 #pragma once
@@ -106,6 +109,9 @@ public:
     // Raises EQfInterrupted when the running operation has been interrupted (an
     // aborted listing returns normally with what it got so far).
     void CheckInterrupted() const;
+    // Shows a modal dialog from inside an operation (a question before overwriting):
+    // actions started while it is up count as nested and are refused. Returns show()'s result.
+    int Modal(const std::function<int()>& show);
     // Depth of nested event processing inside engine calls (0: not inside one).
     int EventDepth() const { return m_eventDepth; }
     // Lets the window process its events in the middle of a long step of an operation

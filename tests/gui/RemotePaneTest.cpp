@@ -383,6 +383,7 @@ TEST_F(RemotePane, FieldsAndRowsCarryAccessibleTexts)
     EXPECT_EQ(W->edPassword->accessibleName(), QStringLiteral("Kennwort"));
     EXPECT_EQ(W->edCurDir->accessibleName(), QStringLiteral("Ordner"));
     EXPECT_EQ(W->edServerFilter->accessibleName(), QStringLiteral("Maske"));
+    EXPECT_EQ(W->edServerFilter->lineEdit()->accessibleName(), QStringLiteral("Maske"));
 
     ScriptedFtpServer srv;
     plainLogin(srv);
@@ -604,4 +605,92 @@ TEST(RowSort, SameOrderAsTheFullComparison)
     Tz_SortRows(rows, [&] { ++steps; });
     EXPECT_TRUE(rows == expected);
     EXPECT_GT(steps, 4);
+}
+
+// "Trennen" while the server keeps a folder change waiting cuts the wait short, and
+// closing the window during a listing ends it first, then closes; neither shows an error.
+TEST_F(RemotePane, TrennenAndClosingEndTheRunningOperationFirst)
+{
+    {
+        ScriptedFtpServer srv;
+        plainLogin(srv).expect("CWD /").pause(3000);
+        srv.start();
+        Fields("127.0.0.1", srv.port(), "bob", "secret");
+        W->lbDirectory->Add("old");
+        bool refused = false;
+        QTimer::singleShot(300, W.get(), [&] {
+            refused = W->Runner->Busy();
+            W->btInterruptClick();
+        });
+        W->btConnectClick();
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(W->Runner->Busy());
+        EXPECT_FALSE(W->IdFTP1->Connected());
+        EXPECT_FALSE(W->btInterrupt->isEnabled());
+        EXPECT_EQ(W->lbDirectory->Count(), 0);
+        EXPECT_EQ(W->pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
+        EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    }
+    {
+        ScriptedFtpServer srv;
+        plainLogin(srv)
+            .on("CWD /", "250 OK")
+            .on("PWD", "257 \"/\"")
+            .pasv()
+            .expect("LIST")
+            .send("150 Here it comes")
+            .dataAccept()
+            .pause(3000);
+        srv.start();
+        Fields("127.0.0.1", srv.port(), "bob", "secret");
+        W->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+        bool visibleAfterClose = false;
+        QTimer::singleShot(300, W.get(), [&] {
+            W->close();
+            visibleAfterClose = W->isVisible();
+        });
+        W->btConnectClick();
+        EXPECT_TRUE(visibleAfterClose); // not while the listing still ran
+        EXPECT_FALSE(W->IdFTP1->Connected());
+        QTRY_VERIFY_WITH_TIMEOUT(!W->isVisible(), 5000);
+        EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    }
+}
+
+// The runner without a server: a step of the running operation joins it, an action
+// from a nested event (here: while a modal question is up) is refused, errors reach
+// OnError after the busy state ended, and an interrupted operation reports nothing.
+TEST(FtpRunner, JoinsStepsRefusesNestedActionsAndReportsErrors)
+{
+    TIdFTP ftp;
+    TQfOptions options;
+    TQfFtpRunner runner(ftp, options);
+    std::vector<std::string> seen;
+    runner.OnError = [&] {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            seen.push_back(std::string("error: ") + e.what() + (runner.Busy() ? " (busy)" : ""));
+        }
+    };
+    EXPECT_TRUE(runner.Run([&](TIdFTP&) {
+        EXPECT_TRUE(runner.Run([&](TIdFTP&) { seen.push_back("step"); }));
+        runner.Modal([&] {
+            EXPECT_FALSE(runner.Run([&](TIdFTP&) { seen.push_back("nested"); }));
+            return 0;
+        });
+        throw std::runtime_error("boom");
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"step", "error: boom"}));
+    EXPECT_FALSE(runner.Busy());
+
+    seen.clear();
+    runner.Run([&](TIdFTP&) {
+        runner.Interrupt(false); // what "Trennen" does from a nested event
+        runner.CheckInterrupted();
+        seen.push_back("not reached");
+    });
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(runner.Interrupted());
 }
