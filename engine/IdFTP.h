@@ -196,7 +196,11 @@ protected:
     void ConnectPassive();
     void StartActive();
     void AcceptActive();
-    void ReadDataToEnd(TIdStream& dest);
+    // Returns the number of bytes that arrived.
+    int64_t ReadDataToEnd(TIdStream& dest);
+    // After a transfer failed here: the server's last word goes to the log only.
+    void FinishAfterLocalFailure();
+    void noteLatin1Lines(const std::string& listingBytes, bool allHighLines);
     void WriteData(TIdStream& source, bool fromBeginning);
     void FinishDataOperation();
     void FreeData();

@@ -155,12 +155,20 @@ void TIdFTP::AcceptActive()
     m_listener.reset();
 }
 
-void TIdFTP::ReadDataToEnd(TIdStream& dest)
+int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
 {
     DoWorkBegin(TWorkMode::wmRead, 0);
+    std::vector<char> block(kBlockSize);
+    size_t filled = 0;
+    int64_t total = 0;
+    // Hands the block to dest; filled is cleared first so a failing write is not repeated.
+    const auto flush = [&] {
+        const size_t n = filled;
+        filled = 0;
+        dest.Write(block.data(), n);
+        DoWork(TWorkMode::wmRead, int64_t(n));
+    };
     try {
-        std::vector<char> block(kBlockSize);
-        size_t filled = 0;
         const int timeout = TransferTimeout > 0 ? TransferTimeout : -1;
         for (;;) {
             size_t n = 0;
@@ -178,25 +186,30 @@ void TIdFTP::ReadDataToEnd(TIdStream& dest)
             }
             if (n == 0) {
                 // The server closed (or we aborted): keep what arrived.
-                if (filled > 0) {
-                    dest.Write(block.data(), filled);
-                    DoWork(TWorkMode::wmRead, int64_t(filled));
-                }
+                if (filled > 0)
+                    flush();
                 break;
             }
             filled += n;
+            total += int64_t(n);
             if (filled == kBlockSize) {
-                dest.Write(block.data(), filled);
-                filled = 0;
-                DoWork(TWorkMode::wmRead, int64_t(kBlockSize));
+                flush();
                 TIdAntiFreeze::DoIdle();
             }
         }
     } catch (...) {
+        // A stalled or broken transfer still keeps the bytes of its unfinished block.
+        if (filled > 0) {
+            try {
+                flush();
+            } catch (...) {
+            }
+        }
         DoWorkEnd(TWorkMode::wmRead);
         throw;
     }
     DoWorkEnd(TWorkMode::wmRead);
+    return total;
 }
 
 void TIdFTP::WriteData(TIdStream& source, bool fromBeginning)
