@@ -148,6 +148,11 @@ size_t utf8At(std::string_view s, size_t i, unsigned& cp)
 }
 } // namespace
 
+size_t IdUtf8SequenceAt(std::string_view s, size_t i, unsigned& cp)
+{
+    return i < s.size() ? utf8At(s, i, cp) : 0;
+}
+
 std::string IdUtf8ToLatin1(std::string_view s)
 {
     std::string out;
