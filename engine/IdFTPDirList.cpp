@@ -17,7 +17,7 @@ public:
 };
 } // namespace
 
-void TIdFTP::noteLatin1Lines(const std::string& bytes, bool allHighLines)
+void TIdFTP::noteLatin1Lines(const std::string& bytes)
 {
     // The lines read one byte per character; a name taken from them goes back in those bytes.
     std::vector<std::string> lines;
@@ -30,7 +30,7 @@ void TIdFTP::noteLatin1Lines(const std::string& bytes, bool allHighLines)
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         const bool high = std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        if (high && (allHighLines || !IdIsValidUtf8(line)))
+        if (high && !IdIsValidUtf8(line))
             lines.push_back(IdLatin1ToUtf8(line));
         start = end + 1;
     }
@@ -44,7 +44,7 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
         TIdListingBuffer buf;
         InternalGet(IdTrim("MLSD " + specifier), buf, false);
         TIdFTPListResult raw = IdDecodeListing(buf.DataString(), false, TIdFTPListKind::MLSD);
-        noteLatin1Lines(buf.DataString(), true);
+        noteLatin1Lines(buf.DataString());
         if (dest)
             *dest = raw.Lines;
         m_listing.SetListing(std::move(raw), m_systemDesc);
@@ -63,7 +63,7 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
         // lines that are UTF-8 are read so, others one byte per character.
         TIdFTPListResult raw = IdDecodeListing(buf.DataString(), true,
                                                details ? TIdFTPListKind::List : TIdFTPListKind::NList);
-        noteLatin1Lines(buf.DataString(), false);
+        noteLatin1Lines(buf.DataString());
         if (dest)
             *dest = raw.Lines;
         m_listing.SetListing(std::move(raw), m_systemDesc);
