@@ -28,9 +28,10 @@ private:
     std::vector<std::string> m_listing;
 };
 
-// The wire bytes of a command line (without CR LF). ASCII goes unchanged; a name the server
-// listed in one byte per character goes back that way; all other text goes as UTF-8.
-// Invalid UTF-8 becomes '?', so no control character appears that was not in the text.
+// The wire bytes of a command line (without CR LF), the same in both encodings: ASCII goes
+// unchanged; a name the server sent in one byte per character goes back that way; all other
+// text goes as UTF-8. Invalid UTF-8 becomes '?', so no control character appears that was
+// not in the text.
 std::string IdEncodeCommand(std::string_view text, TIdTextEncoding enc, const TIdServerNames* names);
 // A reply line's bytes as text; lines that are not UTF-8 are remembered in names.
 std::string IdDecodeReply(std::string_view bytes, TIdServerNames* names);

@@ -200,7 +200,8 @@ protected:
     void AcceptActive();
     // Returns the number of bytes that arrived.
     int64_t ReadDataToEnd(TIdStream& dest);
-    // After a transfer failed here: the server's last word goes to the log only.
+    // Ends a transfer that raised (call it from the handler): a failure here stays the
+    // error, the server's last word going to the log only.
     void FinishAfterLocalFailure();
     void noteLatin1Lines(const std::string& listingBytes);
     void WriteData(TIdStream& source, bool fromBeginning);

@@ -38,10 +38,26 @@ int64_t announcedSize(const TIdReplyFTP& reply)
 
 void TIdFTP::FinishAfterLocalFailure()
 {
+    // Called while the transfer's exception is handled. A data connection the server
+    // dropped is explained by the server's reply, which is then the error to show; any
+    // other failure (a full disk, a listing too large, a time-out) stopped the transfer
+    // here and stays the error, the server's answer to it going to the log only.
+    bool serverSide = false;
+    try {
+        throw;
+    } catch (const EIdConnClosedGracefully&) {
+        serverSide = true;
+    } catch (const EIdSocketError&) {
+        serverSide = true;
+    } catch (...) {
+    }
+    if (serverSide) {
+        FinishDataOperation();
+        return;
+    }
     try {
         FinishDataOperation();
     } catch (...) {
-        // The failure that stopped the transfer is the one to report.
     }
 }
 

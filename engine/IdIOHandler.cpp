@@ -7,18 +7,6 @@
 #include <algorithm>
 #include <chrono>
 
-// Both encodings read text the same way: UTF-8 where the bytes are UTF-8, else one byte per
-// character (servers that do not announce UTF8 often store their names in it all the same).
-std::string IdDecode(const std::string& bytes, TIdTextEncoding)
-{
-    return IdDecodeServerText(bytes);
-}
-
-std::string IdEncode(const std::string& text, TIdTextEncoding enc)
-{
-    return IdEncodeCommand(text, enc, nullptr);
-}
-
 void TIdIOHandlerSocket::Open(const std::string& host, uint16_t port)
 {
     m_in.Clear();

@@ -64,6 +64,3 @@ private:
     TIdLineBuffer m_in;
     TIdServerNames m_names;
 };
-
-std::string IdDecode(const std::string& bytes, TIdTextEncoding enc);
-std::string IdEncode(const std::string& text, TIdTextEncoding enc);

@@ -103,6 +103,17 @@ TEST_F(Hostile, InvalidUtf8IsReplacedAndTheLogShowsTheBytesSent)
     EXPECT_EQ(Lines(sent.end() - 3, sent.end()), (Lines{"CWD a??DELE b", "MKD x??y???z??", "RMD caf?"}));
 }
 
+TEST(HostilePassiveReply, EpsvPortIsOneTheReplyNames)
+{
+    EXPECT_EQ(TIdFTP::ParseEpsvReply("Entering Extended Passive Mode (|||50001|)"), 50001);
+    EXPECT_EQ(TIdFTP::ParseEpsvReply("ok (!!!21!)"), 21);
+    // Out of range would once wrap round to another port (70000 to 4464).
+    for (const char* bad : {"(|||70000|)", "(|||0|)", "(|||-1|)", "(|||x|)", "(||)", "no brackets"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(TIdFTP::ParseEpsvReply(bad), EConvertError);
+    }
+}
+
 // ---- 2. A download never destroys what is on disk ----
 
 TEST_F(Hostile, RefusedDownloadLeavesTheDiskAsItWas)
@@ -219,6 +230,25 @@ TEST_F(Hostile, LocalWriteFailureIsTheErrorNotTheServersReply)
     ftp->Disconnect(false);
     expectScriptOk(srv);
     EXPECT_NE(std::find(received.begin(), received.end(), "426 Failure writing network stream."), received.end());
+}
+
+TEST_F(Hostile, UploadTheServerBreaksOffReportsTheServersReason)
+{
+    // The data connection dropped by the server is explained by its reply.
+    plainLogin(srv).pasv().expect("STOR big").send("150 ok").dataAccept().dataClose()
+        .send("552 Quota exceeded").on("NOOP", "200 ok");
+    srv.start();
+    ftp->Connect();
+    TIdStringStream source(std::string(16 << 20, 'u'));
+    try {
+        ftp->Put(source, "big", false, -1);
+        FAIL() << "no exception";
+    } catch (const EIdReplyRFCError& e) {
+        EXPECT_EQ(e.ErrorCode, 552);
+    }
+    ftp->Noop();
+    ftp->Disconnect(false);
+    expectScriptOk(srv);
 }
 
 TEST_F(Hostile, ShortBinaryDownloadIsIncompleteAndKeepsItsPart)
