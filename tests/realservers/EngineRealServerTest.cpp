@@ -221,7 +221,9 @@ TEST_P(RealServer, ListingMatchesTheFolder)
 // passes raw bytes through, in Latin-1: each listed name fetches its own file.
 TEST_P(RealServer, ListedNamesFetchTheirFilesInTheServersOwnBytes)
 {
-    QF_START_REAL_FTP_SERVER(server, GetParam().kind);
+    RealFtpServer::Options options;
+    options.utf8Names = false; // vsftpd's default: UTF8 not announced
+    QF_START_REAL_FTP_SERVER_WITH(server, GetParam().kind, options);
     std::map<std::string, std::string> files = {{"all-bytes name \xC3\xA4.bin", allBytes(70000)}};
     // pyftpdlib lists names that are not UTF-8 with '?' in them: no way back to the file.
     if (GetParam().kind != RealFtpServer::PyFtpdLib)
@@ -229,6 +231,8 @@ TEST_P(RealServer, ListedNamesFetchTheirFilesInTheServersOwnBytes)
     for (const auto& [name, data] : files)
         ASSERT_TRUE(server->writeHomeFile("data/" + name, data));
     auto ftp = connect(*server);
+    if (GetParam().kind == RealFtpServer::Vsftpd)
+        EXPECT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::Enc8Bit);
     ftp->SetTransferType(TIdFTPTransferType::ftBinary);
     ftp->List(nullptr, "data");
     std::vector<std::string> names;

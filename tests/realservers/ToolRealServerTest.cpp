@@ -88,7 +88,9 @@ TEST_P(Tool, OneSessionRunsSeveralCommands)
 TEST_P(Tool, NonAsciiNameTypedOnTheCommandLine)
 {
     const auto [kind, passive] = GetParam();
-    QF_START_REAL_FTP_SERVER(server, kind);
+    RealFtpServer::Options options;
+    options.utf8Names = false; // vsftpd's default: UTF8 not announced
+    QF_START_REAL_FTP_SERVER_WITH(server, kind, options);
     std::string data(256 * 40, '\0');
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = char(i % 256);
