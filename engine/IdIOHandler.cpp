@@ -46,7 +46,7 @@ void TIdIOHandlerSocket::WriteLn(const std::string& text, TIdTextEncoding enc)
         Intercept->LogSent(IdDecodeServerText(bytes));
 }
 
-bool TIdIOHandlerSocket::readRawLine(Deadline until, bool forever, std::string& line)
+bool TIdIOHandlerSocket::readRawLine(Deadline until, bool unbounded, std::string& line)
 {
     using Clock = std::chrono::steady_clock;
     for (;;) {
@@ -58,7 +58,7 @@ bool TIdIOHandlerSocket::readRawLine(Deadline until, bool forever, std::string& 
             throw;
         }
         int left = -1;
-        if (!forever) {
+        if (!unbounded) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             left = int(std::clamp<long long>(ms, 0, 1LL << 30));
         }
@@ -76,13 +76,13 @@ std::string TIdIOHandlerSocket::ReadLnWait(int timeoutMs, TIdTextEncoding, const
 {
     using Clock = std::chrono::steady_clock;
     // The time-out runs to the next line with content: blank lines do not restart it.
-    const bool forever = timeoutMs < 0 && !bound;
+    const bool unbounded = timeoutMs < 0 && !bound;
     Deadline until = timeoutMs < 0 ? Deadline::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
     if (bound && *bound < until)
         until = *bound;
     for (;;) {
         std::string raw;
-        if (!readRawLine(until, forever, raw))
+        if (!readRawLine(until, unbounded, raw))
             throw EIdReadTimeout("Read timed out.");
         std::string line = IdTrim(IdDecodeReply(raw, &m_names));
         if (line.empty())

@@ -58,7 +58,7 @@ public:
     std::string TakeInput();
 
 private:
-    bool readRawLine(Deadline until, bool forever, std::string& line);
+    bool readRawLine(Deadline until, bool unbounded, std::string& line);
     TIdSocket m_socket;
     bool m_peerClosed = false; // the server hung up; what it sent before may still be buffered
     TIdLineBuffer m_in;
