@@ -202,7 +202,7 @@ protected:
     int64_t ReadDataToEnd(TIdStream& dest);
     // Ends a transfer that raised (call it from the handler): a failure here stays the
     // error, the server's last word going to the log only.
-    void FinishAfterLocalFailure();
+    void FinishAfterFailure();
     void noteLatin1Lines(const std::string& listingBytes);
     void WriteData(TIdStream& source, bool fromBeginning);
     void FinishDataOperation();

@@ -36,7 +36,7 @@ int64_t announcedSize(const TIdReplyFTP& reply)
 }
 } // namespace
 
-void TIdFTP::FinishAfterLocalFailure()
+void TIdFTP::FinishAfterFailure()
 {
     // Called while the transfer's exception is handled. A data connection the server
     // dropped is explained by the server's reply, which is then the error to show; any
@@ -105,7 +105,7 @@ void TIdFTP::InternalGet(const std::string& cmd, TIdStream& dest, bool resume)
             DoStatus(TIdStatus::ftpAborted, "Transfer aborted");
             throw;
         }
-        FinishAfterLocalFailure();
+        FinishAfterFailure();
         throw;
     }
     m_transferRunning = false;
@@ -146,7 +146,7 @@ void TIdFTP::InternalPut(const std::string& cmd, TIdStream& source, bool fromBeg
         WriteData(source, fromBeginning);
     } catch (...) {
         m_transferRunning = false;
-        FinishAfterLocalFailure();
+        FinishAfterFailure();
         throw;
     }
     m_transferRunning = false;
