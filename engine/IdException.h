@@ -38,6 +38,10 @@ QF_DECLARE_EXCEPTION(EIdFTPPassiveMustBeTrueWithNATFT, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPFileAlreadyExists, EIdException);
 QF_DECLARE_EXCEPTION(EIdReplyTooLarge, EIdException);
 QF_DECLARE_EXCEPTION(EIdCommandInjection, EIdException);
+// Fewer bytes arrived than the server announced; what did arrive stays for a resume.
+QF_DECLARE_EXCEPTION(EIdFTPIncompleteTransfer, EIdException);
+// The local destination of a download cannot take it (a folder, a device).
+QF_DECLARE_EXCEPTION(EIdFTPBadDestination, EIdException);
 
 // A socket call failed; LastError holds the system's error number.
 class EIdSocketError : public EIdException {

@@ -167,6 +167,8 @@ public:
     // The XAUT login line for a WS_FTP challenge number (exposed for tests).
     // "227 ... (h1,h2,h3,h4,p1,p2)" to address and port; raises EConvertError on bad numbers.
     static void ParsePasvReply(const std::string& text, std::string& ip, uint16_t& port);
+    // "229 ... (|||port|)" to the port; raises EConvertError unless it names one (1-65535).
+    static uint16_t ParseEpsvReply(const std::string& text);
     // The address a passive data connection goes to.
     static std::string PassiveTarget(const std::string& announced, const std::string& peer, bool useControlHost);
     static std::string BuildXAutCommand(const std::string& user, const std::string& pass, uint32_t challenge);
@@ -196,7 +198,12 @@ protected:
     void ConnectPassive();
     void StartActive();
     void AcceptActive();
-    void ReadDataToEnd(TIdStream& dest);
+    // Returns the number of bytes that arrived.
+    int64_t ReadDataToEnd(TIdStream& dest);
+    // Ends a transfer that raised (call it from the handler): a failure here stays the
+    // error, the server's last word going to the log only.
+    void FinishAfterFailure();
+    void noteLatin1Lines(const std::string& listingBytes);
     void WriteData(TIdStream& source, bool fromBeginning);
     void FinishDataOperation();
     void FreeData();

@@ -4,10 +4,13 @@
 #include "IdText.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 constexpr size_t kMaxReplyLines = 100000;
 constexpr size_t kMaxReplyBytes = 16 * 1024 * 1024;
+// One reply may take this many read time-outs in all.
+constexpr int kReplyTimeoutFactor = 4;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -31,10 +34,7 @@ int TIdFTP::SendCmd(const std::string& cmd, const std::vector<int>& accepted)
 {
     if (!m_io)
         throw EIdNotConnected("Not Connected");
-    // A name typed by the user or sent by a server must never smuggle in a second command.
-    if (cmd.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
-        throw EIdCommandInjection("Command not sent: it contains a line break or a NUL character.");
-    m_io->WriteLn(cmd);
+    m_io->WriteLn(cmd); // refuses a line break or NUL in the bytes it would send
     GetInternalResponse(m_io->DefStringEncoding);
     return CheckResponse(m_lastCmdResult.NumericCode(), accepted);
 }
@@ -78,14 +78,17 @@ void TIdFTP::GetInternalResponse(TIdTextEncoding enc)
 {
     if (!m_io)
         throw EIdNotConnected("Not Connected");
+    // A reply trickled line by line still ends: the whole of it has a bound of its own.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(ReadTimeout) * kReplyTimeoutFactor);
+    const auto* boundPtr = ReadTimeout > 0 ? &bound : nullptr;
     std::vector<std::string> lines;
-    lines.push_back(m_io->ReadLnWait(ReadTimeout, enc));
+    lines.push_back(m_io->ReadLnWait(ReadTimeout, enc, boundPtr));
     const std::string& first = lines.front();
     if (first.size() >= 4 && first[3] == '-') {
         const std::string endCode = first.substr(0, 3);
         size_t bytes = first.size();
         for (;;) {
-            std::string line = m_io->ReadLnWait(ReadTimeout, enc);
+            std::string line = m_io->ReadLnWait(ReadTimeout, enc, boundPtr);
             bytes += line.size();
             lines.push_back(std::move(line));
             if (isEndLine(lines.back(), endCode))

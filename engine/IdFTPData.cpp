@@ -10,58 +10,7 @@
 
 namespace {
 constexpr size_t kBlockSize = 32768;
-
-long long toInt(const std::string& field)
-{
-    long long v = 0;
-    const std::string t = IdTrim(field);
-    if (!IdTryStrToInt64(t, v))
-        throw EConvertError("'" + t + "' is not a valid integer value");
-    return v;
-}
-
-// Private and loopback addresses a server behind NAT may announce by mistake.
-bool isNotRoutable(const std::string& ip)
-{
-    for (const char* p : {"127", "10.", "169.254", "192.168"})
-        if (IdStartsWithNoCase(ip, p))
-            return true;
-    if (IdStartsWithNoCase(ip, "172") && ip.size() >= 7 && ip[6] == '.') {
-        long long second = 0;
-        if (IdTryStrToInt64(ip.substr(4, 2), second))
-            return second >= 16 && second <= 31;
-    }
-    return false;
-}
 } // namespace
-
-void TIdFTP::ParsePasvReply(const std::string& text, std::string& ip, uint16_t& port)
-{
-    const std::string line = IdTrim(text);
-    std::string params;
-    const size_t open = line.find('(');
-    if (open == std::string::npos) {
-        const size_t blank = line.rfind(' ');
-        params = blank == std::string::npos ? line : line.substr(blank + 1);
-    } else {
-        const size_t close = line.find(')', open);
-        params = line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-    }
-    const auto f = IdSplit(params, ',');
-    if (f.size() < 6)
-        throw EConvertError("'" + params + "' is not a valid PASV address");
-    ip = f[0] + "." + f[1] + "." + f[2] + "." + f[3];
-    port = uint16_t((toInt(f[4]) & 0xFF) * 256 + (toInt(f[5]) & 0xFF));
-}
-
-std::string TIdFTP::PassiveTarget(const std::string& announced, const std::string& peer, bool useControlHost)
-{
-    if (useControlHost)
-        return peer;
-    if (isNotRoutable(announced) && !isNotRoutable(peer))
-        return peer;
-    return announced;
-}
 
 void TIdFTP::DoWorkBegin(TWorkMode mode, int64_t max)
 {
@@ -98,17 +47,7 @@ void TIdFTP::OpenPassive(const std::string& transferCmd)
     if (m_usingExtDataPort) {
         // "229 Entering Extended Passive Mode (|||port|)": the host is always the control peer.
         SendCmd("EPSV", 229);
-        const std::string line = m_lastCmdResult.Text.empty() ? "" : m_lastCmdResult.Text.front();
-        const size_t open = line.find('(');
-        const size_t close = line.find(')', open == std::string::npos ? 0 : open);
-        if (open == std::string::npos || close == std::string::npos || close - open < 5)
-            throw EConvertError("Invalid EPSV reply: " + line);
-        const std::string inner = line.substr(open + 1, close - open - 1);
-        const char d = inner[0];
-        const auto parts = IdSplit(inner, d);
-        if (parts.size() < 4)
-            throw EConvertError("Invalid EPSV reply: " + line);
-        port = toInt(parts[3]);
+        port = ParseEpsvReply(m_lastCmdResult.Text.empty() ? "" : m_lastCmdResult.Text.front());
         ip = peer;
     } else {
         SendCmd("PASV", 227);
@@ -155,12 +94,20 @@ void TIdFTP::AcceptActive()
     m_listener.reset();
 }
 
-void TIdFTP::ReadDataToEnd(TIdStream& dest)
+int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
 {
     DoWorkBegin(TWorkMode::wmRead, 0);
+    std::vector<char> block(kBlockSize);
+    size_t filled = 0;
+    int64_t total = 0;
+    // Hands the block to dest; filled is cleared first so a failing write is not repeated.
+    const auto flush = [&] {
+        const size_t n = filled;
+        filled = 0;
+        dest.Write(block.data(), n);
+        DoWork(TWorkMode::wmRead, int64_t(n));
+    };
     try {
-        std::vector<char> block(kBlockSize);
-        size_t filled = 0;
         const int timeout = TransferTimeout > 0 ? TransferTimeout : -1;
         for (;;) {
             size_t n = 0;
@@ -178,25 +125,30 @@ void TIdFTP::ReadDataToEnd(TIdStream& dest)
             }
             if (n == 0) {
                 // The server closed (or we aborted): keep what arrived.
-                if (filled > 0) {
-                    dest.Write(block.data(), filled);
-                    DoWork(TWorkMode::wmRead, int64_t(filled));
-                }
+                if (filled > 0)
+                    flush();
                 break;
             }
             filled += n;
+            total += int64_t(n);
             if (filled == kBlockSize) {
-                dest.Write(block.data(), filled);
-                filled = 0;
-                DoWork(TWorkMode::wmRead, int64_t(kBlockSize));
+                flush();
                 TIdAntiFreeze::DoIdle();
             }
         }
     } catch (...) {
+        // A stalled or broken transfer still keeps the bytes of its unfinished block.
+        if (filled > 0) {
+            try {
+                flush();
+            } catch (...) {
+            }
+        }
         DoWorkEnd(TWorkMode::wmRead);
         throw;
     }
     DoWorkEnd(TWorkMode::wmRead);
+    return total;
 }
 
 void TIdFTP::WriteData(TIdStream& source, bool fromBeginning)

@@ -6,6 +6,8 @@
 
 #include <new>
 
+#include <algorithm>
+
 namespace {
 // Collects a listing in memory and refuses to grow past the listing size limit; running
 // out of memory ends the transfer as an error like any other.
@@ -35,12 +37,34 @@ void CopyLines(const TIdListingLines& lines, std::vector<std::string>* dest)
 }
 } // namespace
 
+void TIdFTP::noteLatin1Lines(const std::string& bytes)
+{
+    // The lines read one byte per character; a name taken from them goes back in those bytes.
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const bool high = std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (high && !IdIsValidUtf8(line))
+            lines.push_back(IdLatin1ToUtf8(line));
+        start = end + 1;
+    }
+    if (m_io)
+        m_io->ServerNames().SetListingLines(std::move(lines));
+}
+
 void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, bool details)
 {
     if (details && UseMLIS && m_canUseMLS) {
         TIdListingBuffer buf;
         InternalGet(IdTrim("MLSD " + specifier), buf, false);
         TIdFTPListResult raw = IdDecodeListing(buf.DataString(), false, TIdFTPListKind::MLSD);
+        noteLatin1Lines(buf.DataString());
         CopyLines(raw.Lines, dest);
         m_listing.SetListing(std::move(raw), m_systemDesc);
         if (OnRetrievedDir)
@@ -54,9 +78,11 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
     try {
         TIdListingBuffer buf;
         InternalGet(IdTrim((details ? "LIST " : "NLST ") + specifier), buf, false);
-        const bool utf8 = m_io && m_io->DefStringEncoding == TIdTextEncoding::EncUTF8;
-        TIdFTPListResult raw = IdDecodeListing(buf.DataString(), utf8,
+        // Servers that do not announce UTF8 (vsftpd) often store UTF-8 names all the same:
+        // lines that are UTF-8 are read so, others one byte per character.
+        TIdFTPListResult raw = IdDecodeListing(buf.DataString(), true,
                                                details ? TIdFTPListKind::List : TIdFTPListKind::NList);
+        noteLatin1Lines(buf.DataString());
         CopyLines(raw.Lines, dest);
         m_listing.SetListing(std::move(raw), m_systemDesc);
         if (OnRetrievedDir)

@@ -1,7 +1,11 @@
 // Downloads and uploads: RETR, STOR, APPE, REST and the local file rules.
 #include "IdFTP.h"
 
+#include "IdText.h"
+
 #include <cstdio>
+#include <memory>
+#include <sys/stat.h>
 
 bool TIdFTP::CanResume()
 {
@@ -15,29 +19,82 @@ bool TIdFTP::CanResume()
     return m_canResume;
 }
 
+namespace {
+// The size a preliminary reply announces, "... (100000 bytes)"; -1 when it names none.
+int64_t announcedSize(const TIdReplyFTP& reply)
+{
+    for (const auto& line : reply.Text) {
+        const size_t end = line.rfind(" bytes)");
+        if (end == std::string::npos)
+            continue;
+        const size_t open = line.rfind('(', end);
+        long long n = 0;
+        if (open != std::string::npos && IdTryStrToInt64(line.substr(open + 1, end - open - 1), n) && n >= 0)
+            return n;
+    }
+    return -1;
+}
+} // namespace
+
+void TIdFTP::FinishAfterFailure()
+{
+    // Called while the transfer's exception is handled. A data connection the server
+    // dropped is explained by the server's reply, which is then the error to show; any
+    // other failure (a full disk, a listing too large, a time-out) stopped the transfer
+    // here and stays the error, the server's answer to it going to the log only.
+    bool serverSide = false;
+    try {
+        throw;
+    } catch (const EIdConnClosedGracefully&) {
+        serverSide = true;
+    } catch (const EIdSocketError&) {
+        serverSide = true;
+    } catch (...) {
+    }
+    if (serverSide) {
+        FinishDataOperation();
+        return;
+    }
+    try {
+        FinishDataOperation();
+    } catch (...) {
+    }
+}
+
 void TIdFTP::InternalGet(const std::string& cmd, TIdStream& dest, bool resume)
 {
+    if (!m_io)
+        throw EIdNotConnected("Not Connected");
+    m_io->EncodeLine(cmd, m_io->DefStringEncoding); // refused before anything is sent
     m_aborted = false;
     DoStatus(TIdStatus::ftpTransfer, "Starting FTP transfer");
     bool cmdSent = false;
     m_transferRunning = true;
+    const int64_t restAt = resume ? dest.Position() : 0;
+    int64_t announced = -1;
+    int64_t received = 0;
     try {
         if (m_passive) {
             OpenPassive(cmd);
             ConnectPassive();
             if (resume)
-                SendCmd("REST " + std::to_string(dest.Position()), 350);
+                SendCmd("REST " + std::to_string(restAt), 350);
             cmdSent = true;
-            if (SendCmd(cmd, {125, 150, 154, 450}) != 450)
-                ReadDataToEnd(dest);
+            if (SendCmd(cmd, {125, 150, 154, 450}) != 450) {
+                announced = announcedSize(m_lastCmdResult);
+                dest.BeginTransfer();
+                received = ReadDataToEnd(dest);
+            }
         } else {
             StartActive();
             if (resume)
-                SendCmd("REST " + std::to_string(dest.Position()), 350);
+                SendCmd("REST " + std::to_string(restAt), 350);
             cmdSent = true;
             SendCmd(cmd, {125, 150, 154});
+            announced = announcedSize(m_lastCmdResult);
             AcceptActive();
-            ReadDataToEnd(dest);
+            dest.BeginTransfer();
+            received = ReadDataToEnd(dest);
         }
     } catch (...) {
         m_transferRunning = false;
@@ -48,15 +105,25 @@ void TIdFTP::InternalGet(const std::string& cmd, TIdStream& dest, bool resume)
             DoStatus(TIdStatus::ftpAborted, "Transfer aborted");
             throw;
         }
-        FinishDataOperation();
+        FinishAfterFailure();
         throw;
     }
     m_transferRunning = false;
+    const bool aborted = m_aborted;
     FinishDataOperation();
+    // A binary copy shorter than announced is broken off, whatever the final reply says
+    // (text mode may change line ends, so its count is not comparable).
+    if (!aborted && announced >= 0 && m_transferType == TIdFTPTransferType::ftBinary &&
+        restAt + received < announced && received < announced)
+        throw EIdFTPIncompleteTransfer("Incomplete transfer: " + std::to_string(restAt + received) + " of " +
+                                       std::to_string(announced) + " bytes arrived.");
 }
 
 void TIdFTP::InternalPut(const std::string& cmd, TIdStream& source, bool fromBeginning, bool resume)
 {
+    if (!m_io)
+        throw EIdNotConnected("Not Connected");
+    m_io->EncodeLine(cmd, m_io->DefStringEncoding); // refused before anything is sent
     m_aborted = false;
     DoStatus(TIdStatus::ftpTransfer, "Starting FTP transfer");
     m_transferRunning = true;
@@ -79,7 +146,7 @@ void TIdFTP::InternalPut(const std::string& cmd, TIdStream& source, bool fromBeg
         WriteData(source, fromBeginning);
     } catch (...) {
         m_transferRunning = false;
-        FinishDataOperation();
+        FinishAfterFailure();
         throw;
     }
     m_transferRunning = false;
@@ -95,30 +162,85 @@ void TIdFTP::Get(const std::string& source, TIdStream& dest, bool resume)
         OnAfterGet(this, dest);
 }
 
+namespace {
+// A download's local file, opened only once the server has accepted the transfer: a refused
+// download leaves what is on disk as it was and creates nothing.
+class TIdDeferredFile : public TIdStream {
+public:
+    TIdDeferredFile(std::string path, TIdFileStream::Mode mode) : m_path(std::move(path)), m_mode(mode)
+    {
+        struct stat st {};
+        if (mode == TIdFileStream::OpenWriteAtEnd && ::stat(m_path.c_str(), &st) == 0)
+            m_startPos = int64_t(st.st_size);
+    }
+    void BeginTransfer() override
+    {
+        if (!m_file)
+            m_file = std::make_unique<TIdFileStream>(m_path, m_mode);
+    }
+    size_t Read(char*, size_t) override { return 0; }
+    void Write(const char* data, size_t len) override
+    {
+        BeginTransfer();
+        m_file->Write(data, len);
+    }
+    int64_t Position() const override { return m_file ? m_file->Position() : m_startPos; }
+    void SetPosition(int64_t pos) override
+    {
+        BeginTransfer();
+        m_file->SetPosition(pos);
+    }
+    int64_t Size() const override { return m_file ? m_file->Size() : m_startPos; }
+    void Close()
+    {
+        if (m_file)
+            m_file->Close();
+    }
+
+private:
+    std::string m_path;
+    TIdFileStream::Mode m_mode;
+    int64_t m_startPos = 0;
+    std::unique_ptr<TIdFileStream> m_file;
+};
+
+// A folder or a device of the destination's name is never replaced.
+void checkDestination(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        throw EIdFTPBadDestination("Destination is a folder: \"" + path + "\"");
+    if (!S_ISREG(st.st_mode))
+        throw EIdFTPBadDestination("Destination is not a regular file: \"" + path + "\"");
+}
+} // namespace
+
 void TIdFTP::Get(const std::string& source, const std::string& destFile, bool canOverwrite, bool resume)
 {
+    if (!m_io)
+        throw EIdNotConnected("Not Connected");
+    m_io->EncodeLine("RETR " + source, m_io->DefStringEncoding);
+    checkDestination(destFile);
     resume = resume && CanResume();
-    std::unique_ptr<TIdFileStream> file;
-    if (canOverwrite && !resume) {
-        std::remove(destFile.c_str());
-        file = std::make_unique<TIdFileStream>(destFile, TIdFileStream::CreateNew);
-    } else if (!canOverwrite && resume) {
-        file = std::make_unique<TIdFileStream>(destFile, TIdFileStream::OpenWriteAtEnd);
-    } else {
-        if (IdFileExists(destFile))
-            throw EIdFTPFileAlreadyExists("Destination file already exists.");
-        file = std::make_unique<TIdFileStream>(destFile, TIdFileStream::CreateNew);
+    TIdFileStream::Mode mode = TIdFileStream::CreateNew;
+    if (!canOverwrite && resume) {
+        mode = TIdFileStream::OpenWriteAtEnd;
+    } else if (!(canOverwrite && !resume) && IdFileExists(destFile)) {
+        throw EIdFTPFileAlreadyExists("Destination file already exists.");
     }
+    TIdDeferredFile file(destFile, mode);
     try {
-        InternalGet("RETR " + source, *file, resume);
+        InternalGet("RETR " + source, file, resume);
     } catch (...) {
         try {
-            file->Close(); // keep what arrived; the transfer's error is the one to report
+            file.Close(); // keep what arrived; the transfer's error is the one to report
         } catch (...) {
         }
         throw;
     }
-    file->Close();
+    file.Close();
 }
 
 void TIdFTP::Put(TIdStream& source, const std::string& destFile, bool append, int64_t startPos)

@@ -4,22 +4,13 @@
 #include "IdLogEvent.h"
 #include "IdText.h"
 
+#include <algorithm>
 #include <chrono>
-
-std::string IdDecode(const std::string& bytes, TIdTextEncoding enc)
-{
-    return enc == TIdTextEncoding::EncUTF8 ? bytes : IdLatin1ToUtf8(bytes);
-}
-
-std::string IdEncode(const std::string& text, TIdTextEncoding enc)
-{
-    return enc == TIdTextEncoding::EncUTF8 ? text : IdUtf8ToLatin1(text);
-}
 
 void TIdIOHandlerSocket::Open(const std::string& host, uint16_t port)
 {
-    m_in.clear();
-    m_scanFrom = 0;
+    m_in.Clear();
+    m_names.Clear();
     m_peerClosed = false;
     if (OnStatus)
         OnStatus(this, TIdStatus::hsResolving, "Resolving hostname " + host + ".");
@@ -35,58 +26,65 @@ void TIdIOHandlerSocket::Close()
     m_peerClosed = false;
 }
 
-void TIdIOHandlerSocket::WriteLn(const std::string& text, TIdTextEncoding enc)
+std::string TIdIOHandlerSocket::EncodeLine(const std::string& text, TIdTextEncoding enc) const
 {
-    if (!m_socket.IsOpen() || m_peerClosed)
-        throw EIdConnClosedGracefully("Connection Closed Gracefully.");
-    const std::string line = IdEncode(text, enc) + "\r\n";
-    m_socket.SendAll(line.data(), line.size(), 0);
-    if (Intercept)
-        Intercept->LogSent(text);
+    std::string bytes = IdEncodeCommand(text, enc, &m_names);
+    // A name typed by the user or sent by a server must never smuggle in a second command.
+    if (bytes.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        throw EIdCommandInjection("Command not sent: it contains a line break or a NUL character.");
+    return bytes;
 }
 
-bool TIdIOHandlerSocket::readRawLine(int timeoutMs, std::string& line)
+void TIdIOHandlerSocket::WriteLn(const std::string& text, TIdTextEncoding enc)
+{
+    const std::string bytes = EncodeLine(text, enc);
+    if (!m_socket.IsOpen() || m_peerClosed)
+        throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+    const std::string line = bytes + "\r\n";
+    m_socket.SendAll(line.data(), line.size(), 0);
+    if (Intercept)
+        Intercept->LogSent(IdDecodeServerText(bytes));
+}
+
+bool TIdIOHandlerSocket::readRawLine(Deadline until, bool unbounded, std::string& line)
 {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
     for (;;) {
-        const size_t lf = m_in.find('\n', m_scanFrom);
-        if (lf != std::string::npos) {
-            size_t end = lf;
-            if (end > 0 && m_in[end - 1] == '\r')
-                --end;
-            line.assign(m_in, 0, end);
-            m_in.erase(0, lf + 1);
-            m_scanFrom = 0;
-            return true;
-        }
-        m_scanFrom = m_in.size();
-        if (m_in.size() > MaxLineLength) {
-            // A server that never ends its line is not speaking FTP; drop it.
-            m_in.clear();
-            m_scanFrom = 0;
+        try {
+            if (m_in.TakeLine(line))
+                return true;
+        } catch (const EIdReplyTooLarge&) {
             m_socket.Close();
-            throw EIdReplyTooLarge("Reply line longer than 65536 bytes; connection closed.");
+            throw;
         }
-        const int waited = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-        const int left = timeoutMs < 0 ? -1 : std::max(0, timeoutMs - waited);
+        int left = -1;
+        if (!unbounded) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            left = int(std::clamp<long long>(ms, 0, 1LL << 30));
+        }
         if (!m_socket.WaitReadable(left))
             return false;
         char buf[16384];
         const size_t n = m_socket.Recv(buf, sizeof buf);
         if (n == 0)
             throw EIdConnClosedGracefully("Connection Closed Gracefully.");
-        m_in.append(buf, n);
+        m_in.Append(buf, n);
     }
 }
 
-std::string TIdIOHandlerSocket::ReadLnWait(int timeoutMs, TIdTextEncoding enc)
+std::string TIdIOHandlerSocket::ReadLnWait(int timeoutMs, TIdTextEncoding, const Deadline* bound)
 {
+    using Clock = std::chrono::steady_clock;
+    // The time-out runs to the next line with content: blank lines do not restart it.
+    const bool unbounded = timeoutMs < 0 && !bound;
+    Deadline until = timeoutMs < 0 ? Deadline::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (bound && *bound < until)
+        until = *bound;
     for (;;) {
         std::string raw;
-        if (!readRawLine(timeoutMs, raw))
+        if (!readRawLine(until, unbounded, raw))
             throw EIdReadTimeout("Read timed out.");
-        std::string line = IdTrim(IdDecode(raw, enc));
+        std::string line = IdTrim(IdDecodeReply(raw, &m_names));
         if (line.empty())
             continue;
         if (Intercept)
@@ -97,7 +95,7 @@ std::string TIdIOHandlerSocket::ReadLnWait(int timeoutMs, TIdTextEncoding enc)
 
 bool TIdIOHandlerSocket::Readable(int timeoutMs)
 {
-    if (!m_in.empty())
+    if (!m_in.Empty())
         return true;
     if (!m_socket.IsOpen())
         return false;
@@ -106,10 +104,10 @@ bool TIdIOHandlerSocket::Readable(int timeoutMs)
 
 void TIdIOHandlerSocket::CheckForDisconnect(bool raiseIfDisconnected, bool ignoreBuffer)
 {
-    if (m_socket.IsOpen() && !m_peerClosed && m_socket.PeerClosed(m_in))
+    if (m_socket.IsOpen() && !m_peerClosed && m_socket.PeerClosed(m_in.Raw()))
         m_peerClosed = true;
     const bool closed = !m_socket.IsOpen() || m_peerClosed;
-    if (closed && raiseIfDisconnected && (ignoreBuffer || m_in.empty()))
+    if (closed && raiseIfDisconnected && (ignoreBuffer || m_in.Empty()))
         throw EIdConnClosedGracefully("Connection Closed Gracefully.");
 }
 
@@ -118,13 +116,10 @@ bool TIdIOHandlerSocket::Connected()
     if (!m_socket.IsOpen())
         return false;
     CheckForDisconnect(false, false);
-    return !m_peerClosed || !m_in.empty();
+    return !m_peerClosed || !m_in.Empty();
 }
 
 std::string TIdIOHandlerSocket::TakeInput()
 {
-    std::string s;
-    s.swap(m_in);
-    m_scanFrom = 0;
-    return s;
+    return m_in.TakeAll();
 }

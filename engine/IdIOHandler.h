@@ -1,8 +1,12 @@
 // The control connection's line handler: writes command lines and reads reply lines.
 #pragma once
 
+#include "IdCommandCodec.h"
 #include "IdComponent.h"
+#include "IdLineBuffer.h"
 #include "IdSocket.h"
+
+#include <chrono>
 
 #include <cstdint>
 #include <memory>
@@ -10,11 +14,10 @@
 
 class TIdLogEvent;
 
-enum class TIdTextEncoding { Enc8Bit, EncUTF8 };
-
 class TIdIOHandlerSocket : public TIdComponent {
 public:
-    static constexpr size_t MaxLineLength = 64 * 1024;
+    static constexpr size_t MaxLineLength = TIdLineBuffer::MaxLineLength;
+    using Deadline = std::chrono::steady_clock::time_point;
 
     TIdStatusEvent OnStatus;
     TIdLogEvent* Intercept = nullptr;
@@ -26,16 +29,23 @@ public:
     void Close();
     bool Opened() const { return m_socket.IsOpen(); }
 
-    // Sends text (UTF-8 inside the program) and CR LF in the given encoding.
+    // Sends text (UTF-8 inside the program) and CR LF in the given encoding. Every command
+    // passes here: one whose bytes would hold CR, LF or NUL is refused (EIdCommandInjection)
+    // and nothing is sent. The log sees the bytes that went out.
     void WriteLn(const std::string& text, TIdTextEncoding enc);
     void WriteLn(const std::string& text) { WriteLn(text, DefStringEncoding); }
-    // One line within timeoutMs, trimmed, empty lines skipped, decoded to UTF-8.
-    std::string ReadLnWait(int timeoutMs, TIdTextEncoding enc);
+    // The bytes WriteLn would send for text (without CR LF); raises as WriteLn does.
+    std::string EncodeLine(const std::string& text, TIdTextEncoding enc) const;
+    // The next line with content, trimmed and decoded to UTF-8. timeoutMs bounds the wait for
+    // it as a whole (blank lines do not restart it); bound, when given, ends it earlier.
+    std::string ReadLnWait(int timeoutMs, TIdTextEncoding enc, const Deadline* bound = nullptr);
+    // Names the server sent in bytes that are not UTF-8.
+    TIdServerNames& ServerNames() { return m_names; }
 
     // True when input is buffered or arrives within timeoutMs.
     bool Readable(int timeoutMs);
-    void InputBufferClear() { m_in.clear(); }
-    bool InputBufferIsEmpty() const { return m_in.empty(); }
+    void InputBufferClear() { m_in.Clear(); }
+    bool InputBufferIsEmpty() const { return m_in.Empty(); }
     // Looks, without blocking, whether the peer has closed (the socket stays ours to close).
     // Raises "Connection Closed Gracefully." when asked to and nothing (or, with
     // ignoreBuffer, regardless of what) is left to read.
@@ -48,12 +58,9 @@ public:
     std::string TakeInput();
 
 private:
-    bool readRawLine(int timeoutMs, std::string& line);
+    bool readRawLine(Deadline until, bool unbounded, std::string& line);
     TIdSocket m_socket;
     bool m_peerClosed = false; // the server hung up; what it sent before may still be buffered
-    std::string m_in;
-    size_t m_scanFrom = 0;
+    TIdLineBuffer m_in;
+    TIdServerNames m_names;
 };
-
-std::string IdDecode(const std::string& bytes, TIdTextEncoding enc);
-std::string IdEncode(const std::string& text, TIdTextEncoding enc);

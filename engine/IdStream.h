@@ -13,6 +13,8 @@ public:
     virtual int64_t Position() const = 0;
     virtual void SetPosition(int64_t pos) = 0;
     virtual int64_t Size() const = 0;
+    // A download calls this once the server has accepted it, before the first byte.
+    virtual void BeginTransfer() {}
 };
 
 // A stream in memory; the tests and the listing use it.

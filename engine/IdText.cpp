@@ -112,27 +112,102 @@ std::string IdLatin1ToUtf8(std::string_view bytes)
     return out;
 }
 
+namespace {
+// Length of the valid UTF-8 sequence at s[i] and its code point; 0 when there is none.
+size_t utf8At(std::string_view s, size_t i, unsigned& cp)
+{
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size())
+        return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const unsigned char n = static_cast<unsigned char>(s[i + k]);
+        if ((n & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (n & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+} // namespace
+
+size_t IdUtf8SequenceAt(std::string_view s, size_t i, unsigned& cp)
+{
+    return i < s.size() ? utf8At(s, i, cp) : 0;
+}
+
 std::string IdUtf8ToLatin1(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            out += char(c);
+        unsigned cp = 0;
+        const size_t len = utf8At(s, i, cp);
+        if (len == 0) {
+            out += '?';
             ++i;
             continue;
         }
-        int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-        if (i + len > s.size())
-            len = 1;
-        unsigned cp = 0;
-        if (len == 2)
-            cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-        else
-            cp = 0x100; // outside 8 bits, or not UTF-8 at all
-        out += cp <= 0xFF && len == 2 ? char(cp) : '?';
+        out += cp <= 0xFF ? char(cp) : '?';
         i += len;
     }
     return out;
+}
+
+bool IdIsValidUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        unsigned cp = 0;
+        const size_t len = utf8At(s, i, cp);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string IdSanitizeUtf8(std::string_view s)
+{
+    if (IdIsValidUtf8(s))
+        return std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned cp = 0;
+        const size_t len = utf8At(s, i, cp);
+        if (len == 0) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(s.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+std::string IdDecodeServerText(std::string_view bytes)
+{
+    return IdIsValidUtf8(bytes) ? std::string(bytes) : IdLatin1ToUtf8(bytes);
 }

@@ -21,5 +21,14 @@ bool IdTryStrToInt64(std::string_view s, long long& out);
 
 // 8-bit text: each byte is one character code 0..255; converting between that and UTF-8.
 std::string IdLatin1ToUtf8(std::string_view bytes);
-// Characters above 255 cannot be sent in 8-bit mode; they become '?'.
+// Characters above 255 cannot be sent in 8-bit mode; they become '?', and so does every
+// byte that is not part of a valid UTF-8 sequence (an overlong C0 8A never becomes LF).
 std::string IdUtf8ToLatin1(std::string_view utf8);
+// Length of the valid UTF-8 sequence at s[i] (its code point in cp); 0 when there is none.
+size_t IdUtf8SequenceAt(std::string_view s, size_t i, unsigned& cp);
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IdIsValidUtf8(std::string_view s);
+// The text with every byte that is not part of a valid UTF-8 sequence replaced by '?'.
+std::string IdSanitizeUtf8(std::string_view s);
+// Text from a server: valid UTF-8 is taken as it is, anything else one byte per character.
+std::string IdDecodeServerText(std::string_view bytes);

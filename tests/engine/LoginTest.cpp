@@ -208,21 +208,26 @@ TEST_F(Login, FeaturesSwitchOnClntMlsdAndUtf8)
     expectScriptOk(srv);
 }
 
-// A non-ASCII name goes out and comes back unchanged, in 8-bit and in UTF-8 mode.
+// A typed non-ASCII name goes out as UTF-8 in both modes and comes back unchanged; a name the
+// server sent in one byte per character goes back in the very bytes it used.
 TEST(LoginEncoding, NonAsciiNamesRoundTripInBothModes)
 {
     const std::string name = "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9t\xC3\xA9"; // "Grüße été" in UTF-8
+    const std::string latin1 = "Gr\xFC\xDF" "e \xE9t\xE9";
     for (const bool utf8 : {false, true}) {
         SCOPED_TRACE(utf8 ? "UTF-8" : "8-bit");
         ScriptedFtpServer srv;
         auto ftp = makeFtp(srv.port());
-        const std::string wire = utf8 ? name : std::string("Gr\xFC\xDF" "e \xE9t\xE9");
         plainLogin(srv, utf8 ? "211-Features:\n UTF8\n211 End" : "211 none");
-        srv.expect("MKD " + wire).send("257 \"/" + wire + "\" created");
+        srv.expect("MKD " + name).send("257 \"/" + name + "\" created");
+        srv.on("PWD", "257 \"/" + latin1 + "\" is the current directory");
+        srv.expect("CWD /" + latin1 + "/sub").send("250 ok");
         srv.start();
         ftp->Connect();
         ftp->SendCmd("MKD " + name, 257);
         EXPECT_EQ(ftp->LastCmdResult().Text.front(), "\"/" + name + "\" created");
+        EXPECT_EQ(ftp->RetrieveCurrentDir(), "/" + name);
+        ftp->ChangeDir("/" + name + "/sub");
         ftp->Disconnect(false);
         expectScriptOk(srv);
     }

@@ -2,6 +2,7 @@
 #include "IdFTP.h"
 #include "RealFtpServerGTest.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -214,6 +215,44 @@ TEST_P(RealServer, ListingMatchesTheFolder)
     }
     EXPECT_EQ(listed, expected) << "format " << ftp->DirectoryFormat();
     EXPECT_EQ(ftp->DirectoryFormat(), GetParam().kind == RealFtpServer::Vsftpd ? "Unix" : "MLST");
+}
+
+// Names stored in UTF-8 (whether or not the server announces UTF8) and, where the server
+// passes raw bytes through, in Latin-1: each listed name fetches its own file.
+TEST_P(RealServer, ListedNamesFetchTheirFilesInTheServersOwnBytes)
+{
+    RealFtpServer::Options options;
+    options.utf8Names = false; // vsftpd's default: UTF8 not announced
+    QF_START_REAL_FTP_SERVER_WITH(server, GetParam().kind, options);
+    std::map<std::string, std::string> files = {{"all-bytes name \xC3\xA4.bin", allBytes(70000)}};
+    // pyftpdlib lists names that are not UTF-8 with '?' in them: no way back to the file.
+    if (GetParam().kind != RealFtpServer::PyFtpdLib)
+        files["alt M\xE4rz.bin"] = allBytes(5000);
+    for (const auto& [name, data] : files)
+        ASSERT_TRUE(server->writeHomeFile("data/" + name, data));
+    auto ftp = connect(*server);
+    if (GetParam().kind == RealFtpServer::Vsftpd)
+        EXPECT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::Enc8Bit);
+    ftp->SetTransferType(TIdFTPTransferType::ftBinary);
+    ftp->List(nullptr, "data");
+    std::vector<std::string> names;
+    for (int i = 0; i < ftp->DirectoryListing().Count(); ++i) {
+        const std::string n = ftp->DirectoryListing()[i].FileName();
+        if (n != "." && n != "..")
+            names.push_back(n);
+    }
+    ASSERT_EQ(names.size(), files.size());
+    EXPECT_NE(std::find(names.begin(), names.end(), "all-bytes name \xC3\xA4.bin"), names.end());
+    int n = 0;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const fs::path dest = local / ("f" + std::to_string(n++));
+        ftp->Get("data/" + name, dest.string(), true, false);
+        const std::string got = readFile(dest);
+        EXPECT_TRUE(got == files.begin()->second || (files.size() > 1 && got == files.rbegin()->second));
+        EXPECT_EQ(ftp->Size("data/" + name), int64_t(got.size()));
+    }
+    ftp->Disconnect();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RealServer,

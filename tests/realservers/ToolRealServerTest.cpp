@@ -85,6 +85,29 @@ TEST_P(Tool, OneSessionRunsSeveralCommands)
     fs::remove_all(dir);
 }
 
+TEST_P(Tool, NonAsciiNameTypedOnTheCommandLine)
+{
+    const auto [kind, passive] = GetParam();
+    RealFtpServer::Options options;
+    options.utf8Names = false; // vsftpd's default: UTF8 not announced
+    QF_START_REAL_FTP_SERVER_WITH(server, kind, options);
+    std::string data(256 * 40, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i % 256);
+    ASSERT_TRUE(server->writeHomeFile("data/all-bytes name \xC3\xA4.bin", data));
+    const fs::path dir = fs::temp_directory_path() / ("qf-tool-name-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string down = (dir / "down.bin").string();
+    const RunResult r = runTool(std::string(passive ? "--passive" : "--active") + " --port " +
+                                    std::to_string(server->port()) + " " + server->user() + "@127.0.0.1 " +
+                                    "get 'data/all-bytes name \xC3\xA4.bin' " + down,
+                                server->password());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(down, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), data);
+    fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Tool,
                          ::testing::Combine(::testing::Values(RealFtpServer::PyFtpdLib, RealFtpServer::Vsftpd),
                                             ::testing::Bool()));

@@ -3,6 +3,7 @@
 
 #include "ParseCommand.h"
 #include "Progress.h"
+#include "Terminal.h"
 
 #include <iostream>
 
@@ -91,7 +92,7 @@ int cmdLs(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
     std::vector<std::string> raw;
     ftp.List(&raw, args.empty() ? "" : args[0], true);
     for (const auto& l : raw)
-        std::cout << l << "\n";
+        std::cout << QfShown(l, 1) << "\n";
     std::cout << "\n";
     return QfPrintListing(ftp.ListingState(), std::cout);
 }
@@ -108,7 +109,7 @@ int cmdPwd(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args
 {
     if (!argCount(args, 0, 0, "pwd"))
         return 64;
-    std::cout << ftp.RetrieveCurrentDir() << "\n";
+    std::cout << QfShown(ftp.RetrieveCurrentDir(), 1) << "\n";
     return 0;
 }
 
@@ -126,7 +127,7 @@ int cmdSite(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& arg
         return 64;
     ftp.Site(joined(args));
     for (const auto& l : ftp.LastCmdResult().FormattedReply())
-        std::cout << l << "\n";
+        std::cout << QfShown(l, 1) << "\n";
     return 0;
 }
 
@@ -136,7 +137,7 @@ int cmdRaw(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args
         return 64;
     ftp.SendCmd(joined(args), -1);
     for (const auto& l : ftp.LastCmdResult().FormattedReply())
-        std::cout << l << "\n";
+        std::cout << QfShown(l, 1) << "\n";
     return 0;
 }
 

@@ -1,6 +1,9 @@
 // quenfall-ftp: a command-line driver over the FTP engine, for scripted checks and for
 // diagnosing servers.
 #include "Session.h"
+#include "Terminal.h"
+
+#include "IdText.h"
 
 #include "IdAllocator.h"
 #include "IdAntiFreeze.h"
@@ -175,7 +178,7 @@ int main(int argc, char** argv)
         }
         ftp.Password = pw;
     } else {
-        std::getline(std::cin, ftp.Password);
+        ftp.Password = QfReadPassword(std::cin, opts.user);
     }
     ftp.ProxySettings.ProxyType = TIdFtpProxyType(opts.proxyType);
     ftp.ProxySettings.Host = opts.proxyHost;
@@ -185,10 +188,13 @@ int main(int argc, char** argv)
         const char* pw = std::getenv(opts.proxyPasswordEnv.c_str());
         ftp.ProxySettings.Password = pw ? pw : "";
     }
-    ftp.OnStatus = [](TIdComponent*, TIdStatus, const std::string& text) { std::cerr << text << "\n"; };
+    // Server text is shown escaped on a terminal: a reply must not retitle or clear it.
+    ftp.OnStatus = [](TIdComponent*, TIdStatus, const std::string& text) {
+        std::cerr << QfShown(text, 2) << "\n";
+    };
     if (opts.transcript) {
-        log.OnSent = [](const std::string& l) { std::cerr << "> " << l << "\n"; };
-        log.OnReceived = [](const std::string& l) { std::cerr << "< " << l << "\n"; };
+        log.OnSent = [](const std::string& l) { std::cerr << "> " << QfShown(l, 2) << "\n"; };
+        log.OnReceived = [](const std::string& l) { std::cerr << "< " << QfShown(l, 2) << "\n"; };
         ftp.Intercept = &log;
     }
 
@@ -207,9 +213,12 @@ int main(int argc, char** argv)
         }
         ftp.Disconnect();
     } catch (const EIdException& e) {
-        std::cerr << e.ClassName() << ": " << e.Message;
-        if (e.Message.empty() || e.Message.back() != '\n')
-            std::cerr << "\n";
+        std::string message = e.Message;
+        if (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        std::cerr << e.ClassName() << ": ";
+        for (const auto& line : IdSplit(message, '\n'))
+            std::cerr << QfShown(line, 2) << "\n";
         ftp.Disconnect();
         return 1;
     }
