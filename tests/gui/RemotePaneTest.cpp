@@ -15,6 +15,7 @@
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
 #include "TzStatusBar.h"
+#include "Tz_hosts.h"
 #include "Tz_text.h"
 
 #include "IdFTP.h"
@@ -693,4 +694,32 @@ TEST(FtpRunner, JoinsStepsRefusesNestedActionsAndReportsErrors)
     });
     EXPECT_TRUE(seen.empty());
     EXPECT_FALSE(runner.Interrupted());
+}
+
+// A profile chosen by a double click in the host list connects with its own fields and
+// lists its server folder.
+TEST_F(RemotePane, HostListDoubleClickConnectsWithTheProfile)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", kUnixListing);
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    const std::string host = "127.0.0.1:" + std::to_string(srv.port());
+    std::string error;
+    ASSERT_TRUE(Tz_SaveHostRecords({TzHostProfile{host, "bob", "secret", "/pub", "", "*.*", "*.*"}.ToRecord()}, &error))
+        << error;
+    W->UpdateHostList();
+    ASSERT_EQ(W->lbHosts->Count(), 1);
+    W->lbHosts->SetItemIndex(0);
+    W->lbHostsClick();
+    W->lbHostsDblClick();
+    expectScriptOk(srv);
+
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(W->edFTPHost->text().toStdString(), host);
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/pub"));
+    EXPECT_EQ(Folders(*W), (Names{"pub", "total"}));
+    EXPECT_EQ(Files(*W), (Names{"a_total.txt", "b.htm", "link.d"}));
+    EXPECT_FALSE(W->IdFTP1->Connected());
 }
