@@ -723,3 +723,30 @@ TEST_F(RemotePane, HostListDoubleClickConnectsWithTheProfile)
     EXPECT_EQ(Files(*W), (Names{"a_total.txt", "b.htm", "link.d"}));
     EXPECT_FALSE(W->IdFTP1->Connected());
 }
+
+// A server that does not announce UTF8 but stores UTF-8 names (vsftpd's default): the
+// names show as stored, and entering a folder sends its name back in the same bytes.
+TEST_F(RemotePane, Utf8NamesWithoutUtf8InFeatShowAndEnter)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv); // FEAT without UTF8
+    ScriptListing(srv, "/pub", "/pub",
+                  "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 \xC3\x9C" "bersicht\r\n"
+                  "-rw-r--r-- 1 ftp ftp 5 Mar 02 2024 Bericht M\xC3\xA4rz.pdf\r\n");
+    srv.on("QUIT", "221 Bye").acceptAgain();
+    plainLogin(srv);
+    srv.on("CWD /pub", "250 OK");
+    ScriptListing(srv, "\xC3\x9C" "bersicht", "/pub/\xC3\x9C" "bersicht", "-rw-r--r-- 1 ftp ftp 1 Mar 02 2024 x.txt\r\n");
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    EXPECT_EQ(Folders(*W), (Names{"\xC3\x9C" "bersicht"}));
+    EXPECT_EQ(Files(*W), (Names{"Bericht M\xC3\xA4rz.pdf"}));
+    W->lbDirectory->SetItemIndex(0);
+    W->lvDirectoryDblClick();
+    expectScriptOk(srv);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/pub/\u00DCbersicht"));
+    EXPECT_EQ(Files(*W), (Names{"x.txt"}));
+}
