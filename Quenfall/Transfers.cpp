@@ -18,6 +18,13 @@
 #include "IdStream.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
@@ -169,10 +176,115 @@ void TQfTransfers::Wire()
     connect(w.bnAbort, &QPushButton::clicked, &w, [this] { w.bnAbortClick(); });
     connect(w.UploadausVerzeichnis1, &QAction::triggered, &w, [this] { w.btUploadClick(); });
     connect(w.DownloadnachVerzeichnis1, &QAction::triggered, &w, [this] { w.btDownloadClick(); });
+    for (TzListBox* lb : {w.lbFiles, w.lbHomeFiles}) {
+        lb->viewport()->installEventFilter(this);
+        lb->viewport()->setAcceptDrops(true);
+        lb->setDragEnabled(true); // pressing on a selected row keeps the others for the drag
+    }
     TIdFTP& ftp = *w.IdFTP1;
     ftp.OnWorkBegin = [this](TIdComponent*, TWorkMode mode, int64_t max) { w.IdFTP1WorkBegin(mode, max); };
     ftp.OnWork = [this](TIdComponent*, TWorkMode mode, int64_t count) { w.IdFTP1Work(mode, count); };
     ftp.OnWorkEnd = [this](TIdComponent*, TWorkMode mode) { w.IdFTP1WorkEnd(mode); };
+}
+
+// --- drag and drop ---
+
+bool TQfTransfers::Accepts(QWidget* list, const QMimeData& data) const
+{
+    if (list == w.lbFiles)
+        return data.hasFormat(QLatin1String(LocalRowsMime)) ||
+               (data.hasUrls() && !data.urls().isEmpty() && data.urls().front().isLocalFile());
+    if (list == w.lbHomeFiles)
+        return data.hasFormat(QLatin1String(RemoteRowsMime));
+    return false;
+}
+
+bool TQfTransfers::DropOnList(QWidget* list, const QMimeData& data)
+{
+    if (!Accepts(list, data))
+        return false;
+    if (list == w.lbHomeFiles) {
+        w.bnDownloadClick();
+        return true;
+    }
+    if (data.hasFormat(QLatin1String(LocalRowsMime))) {
+        w.bnUploadClick();
+        return true;
+    }
+    std::vector<std::string> paths;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    if (paths.empty())
+        return false;
+    UploadFiles(paths);
+    return true;
+}
+
+bool TQfTransfers::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* list = watched == w.lbFiles->viewport()       ? static_cast<QWidget*>(w.lbFiles)
+                    : watched == w.lbHomeFiles->viewport() ? static_cast<QWidget*>(w.lbHomeFiles)
+                                                           : nullptr;
+    if (!list)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
+            m_pressPos = e->position().toPoint();
+            m_pressList = list;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        m_pressList = nullptr;
+        return false;
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (m_pressList != list || !(e->buttons() & Qt::LeftButton) ||
+            (e->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        m_pressList = nullptr;
+        auto* lb = static_cast<TzListBox*>(list);
+        if (lb->SelCount() == 0)
+            return false;
+        auto* drag = new QDrag(list);
+        auto* data = new QMimeData;
+        data->setData(QLatin1String(list == w.lbHomeFiles ? LocalRowsMime : RemoteRowsMime), QByteArray());
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        if (Accepts(list, *e->mimeData()) && e->source() != list)
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (!Accepts(list, *e->mimeData()) || e->source() == list) {
+            e->ignore();
+            return true;
+        }
+        e->acceptProposedAction();
+        // The command runs once the drag has ended; a copy of the data outlives it.
+        auto* copy = new QMimeData;
+        for (const QString& f : e->mimeData()->formats())
+            copy->setData(f, e->mimeData()->data(f));
+        QTimer::singleShot(0, this, [this, list, copy] {
+            DropOnList(list, *copy);
+            delete copy;
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 bool TQfTransfers::EnsureConnected(TIdFTP& ftp, const char* notConnectedText)
@@ -248,21 +360,31 @@ void TQfTransfers::UploadOne(TIdFTP& ftp, const std::string& path, std::string& 
 
 void TQfTransfers::bnUploadClick()
 {
+    // The paths are taken first: the local list may be rebuilt while files go out.
+    const TzListBox* lb = w.lbHomeFiles;
+    const std::string folder = ChkPath(w.flb1->Directory());
+    std::vector<std::string> paths;
+    for (int r = 0; r < lb->Count(); ++r)
+        if (lb->Selected(r)) {
+            const int entry = w.LocalPane->EntryOf(r);
+            if (entry >= 0)
+                paths.push_back(folder + GetFieldStr(TzSepRecord, lb->Item(entry), 2));
+        }
+    UploadBatch(paths);
+}
+
+void TQfTransfers::UploadFiles(const std::vector<std::string>& paths)
+{
+    UploadBatch(paths);
+}
+
+void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
+{
     const std::string sound = ChkPath(AppPath) + "SoundOut.wav";
-    m_runner.Run([this, &sound](TIdFTP& ftp) {
+    m_runner.Run([this, &sound, &paths](TIdFTP& ftp) {
         if (!EnsureConnected(ftp, "FTP nicht verbunden!"))
             return;
         const std::string curDir = w.edCurDir->text().toStdString();
-        // The paths are taken first: the local list may be rebuilt while files go out.
-        const TzListBox* lb = w.lbHomeFiles;
-        const std::string folder = ChkPath(w.flb1->Directory());
-        std::vector<std::string> paths;
-        for (int r = 0; r < lb->Count(); ++r)
-            if (lb->Selected(r)) {
-                const int entry = w.LocalPane->EntryOf(r);
-                if (entry >= 0)
-                    paths.push_back(folder + GetFieldStr(TzSepRecord, lb->Item(entry), 2));
-            }
         w.pb2->setValue(0);
         w.pb2->setMaximum(int(paths.size()));
         int counter = 0;

@@ -7,12 +7,15 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+class QMimeData;
 class QWidget;
 class TIdFTP;
 class TQfFtpRunner;
@@ -52,12 +55,29 @@ public:
     // when it cannot be started.
     static bool PlaySoundLnx(const std::string& fileName, QWidget* parent = nullptr);
 
+    // Uploads the given local files as "Upload" does (with its question); what a drop
+    // from the desktop's file manager onto the remote list starts.
+    void UploadFiles(const std::vector<std::string>& paths);
+
+    // Drag and drop between the panes: rows dragged from one file list onto the other
+    // start "Upload" or "Download"; files dropped from the desktop onto the remote list
+    // are uploaded.
+    static constexpr const char* LocalRowsMime = "application/x-quenfall-local-rows";
+    static constexpr const char* RemoteRowsMime = "application/x-quenfall-remote-rows";
+    // What a drop with this data does on the list; true when it starts something.
+    bool DropOnList(QWidget* list, const QMimeData& data);
+
     // Shortest time between two redraws of the progress display: a fast transfer
     // fires thousands of work events a second, a screen shows a few dozen frames.
     int PaintIntervalMs = 30;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Wire();
+    void UploadBatch(const std::vector<std::string>& paths);
+    bool Accepts(QWidget* list, const QMimeData& data) const;
     bool EnsureConnected(TIdFTP& ftp, const char* notConnectedText);
     void ApplyTransferType(TIdFTP& ftp);
     void SelectUploaded(const std::string& name);
@@ -73,5 +93,7 @@ private:
     TQfFtpRunner& m_runner;
     QElapsedTimer m_sincePaint;
     bool m_paintedOnce = false;
+    QPoint m_pressPos;
+    QWidget* m_pressList = nullptr;
     bool m_aborted = false; // the user ended the running file's transfer
 };

@@ -21,7 +21,12 @@
 
 #include "IdFTP.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -549,6 +554,71 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     W->bnDownloadClick();
     EXPECT_EQ(BoxTexts(), (Names{kDownloadQuestion}));
     EXPECT_TRUE(ReadFile(Local + "big.bin") == big);
+}
+
+namespace {
+
+void Drop(QWidget* list, QMimeData* data)
+{
+    QWidget* vp = static_cast<QAbstractScrollArea*>(list)->viewport();
+    const QPointF at(vp->width() / 2.0, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    QTest::qWait(20); // the command starts once the drop has ended
+}
+
+} // namespace
+
+// Rows dragged from one list onto the other start "Upload" and "Download"; files
+// from the desktop dropped onto the remote list are uploaded.
+TEST_P(TransferReal, DropsStartTheTransferCommands)
+{
+    QF_START_REAL_FTP_SERVER(server, GetParam());
+    ASSERT_TRUE(server->writeHomeFile("r.txt", "remote r"));
+    ASSERT_TRUE(server->adoptHomeFiles());
+    WriteFile(Local + "l.txt", "local l");
+    const std::string outside = TempRoot() + "desk top/";
+    QDir().mkpath(QString::fromStdString(outside));
+    WriteFile(outside + "ext one.txt", "from the desktop");
+    Connect(*server, "/");
+    ASSERT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts()) << server->logTail();
+    W->GotoDir(Local);
+
+    SelectLocal({"l.txt"});
+    auto* local = new QMimeData;
+    local->setData(QString::fromLatin1(TQfTransfers::LocalRowsMime), QByteArray());
+    Drop(W->lbFiles, local);
+    EXPECT_EQ(ReadFile(server->homeDir() + "/l.txt"), "local l");
+
+    SelectRemote({"r.txt"});
+    auto* remote = new QMimeData;
+    remote->setData(QString::fromLatin1(TQfTransfers::RemoteRowsMime), QByteArray());
+    Drop(W->lbHomeFiles, remote);
+    EXPECT_EQ(ReadFile(Local + "r.txt"), "remote r");
+
+    auto* desktop = new QMimeData;
+    desktop->setUrls({QUrl::fromLocalFile(QString::fromStdString(outside + "ext one.txt"))});
+    Drop(W->lbFiles, desktop);
+    EXPECT_EQ(ReadFile(server->homeDir() + "/ext one.txt"), "from the desktop");
+    EXPECT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts());
+
+    // Remote rows are not dropped onto the remote list, web addresses not at all.
+    auto* web = new QMimeData;
+    web->setUrls({QUrl(QStringLiteral("https://example.org/x.txt"))});
+    for (QMimeData* d : {remote, web}) {
+        QWidget* vp = W->lbFiles->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, d, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+    }
+    delete local;
+    delete remote;
+    delete desktop;
+    delete web;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TransferReal, ::testing::Values(RealFtpServer::PyFtpdLib, RealFtpServer::Vsftpd),
