@@ -554,6 +554,26 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     W->bnDownloadClick();
     EXPECT_EQ(BoxTexts(), (Names{kDownloadQuestion}));
     EXPECT_TRUE(ReadFile(Local + "big.bin") == big);
+
+    // An aborted upload: its message, the local file untouched, the batch goes on.
+    Boxes.clear();
+    clicked = false;
+    WriteFile(Local + "small.txt", "small");
+    W->IdFTP1->OnWork = [&](TIdComponent*, TWorkMode mode, int64_t count) {
+        W->IdFTP1Work(mode, count);
+        if (!clicked && mode == TWorkMode::wmWrite && count > (1 << 20)) {
+            clicked = true;
+            W->bnAbort->click();
+        }
+    };
+    ::rename((Local + "big.bin").c_str(), (Local + "a-big.bin").c_str());
+    SelectLocal({"a-big.bin", "small.txt"});
+    W->bnUploadClick();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(BoxTexts(), (Names{"Fehler beinm Upload der Datei: " + Local + "a-big.bin"}));
+    EXPECT_LT(Tz_GetFileSize(server->homeDir() + "/a-big.bin"), int64_t(big.size()));
+    EXPECT_TRUE(ReadFile(Local + "a-big.bin") == big);
+    EXPECT_EQ(ReadFile(server->homeDir() + "/small.txt"), "small");
 }
 
 namespace {
