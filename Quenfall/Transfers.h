@@ -69,7 +69,7 @@ public:
 
     // Shortest time between two redraws of the progress display: a fast transfer
     // fires thousands of work events a second, a screen shows a few dozen frames.
-    int PaintIntervalMs = 30;
+    int PaintIntervalMs = 40;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
