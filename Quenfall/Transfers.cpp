@@ -307,8 +307,9 @@ void TQfTransfers::ApplyTransferType(TIdFTP& ftp)
 
 void TQfTransfers::SetPb1Max(int64_t bytes)
 {
-    const int64_t units = bytes / 1000;
-    w.pb1->setMaximum(int(std::clamp<int64_t>(units, 0, INT_MAX)));
+    m_pb1Max = std::clamp<int64_t>(bytes / 1000, 0, INT_MAX);
+    // A bar with an empty range draws as busy: an unknown size shows an empty bar.
+    w.pb1->setMaximum(int(std::max<int64_t>(m_pb1Max, 1)));
 }
 
 void TQfTransfers::SelectUploaded(const std::string& name)
@@ -666,7 +667,7 @@ void TQfTransfers::ShowProgress(TWorkMode mode, int64_t count)
     const double elapsed = std::floor((NowDays() - w.TransferStartTime) * 86400000.0) / 1000.0;
     if (elapsed > 0)
         AverageSpeed = (double(count) / 1024.0) / elapsed;
-    const int64_t total = int64_t(w.pb1->maximum()) * 1000;
+    const int64_t total = m_pb1Max * 1000;
     w.sb->SetPanelText(1, QString::fromStdString(GetSizeStr(count) + " von " + GetSizeStr(total)));
     w.sb->SetPanelText(2, Qf_RemainingTimeText(AverageSpeed, total, count));
     w.sb->SetPanelText(3, Qf_SpeedText(AverageSpeed));

@@ -95,5 +95,6 @@ private:
     bool m_paintedOnce = false;
     QPoint m_pressPos;
     QWidget* m_pressList = nullptr;
+    int64_t m_pb1Max = 0; // the running file's size in units of 1000 bytes
     bool m_aborted = false; // the user ended the running file's transfer
 };

@@ -268,6 +268,14 @@ TEST_F(Transfer, WorkEventsDriveBarsTextsAndButtons)
     EXPECT_EQ(W->sb->PanelText(2), QString());
     EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Upload: up.txt"));
     W->IdFTP1WorkEnd(TWorkMode::wmWrite);
+
+    // Unknown size (a listing): "von" 0 bytes, and a bar that is empty, not busy.
+    W->IdFTP1WorkBegin(TWorkMode::wmRead, 0);
+    W->IdFTP1Work(TWorkMode::wmRead, 4096);
+    EXPECT_EQ(W->sb->PanelText(1).toStdString(), GetSizeStr(4096) + " von " + GetSizeStr(0));
+    W->IdFTP1WorkEnd(TWorkMode::wmRead);
+    EXPECT_GT(W->pb1->maximum(), W->pb1->minimum());
+    EXPECT_EQ(W->pb1->value(), 0);
     QLocale::setDefault(QLocale::system());
 }
 
