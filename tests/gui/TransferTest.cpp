@@ -36,7 +36,10 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <deque>
 #include <fstream>
@@ -582,6 +585,37 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     EXPECT_LT(Tz_GetFileSize(server->homeDir() + "/a-big.bin"), int64_t(big.size()));
     EXPECT_TRUE(ReadFile(Local + "a-big.bin") == big);
     EXPECT_EQ(ReadFile(server->homeDir() + "/small.txt"), "small");
+}
+
+// A write that fails half-way (here: the file size limit, as a full disk would) is
+// reported for that file; what was written stays; the batch goes on.
+TEST_P(TransferReal, WriteFailureReportsTheFileAndTheBatchGoesOn)
+{
+    QF_START_REAL_FTP_SERVER(server, GetParam());
+    const std::string big = RandomBytes(3 << 20, 3);
+    ASSERT_TRUE(server->writeHomeFile("w/a-big.bin", big));
+    ASSERT_TRUE(server->writeHomeFile("w/b.txt", "small b"));
+    ASSERT_TRUE(server->adoptHomeFiles());
+    Connect(*server, "/w");
+    ASSERT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts()) << server->logTail();
+    W->GotoDir(Local);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN); // the write fails instead
+    rlimit small = saved;
+    small.rlim_cur = 1 << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    SelectRemote({"a-big.bin", "b.txt"});
+    W->bnDownloadClick();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Download der Datei: a-big.bin"}));
+    const std::string part = ReadFile(Local + "a-big.bin");
+    EXPECT_LE(part.size(), size_t(1 << 20));
+    EXPECT_TRUE(part == big.substr(0, part.size()));
+    EXPECT_EQ(ReadFile(Local + "b.txt"), "small b");
 }
 
 namespace {
