@@ -221,6 +221,12 @@ void TQfFtpRunner::Interrupt(bool dropConnection)
     }
 }
 
+void TQfFtpRunner::AbortTransfer()
+{
+    if (Busy() && m_ftp.TransferRunning())
+        m_ftp.Abort();
+}
+
 void TQfFtpRunner::CheckInterrupted() const
 {
     if (m_interrupted)

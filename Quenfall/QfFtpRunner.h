@@ -104,6 +104,9 @@ public:
     // (or when no transfer runs) also drops the control connection, so a command
     // waiting for its reply fails at once. Does nothing when no operation runs.
     void Interrupt(bool dropConnection);
+    // The user's "Abbrechen": ends the running data transfer only. The operation goes
+    // on; its transfer call raises as for any failed transfer.
+    void AbortTransfer();
     // True once the running operation has been interrupted.
     bool Interrupted() const { return m_interrupted; }
     // Raises EQfInterrupted when the running operation has been interrupted (an

@@ -34,6 +34,7 @@ class TIdFTP;
 class TIdLogEvent;
 class TQfFtpRunner;
 class TQfRemotePane;
+class TQfTransfers;
 class TzAlignPanel;
 class TzFileListBox;
 class TzHeaderGrid;
@@ -41,6 +42,7 @@ class TzListBox;
 class TzSplitter;
 class TzStatusBar;
 enum class TIdStatus;
+enum class TWorkMode;
 struct TzDrawState;
 
 // Program-wide state of the main window's unit.
@@ -111,6 +113,19 @@ public:
     // Every server operation runs through Runner; RemotePane holds the pane's logic.
     std::unique_ptr<TQfFtpRunner> Runner;
     TQfRemotePane* RemotePane = nullptr;
+    // --- transfers (the logic lives in TQfTransfers) ---
+    void bnUploadClick();
+    void btUploadClick();
+    void UploadThisfile(const std::string& file);
+    bool FileExistsOnServer(const std::string& name) const;
+    void bnDownloadClick();
+    void btDownloadClick();
+    void IdFTP1WorkBegin(TWorkMode mode, int64_t countMax);
+    void IdFTP1Work(TWorkMode mode, int64_t count);
+    void IdFTP1WorkEnd(TWorkMode mode);
+    void bnAbortClick();
+    bool PlaySoundLnx(const std::string& fileName);
+    TQfTransfers* Transfers = nullptr; // owned by the window
     // --- local pane (the logic lives in LocalPane) ---
     void GotoDir(const std::string& dir);
     void TVDirClick();
@@ -272,6 +287,7 @@ private:
     void BuildLogPanel(QWidget* parent);
     void CreateEngine();
     void CreateRemotePane();
+    void CreateTransfers();
     void ReadSettings();
     // Ends the engine call that is waiting so the window can close afterwards.
     void StopEngineForClose();

@@ -85,6 +85,7 @@ void Tf_QuenfallMain::FormCreate()
         mnuFile->setTitle(QStringLiteral("Ablage"));
         CreateEngine();
         CreateRemotePane();
+        CreateTransfers();
 
         const QFontMetrics fm(sgServerFiles->font());
         sgServerFiles->SetColWidth(3, fm.horizontalAdvance(QStringLiteral(" 22.02.2024 20:13 AA")));

@@ -1,0 +1,728 @@
+#include "Transfers.h"
+
+#include "QfFtpRunner.h"
+#include "QfModal.h"
+#include "QuenfallMain.h"
+#include "RemotePane.h"
+#include "LocalPane.h"
+#include "TzFileListBox.h"
+#include "TzListBox.h"
+#include "TzStatusBar.h"
+#include "Tz_desktop.h"
+#include "Tz_dialogs.h"
+#include "Tz_system.h"
+#include "Tz_text.h"
+
+#include "IdFTP.h"
+#include "IdFTPListTypes.h"
+#include "IdStream.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const char* const kDownloadError = "Fehler beim Download der Datei: ";
+const char* const kUploadError = "Fehler beinm Upload der Datei: ";
+
+double NowDays()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int ListingIndexOf(const std::string& row)
+{
+    const std::string text = GetFieldStr(TzSepRecord, row, 3);
+    if (text.empty() || text.size() > 9)
+        return -1;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A selected server file, read from the listing before anything is transferred.
+struct TQfRemoteFile {
+    std::string Name;
+    int64_t Size = 0;
+    bool Known = false; // the row led to a listing item
+};
+
+// The local file is replaced only once the server's data begins, so a download the
+// server refuses leaves an existing file as it was. What arrived stays on failure.
+class TQfReplacingFileStream : public TIdStream {
+public:
+    explicit TQfReplacingFileStream(std::string path) : m_path(std::move(path)) {}
+    size_t Read(char*, size_t) override { return 0; }
+    void Write(const char* data, size_t len) override
+    {
+        Open();
+        m_file->Write(data, len);
+    }
+    int64_t Position() const override { return m_file ? m_file->Position() : 0; }
+    void SetPosition(int64_t pos) override
+    {
+        if (m_file)
+            m_file->SetPosition(pos);
+    }
+    int64_t Size() const override { return m_file ? m_file->Size() : 0; }
+    // After a complete transfer: an empty file arrives as an empty file.
+    void Close()
+    {
+        Open();
+        m_file->Close();
+    }
+    void CloseAfterFailure()
+    {
+        try {
+            if (m_file)
+                m_file->Close();
+        } catch (...) {
+        }
+    }
+
+private:
+    void Open()
+    {
+        if (m_file)
+            return;
+        std::remove(m_path.c_str());
+        m_file = std::make_unique<TIdFileStream>(m_path, TIdFileStream::CreateNew);
+    }
+    std::string m_path;
+    std::unique_ptr<TIdFileStream> m_file;
+};
+
+// Downloads source into the local path, replacing a file there.
+void GetReplacing(TIdFTP& ftp, const std::string& source, const std::string& path)
+{
+    TQfReplacingFileStream file(path);
+    try {
+        ftp.Get(source, file, false);
+    } catch (...) {
+        file.CloseAfterFailure();
+        throw;
+    }
+    file.Close();
+}
+
+} // namespace
+
+bool Qf_IsSafeLocalName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+QString Qf_RemainingTimeText(double speedKBs, int64_t total, int64_t done)
+{
+    if (!(speedKBs > 0) || done > total)
+        return {};
+    const double seconds = (double(total - done) / 1024.0) / speedKBs;
+    const int64_t r = int64_t(std::trunc(seconds));
+    return QStringLiteral("Zeit noch: ") +
+           QString::asprintf("%2lld:%2lld:%2lld", (long long)(r / 3600), (long long)((r / 60) % 60),
+                             (long long)(r % 60));
+}
+
+QString Qf_SpeedText(double speedKBs)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(speedKBs, 'f', 2) + QStringLiteral(" KB/s");
+}
+
+TQfTransfers::TQfTransfers(Tf_QuenfallMain& window, TQfFtpRunner& runner) : QObject(&window), w(window), m_runner(runner)
+{
+    Wire();
+}
+
+void TQfTransfers::Wire()
+{
+    connect(w.bnUpload, &QPushButton::clicked, &w, [this] { w.bnUploadClick(); });
+    connect(w.bnDownload, &QPushButton::clicked, &w, [this] { w.bnDownloadClick(); });
+    connect(w.bnAbort, &QPushButton::clicked, &w, [this] { w.bnAbortClick(); });
+    connect(w.UploadausVerzeichnis1, &QAction::triggered, &w, [this] { w.btUploadClick(); });
+    connect(w.DownloadnachVerzeichnis1, &QAction::triggered, &w, [this] { w.btDownloadClick(); });
+    for (TzListBox* lb : {w.lbFiles, w.lbHomeFiles}) {
+        lb->viewport()->installEventFilter(this);
+        lb->viewport()->setAcceptDrops(true);
+        lb->setDragEnabled(true); // pressing on a selected row keeps the others for the drag
+    }
+    TIdFTP& ftp = *w.IdFTP1;
+    ftp.OnWorkBegin = [this](TIdComponent*, TWorkMode mode, int64_t max) { w.IdFTP1WorkBegin(mode, max); };
+    ftp.OnWork = [this](TIdComponent*, TWorkMode mode, int64_t count) { w.IdFTP1Work(mode, count); };
+    ftp.OnWorkEnd = [this](TIdComponent*, TWorkMode mode) { w.IdFTP1WorkEnd(mode); };
+}
+
+// --- drag and drop ---
+
+bool TQfTransfers::Accepts(QWidget* list, const QMimeData& data) const
+{
+    if (list == w.lbFiles)
+        return data.hasFormat(QLatin1String(LocalRowsMime)) ||
+               (data.hasUrls() && !data.urls().isEmpty() && data.urls().front().isLocalFile());
+    if (list == w.lbHomeFiles)
+        return data.hasFormat(QLatin1String(RemoteRowsMime));
+    return false;
+}
+
+bool TQfTransfers::DropOnList(QWidget* list, const QMimeData& data)
+{
+    if (!Accepts(list, data))
+        return false;
+    if (list == w.lbHomeFiles) {
+        w.bnDownloadClick();
+        return true;
+    }
+    if (data.hasFormat(QLatin1String(LocalRowsMime))) {
+        w.bnUploadClick();
+        return true;
+    }
+    std::vector<std::string> paths;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    if (paths.empty())
+        return false;
+    UploadFiles(paths);
+    return true;
+}
+
+bool TQfTransfers::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* list = watched == w.lbFiles->viewport()       ? static_cast<QWidget*>(w.lbFiles)
+                    : watched == w.lbHomeFiles->viewport() ? static_cast<QWidget*>(w.lbHomeFiles)
+                                                           : nullptr;
+    if (!list)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
+            m_pressPos = e->position().toPoint();
+            m_pressList = list;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        m_pressList = nullptr;
+        return false;
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (m_pressList != list || !(e->buttons() & Qt::LeftButton) ||
+            (e->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        m_pressList = nullptr;
+        auto* lb = static_cast<TzListBox*>(list);
+        if (lb->SelCount() == 0)
+            return false;
+        auto* drag = new QDrag(list);
+        auto* data = new QMimeData;
+        data->setData(QLatin1String(list == w.lbHomeFiles ? LocalRowsMime : RemoteRowsMime), QByteArray());
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        if (Accepts(list, *e->mimeData()) && e->source() != list)
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (!Accepts(list, *e->mimeData()) || e->source() == list) {
+            e->ignore();
+            return true;
+        }
+        e->acceptProposedAction();
+        // The command runs once the drag has ended; a copy of the data outlives it.
+        auto* copy = new QMimeData;
+        for (const QString& f : e->mimeData()->formats())
+            copy->setData(f, e->mimeData()->data(f));
+        QTimer::singleShot(0, this, [this, list, copy] {
+            DropOnList(list, *copy);
+            delete copy;
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TQfTransfers::EnsureConnected(TIdFTP& ftp, const char* notConnectedText)
+{
+    m_runner.EnsureConnected(w.edCurDir->text().toStdString());
+    if (!ftp.Connected()) {
+        Tz_ShowMessage(QString::fromUtf8(notConnectedText), &w);
+        return false;
+    }
+    return true;
+}
+
+void TQfTransfers::ApplyTransferType(TIdFTP& ftp)
+{
+    ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+    const QString type = w.cbTransferType->currentText();
+    if (type == QLatin1String("ASCII"))
+        ftp.SetTransferType(TIdFTPTransferType::ftASCII);
+}
+
+void TQfTransfers::SetPb1Max(int64_t bytes)
+{
+    m_pb1Max = std::clamp<int64_t>(bytes / 1000, 0, INT_MAX);
+    // A bar with an empty range draws as busy: an unknown size shows an empty bar.
+    w.pb1->setMaximum(int(std::max<int64_t>(m_pb1Max, 1)));
+}
+
+void TQfTransfers::SelectUploaded(const std::string& name)
+{
+    if (name.empty())
+        return;
+    TzListBox* lb = w.lbFiles;
+    const int count = lb->Count();
+    for (int e = 0; e < count; ++e)
+        if (lb->Item(e).find(name) != std::string::npos) {
+            const int row = GetIx(e, w.ServerDownSort, count);
+            lb->SetItemIndex(row);
+            lb->SetSelected(row, true);
+            lb->setFocus();
+            return;
+        }
+}
+
+bool TQfTransfers::FileExistsOnServer(const std::string& name) const
+{
+    const TzListBox* lb = w.lbFiles;
+    for (int e = 0; e < lb->Count(); ++e)
+        if (GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, lb->Item(e), 2), 1) == name)
+            return true;
+    return false;
+}
+
+void TQfTransfers::Transfer(const std::function<void()>& call)
+{
+    m_aborted = false;
+    call();
+    if (m_aborted)
+        throw std::runtime_error("Transfer aborted");
+}
+
+// --- upload ---
+
+void TQfTransfers::UploadOne(TIdFTP& ftp, const std::string& path, std::string& lastName)
+{
+    ApplyTransferType(ftp);
+    const std::string remote = FileNameOf(path);
+    w.pb1->setValue(0);
+    SetPb1Max(Tz_GetFileSize(path));
+    lastName = remote;
+    w.CurrentTransferName = remote;
+    Transfer([&] { ftp.Put(path, remote, false, -1); });
+    w.CurrentTransferName.clear();
+}
+
+void TQfTransfers::bnUploadClick()
+{
+    // The paths are taken first: the local list may be rebuilt while files go out.
+    const TzListBox* lb = w.lbHomeFiles;
+    const std::string folder = ChkPath(w.flb1->Directory());
+    std::vector<std::string> paths;
+    for (int r = 0; r < lb->Count(); ++r)
+        if (lb->Selected(r)) {
+            const int entry = w.LocalPane->EntryOf(r);
+            if (entry >= 0)
+                paths.push_back(folder + GetFieldStr(TzSepRecord, lb->Item(entry), 2));
+        }
+    UploadBatch(paths);
+}
+
+void TQfTransfers::UploadFiles(const std::vector<std::string>& paths)
+{
+    UploadBatch(paths);
+}
+
+void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
+{
+    const std::string sound = ChkPath(AppPath) + "SoundOut.wav";
+    m_runner.Run([this, &sound, &paths](TIdFTP& ftp) {
+        if (!EnsureConnected(ftp, "FTP nicht verbunden!"))
+            return;
+        const std::string curDir = w.edCurDir->text().toStdString();
+        w.pb2->setValue(0);
+        w.pb2->setMaximum(int(paths.size()));
+        int counter = 0;
+        std::string lastName;
+        bool ask = true;
+        for (const std::string& path : paths) {
+            if (DoAskServerUpload && ask) {
+                const std::string name = FileNameOf(path);
+                bool exists = false;
+                if (w.edServerFilter->currentText() == QLatin1String("*.*")) {
+                    exists = FileExistsOnServer(name);
+                } else {
+                    try {
+                        exists = ftp.Size(curDir + "/" + name) > 0;
+                    } catch (...) {
+                        m_runner.CheckInterrupted();
+                        exists = false; // the server cannot tell: counts as absent
+                    }
+                }
+                if (exists) {
+                    const auto answer = Tz_Question(
+                        &w, {},
+                        QStringLiteral("Die Datei ") + QString::fromStdString(name) +
+                            QStringLiteral(" existiert bereits auf dem Server!!\r\n\r\nTrotzdem überschreiben?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll);
+                    m_runner.CheckInterrupted();
+                    if (answer == QMessageBox::No) {
+                        w.pb2->setValue(counter);
+                        continue;
+                    }
+                    if (answer == QMessageBox::Cancel)
+                        break;
+                    if (answer == QMessageBox::YesToAll)
+                        ask = false;
+                }
+            }
+            ++counter;
+            try {
+                UploadOne(ftp, path, lastName);
+            } catch (...) {
+                m_runner.CheckInterrupted();
+                w.CurrentTransferName.clear();
+                Tz_ShowMessage(QString::fromUtf8(kUploadError) + QString::fromStdString(path), &w);
+            }
+            w.pb2->setValue(counter);
+            w.pb2->repaint();
+        }
+        m_runner.CheckInterrupted();
+        w.Tz_FtpChangeDir(curDir);
+        SelectUploaded(lastName);
+        if (SoundOut)
+            PlaySoundLnx(sound, &w);
+        w.pb2->setValue(0);
+        m_runner.DisconnectIfConnected();
+    });
+}
+
+void TQfTransfers::btUploadClick()
+{
+    if (!w.btInterrupt->isEnabled())
+        return;
+    m_runner.Run([this](TIdFTP& ftp) {
+        if (!EnsureConnected(ftp, "FTP nicht verbunden ..."))
+            return;
+        if (Qf_ExecModal(*w.OpenDialog1) != QDialog::Accepted)
+            return;
+        m_runner.CheckInterrupted();
+        const std::string path = w.OpenDialog1->selectedFiles().value(0).toStdString();
+        if (path.empty())
+            return;
+        const std::string name = FileNameOf(path);
+        TIdFTPListItems& items = ftp.DirectoryListing();
+        for (int e = 0; e < w.lbFiles->Count(); ++e) {
+            const int index = ListingIndexOf(w.lbFiles->Item(e));
+            if (index < 0 || index >= items.Count() || items[index].FileName() != name)
+                continue;
+            const auto answer = Tz_Question(&w, {},
+                                            QStringLiteral("Soll die Datei ") + QString::fromStdString(name) +
+                                                QStringLiteral(" die bereits auf dem Server vorhandene Datei ersetzen?"),
+                                            QMessageBox::Yes | QMessageBox::No);
+            m_runner.CheckInterrupted();
+            if (answer == QMessageBox::No)
+                return;
+        }
+        try {
+            ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+            w.TransferTotalBytes = Tz_GetFileSize(path);
+            SetPb1Max(w.TransferTotalBytes);
+            w.CurrentTransferName = name;
+            Transfer([&] { ftp.Put(path, name, false, -1); });
+            w.CurrentTransferName.clear();
+            w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+            SelectUploaded(name);
+        } catch (...) {
+            m_runner.CheckInterrupted();
+            w.CurrentTransferName.clear();
+            Tz_ShowMessage(QStringLiteral("Fehler beinm Upload"), &w);
+        }
+    });
+}
+
+void TQfTransfers::UploadThisfile(const std::string& file)
+{
+    m_runner.Run([this, file](TIdFTP& ftp) {
+        if (!EnsureConnected(ftp, "FTP nicht verbunden!"))
+            return;
+        w.pb2->setValue(0);
+        std::string lastName;
+        try {
+            UploadOne(ftp, file, lastName);
+        } catch (...) {
+            m_runner.CheckInterrupted();
+            w.CurrentTransferName.clear();
+            Tz_ShowMessage(QString::fromUtf8(kUploadError) + QString::fromStdString(file), &w);
+        }
+        w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+        SelectUploaded(lastName);
+        if (SoundOut)
+            PlaySoundLnx(ChkPath(AppPath) + "SoundOut.wav", &w);
+        m_runner.DisconnectIfConnected();
+    });
+}
+
+// --- download ---
+
+namespace {
+
+std::vector<TQfRemoteFile> SelectedRemoteFiles(Tf_QuenfallMain& w, TIdFTP& ftp)
+{
+    std::vector<TQfRemoteFile> files;
+    const TzListBox* lb = w.lbFiles;
+    const int count = lb->Count();
+    TIdFTPListItems& items = ftp.DirectoryListing();
+    for (int r = 0; r < count; ++r) {
+        if (!lb->Selected(r))
+            continue;
+        TQfRemoteFile f;
+        const int index = ListingIndexOf(lb->Item(GetIx(r, w.ServerDownSort, count)));
+        if (index >= 0 && index < items.Count()) {
+            f.Name = items[index].FileName();
+            f.Size = items[index].Size;
+            f.Known = true;
+        }
+        files.push_back(std::move(f));
+    }
+    return files;
+}
+
+} // namespace
+
+void TQfTransfers::bnDownloadClick()
+{
+    const std::string sound = ChkPath(AppPath) + "SoundIn.wav";
+    m_runner.Run([this, &sound](TIdFTP& ftp) {
+        if (!EnsureConnected(ftp, "FTP nicht verbunden!"))
+            return;
+        const std::vector<TQfRemoteFile> files = SelectedRemoteFiles(w, ftp);
+        const std::string folder = ChkPath(w.flb1->Directory());
+        w.pb2->setValue(0);
+        w.pb2->setMaximum(int(files.size()));
+        w.pb1->setValue(0);
+        int counter = 0;
+        for (const TQfRemoteFile& f : files) {
+            w.TransferTotalBytes = f.Size;
+            const std::string path = folder + f.Name;
+            w.CurrentTransferName = f.Name;
+            SetPb1Max(w.TransferTotalBytes);
+            w.pb1->setValue(0);
+            ApplyTransferType(ftp);
+            ++counter;
+            w.pb2->setValue(counter);
+            w.pb2->repaint();
+            try {
+                // A name that would leave the folder (or name none) is never written.
+                if (!f.Known || !Qf_IsSafeLocalName(f.Name))
+                    throw std::runtime_error("unsafe name");
+                if (Tz_GetFileSize(path) < 0) {
+                    Transfer([&] { GetReplacing(ftp, f.Name, path); });
+                } else {
+                    const auto answer = Tz_Question(
+                        &w, {},
+                        QStringLiteral("Datei existiert bereits auf Ihrem Computer. Soll ein die Datei überschrieben "
+                                       "werden?\r Drücken Sie \"Ja\" für fortführen und \"Nein\" falls Sie einen "
+                                       "unterbrochen Download fortführen möchten und  Abbruch, wenn Sie die Datei gar "
+                                       "nicht laden wollen."),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                    m_runner.CheckInterrupted();
+                    if (answer == QMessageBox::Cancel) {
+                        w.CurrentTransferName.clear();
+                        return;
+                    }
+                    if (answer == QMessageBox::Yes) {
+                        Transfer([&] { GetReplacing(ftp, f.Name, path); });
+                    } else if (answer == QMessageBox::No) {
+                        w.TransferTotalBytes = f.Size - Tz_GetFileSize(path);
+                        SetPb1Max(w.TransferTotalBytes);
+                        Transfer([&] { ftp.Get(f.Name, path, false, true); });
+                    }
+                }
+                w.LocalRefresh();
+                w.CurrentTransferName.clear();
+            } catch (...) {
+                m_runner.CheckInterrupted();
+                w.CurrentTransferName.clear();
+                // What arrived stays and shows, so the file can be resumed.
+                try {
+                    w.LocalRefresh();
+                } catch (...) {
+                }
+                Tz_ShowMessage(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), &w);
+            }
+        }
+        if (SoundIn && QFileInfo::exists(QString::fromStdString(sound)))
+            PlaySoundLnx(sound, &w);
+        w.pb2->setValue(0);
+        // The connection stays open for the next operation.
+    });
+}
+
+void TQfTransfers::btDownloadClick()
+{
+    if (!w.btInterrupt->isEnabled())
+        return;
+    m_runner.Run([this](TIdFTP& ftp) {
+        if (!EnsureConnected(ftp, "FTP nicht verbunden ..."))
+            return;
+        const std::vector<TQfRemoteFile> files = SelectedRemoteFiles(w, ftp);
+        for (const TQfRemoteFile& f : files) {
+            w.CurrentTransferName = f.Name;
+            w.TransferTotalBytes = f.Size;
+            SetPb1Max(w.TransferTotalBytes);
+            ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+            if (!f.Known || !Qf_IsSafeLocalName(f.Name)) {
+                w.CurrentTransferName.clear();
+                Tz_ShowMessage(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), &w);
+                continue;
+            }
+            w.SaveDialog1->selectFile(QString::fromStdString(f.Name));
+            const bool confirmed = Qf_ExecModal(*w.SaveDialog1) == QDialog::Accepted;
+            m_runner.CheckInterrupted();
+            const std::string path = w.SaveDialog1->selectedFiles().value(0).toStdString();
+            if (confirmed && !path.empty()) {
+                try {
+                    ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+                    Transfer([&] { GetReplacing(ftp, f.Name, path); });
+                    OpenDocument(Tz_ExtractFilePath(path));
+                } catch (...) {
+                    m_runner.CheckInterrupted();
+                    Tz_ShowMessage(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), &w);
+                }
+            }
+            w.CurrentTransferName.clear();
+        }
+    });
+}
+
+// --- progress ---
+
+void TQfTransfers::IdFTP1WorkBegin(TWorkMode, int64_t countMax)
+{
+    w.TransferActive = true;
+    w.bnAbort->setEnabled(true);
+    w.AbortRequested = false;
+    AverageSpeed = 0;
+    w.bnDownload->setEnabled(false);
+    w.bnUpload->setEnabled(false);
+    w.pb1->setValue(0);
+    w.TransferStartTime = NowDays();
+    SetPb1Max(countMax > 0 ? countMax : w.TransferTotalBytes);
+    AverageSpeed = 0;
+    w.pb1->update();
+    w.pb2->update();
+    m_paintedOnce = false;
+}
+
+void TQfTransfers::ShowProgress(TWorkMode mode, int64_t count)
+{
+    // Elapsed time to the millisecond, over any length of transfer.
+    const double elapsed = std::floor((NowDays() - w.TransferStartTime) * 86400000.0) / 1000.0;
+    if (elapsed > 0)
+        AverageSpeed = (double(count) / 1024.0) / elapsed;
+    const int64_t total = m_pb1Max * 1000;
+    w.sb->SetPanelText(1, QString::fromStdString(GetSizeStr(count) + " von " + GetSizeStr(total)));
+    w.sb->SetPanelText(2, Qf_RemainingTimeText(AverageSpeed, total, count));
+    w.sb->SetPanelText(3, Qf_SpeedText(AverageSpeed));
+    w.sb->SetPanelText(4, (mode == TWorkMode::wmRead ? QStringLiteral("Download: ") : QStringLiteral("Upload: ")) +
+                              QString::fromStdString(w.CurrentTransferName));
+}
+
+void TQfTransfers::IdFTP1Work(TWorkMode mode, int64_t count)
+{
+    // Every event counts; drawing happens at most once per interval.
+    if (!m_paintedOnce || m_sincePaint.elapsed() >= PaintIntervalMs) {
+        m_paintedOnce = true;
+        m_sincePaint.restart();
+        ShowProgress(mode, count);
+        const int64_t units = count / 1000;
+        w.pb1->setValue(int(std::clamp<int64_t>(units, 0, INT_MAX)));
+        m_runner.ProcessEvents();
+    }
+    if (w.AbortRequested) {
+        m_aborted = true;
+        m_runner.AbortTransfer();
+    }
+    w.AbortRequested = false;
+}
+
+void TQfTransfers::IdFTP1WorkEnd(TWorkMode)
+{
+    w.pb1->setValue(0);
+    w.sb->SetPanelText(4, QStringLiteral("Übertragung beendet."));
+    for (int i = 1; i <= 3; ++i)
+        w.sb->SetPanelText(i, QStringLiteral(" -"));
+    w.bnAbort->setEnabled(false);
+    w.TransferTotalBytes = 0;
+    w.TransferActive = false;
+    AverageSpeed = 0;
+    w.bnDownload->setEnabled(true);
+    w.bnUpload->setEnabled(true);
+}
+
+void TQfTransfers::bnAbortClick()
+{
+    w.AbortRequested = true;
+}
+
+bool TQfTransfers::PlaySoundLnx(const std::string& fileName, QWidget* parent)
+{
+    try {
+        const QString player = QStandardPaths::findExecutable(QStringLiteral("paplay"));
+        if (player.isEmpty())
+            throw std::runtime_error("Das Programm \"paplay\" wurde nicht gefunden.");
+        // Quoted, so the file stays one argument whatever it holds; no shell is involved.
+        ExecACommand(Tz_QuoteArgument(player.toStdString()) + " " + Tz_QuoteArgument(fileName));
+        return true;
+    } catch (const std::exception& e) {
+        Tz_ShowMessage(QStringLiteral("EProcess error raised, with message : ") + QString::fromUtf8(e.what()), parent);
+        return false;
+    }
+}

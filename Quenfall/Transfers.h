@@ -1,0 +1,100 @@
+// Transfers of the main window: upload of the selected local files or of one picked
+// file, download of the selected server files into the local folder or to a picked
+// place, the progress display driven by the engine's work events, the abort button
+// and the completion sounds. The main window keeps the handler names and forwards
+// here; every engine call runs as an operation of the runner.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMimeData;
+class QWidget;
+class TIdFTP;
+class TQfFtpRunner;
+class Tf_QuenfallMain;
+enum class TWorkMode;
+
+// Whether a name from the server's listing may become a file in the target folder:
+// not empty, not "." or "..", without "/" and without NUL.
+bool Qf_IsSafeLocalName(const std::string& name);
+// "Zeit noch: " and the remaining time as "%2d:%2d:%2d" for done of total bytes at
+// speed KB/s; empty while the speed is unknown or when more than total has arrived.
+QString Qf_RemainingTimeText(double speedKBs, int64_t total, int64_t done);
+// The speed as "12.35 KB/s" with the locale's decimal separator.
+QString Qf_SpeedText(double speedKBs);
+
+class TQfTransfers : public QObject {
+public:
+    TQfTransfers(Tf_QuenfallMain& window, TQfFtpRunner& runner);
+
+    // --- upload ---
+    void bnUploadClick();
+    void btUploadClick();
+    void UploadThisfile(const std::string& file);
+    // True when a file row of the remote list carries exactly this name.
+    bool FileExistsOnServer(const std::string& name) const;
+
+    // --- download ---
+    void bnDownloadClick();
+    void btDownloadClick();
+
+    // --- progress ---
+    void IdFTP1WorkBegin(TWorkMode mode, int64_t countMax);
+    void IdFTP1Work(TWorkMode mode, int64_t count);
+    void IdFTP1WorkEnd(TWorkMode mode);
+    void bnAbortClick();
+    // Starts the sound player for the file without waiting; false (after a message)
+    // when it cannot be started.
+    static bool PlaySoundLnx(const std::string& fileName, QWidget* parent = nullptr);
+
+    // Uploads the given local files as "Upload" does (with its question); what a drop
+    // from the desktop's file manager onto the remote list starts.
+    void UploadFiles(const std::vector<std::string>& paths);
+
+    // Drag and drop between the panes: rows dragged from one file list onto the other
+    // start "Upload" or "Download"; files dropped from the desktop onto the remote list
+    // are uploaded.
+    static constexpr const char* LocalRowsMime = "application/x-quenfall-local-rows";
+    static constexpr const char* RemoteRowsMime = "application/x-quenfall-remote-rows";
+    // What a drop with this data does on the list; true when it starts something.
+    bool DropOnList(QWidget* list, const QMimeData& data);
+
+    // Shortest time between two redraws of the progress display: a fast transfer
+    // fires thousands of work events a second, a screen shows a few dozen frames.
+    int PaintIntervalMs = 40;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Wire();
+    void UploadBatch(const std::vector<std::string>& paths);
+    bool Accepts(QWidget* list, const QMimeData& data) const;
+    bool EnsureConnected(TIdFTP& ftp, const char* notConnectedText);
+    void ApplyTransferType(TIdFTP& ftp);
+    void SelectUploaded(const std::string& name);
+    void SetPb1Max(int64_t bytes);
+    // Texts and bars for count bytes of the running transfer.
+    void ShowProgress(TWorkMode mode, int64_t count);
+    // Calls a transfer; one the user aborted counts as failed even when the engine
+    // ended it quietly.
+    void Transfer(const std::function<void()>& call);
+    void UploadOne(TIdFTP& ftp, const std::string& path, std::string& lastName);
+
+    Tf_QuenfallMain& w;
+    TQfFtpRunner& m_runner;
+    QElapsedTimer m_sincePaint;
+    bool m_paintedOnce = false;
+    QPoint m_pressPos;
+    QWidget* m_pressList = nullptr;
+    int64_t m_pb1Max = 0; // the running file's size in units of 1000 bytes
+    bool m_aborted = false; // the user ended the running file's transfer
+};
