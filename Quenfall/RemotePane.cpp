@@ -315,7 +315,7 @@ void TQfRemotePane::btInterruptClick()
             w.sb->SetPanelText(0, QStringLiteral("offline"));
         }
         w.btInterrupt->setEnabled(false);
-        w.pnServerFileInfo->setText(QStringLiteral("Nicht verbunden."));
+        SetServerFileInfo(QStringLiteral("Nicht verbunden."));
         w.DebugListBox->Clear();
         w.lbDirectory->Clear();
         w.lbFiles->Clear();
@@ -590,6 +590,15 @@ void TQfRemotePane::sgServerFilesMouseUp()
     w.lbFiles->setFocus();
 }
 
+// The info text at the right end of the transfer bar is as wide as its text.
+void TQfRemotePane::SetServerFileInfo(const QString& text)
+{
+    w.pnServerFileInfo->setText(text);
+    w.pnServerFileInfo->resize(w.lbFiles->fontMetrics().horizontalAdvance(text) + 4, w.pnServerFileInfo->height());
+    if (auto* panel = qobject_cast<TzAlignPanel*>(w.pnServerFileInfo->parentWidget()))
+        panel->Realign();
+}
+
 void TQfRemotePane::lbFilesClick()
 {
     const int count = w.lbFiles->Count();
@@ -598,11 +607,7 @@ void TQfRemotePane::lbFilesClick()
                              .arg(current + 1)
                              .arg(count)
                              .arg(QString::fromStdString(w.ServerTotalSizeText));
-    w.pnServerFileInfo->setText(text);
-    w.pnServerFileInfo->resize(w.lbFiles->fontMetrics().horizontalAdvance(text) + 4,
-                               w.pnServerFileInfo->height());
-    if (auto* panel = qobject_cast<TzAlignPanel*>(w.pnServerFileInfo->parentWidget()))
-        panel->Realign();
+    SetServerFileInfo(text);
     if (count > 0 && current >= 0) {
         const std::string& row = w.lbFiles->Item(GetIx(current, w.ServerDownSort, count));
         w.sb->SetPanelText(4, QString::fromStdString(GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, row, 2), 2)));

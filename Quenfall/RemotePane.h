@@ -95,6 +95,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetServerFileInfo(const QString& text);
     void ConnectSteps(TIdFTP& ftp);
     void ChangeDirStep(TIdFTP& ftp, const std::string& folder);
     void FillLists(TIdFTP& ftp);

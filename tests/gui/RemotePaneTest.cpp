@@ -189,6 +189,8 @@ TEST_F(RemotePane, ConnectListsTheStartFolderAndLeavesNoConnection)
     EXPECT_EQ(W->lbDirectory->Count(), 0);
     EXPECT_EQ(W->DebugListBox->Count(), 0);
     EXPECT_EQ(W->pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
+    // The whole text shows: the info is as wide as its text.
+    EXPECT_GE(W->pnServerFileInfo->width(), W->pnServerFileInfo->fontMetrics().horizontalAdvance(W->pnServerFileInfo->text()));
     EXPECT_FALSE(W->bnUpload->isEnabled());
     EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/pub"));
 }
