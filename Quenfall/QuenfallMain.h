@@ -33,6 +33,7 @@ class TIdComponent;
 class TIdFTP;
 class TIdLogEvent;
 class TQfFtpRunner;
+class TQfRemoteOps;
 class TQfRemotePane;
 class TzAlignPanel;
 class TzFileListBox;
@@ -111,6 +112,17 @@ public:
     // Every server operation runs through Runner; RemotePane holds the pane's logic.
     std::unique_ptr<TQfFtpRunner> Runner;
     TQfRemotePane* RemotePane = nullptr;
+    // --- remote file operations, permissions, link, online editing (logic in RemoteOps) ---
+    void btDeleteClick();
+    void bnRenameClick();
+    void VerzeichnisaufServererstellen1Click();
+    void Verzeichnisumbenennen1Click();
+    void MarkiertesVerzeichnislschen1Click();
+    void Dateiattribute1Click();
+    void kopieren1Click();
+    void OnlinealsTextbearbeiten1Click();
+    void emporrDownloadffnen1Click();
+    TQfRemoteOps* RemoteOps = nullptr;
     // --- local pane (the logic lives in LocalPane) ---
     void GotoDir(const std::string& dir);
     void TVDirClick();
