@@ -42,11 +42,19 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-Names Folders(const Tf_QuenfallMain& w)
+Names AllFolders(const Tf_QuenfallMain& w)
 {
     Names names;
     for (const auto& row : w.lbDirectory->Items())
         names.push_back(GetFieldStr(TzSepRecord, row, 1));
+    return names;
+}
+
+// Without the "." and ".." that pure-ftpd's MLSD lists.
+Names Folders(const Tf_QuenfallMain& w)
+{
+    Names names = AllFolders(w);
+    std::erase_if(names, [](const std::string& n) { return n == "." || n == ".."; });
     return names;
 }
 
@@ -69,7 +77,7 @@ int FileRow(const Tf_QuenfallMain& w, const std::string& name)
 
 int FolderRow(const Tf_QuenfallMain& w, const std::string& name)
 {
-    const Names names = Folders(w);
+    const Names names = AllFolders(w);
     const auto it = std::find(names.begin(), names.end(), name);
     return it == names.end() ? -1 : int(it - names.begin());
 }
@@ -332,7 +340,7 @@ TEST_P(RemoteOpsReal, Folders)
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();
     EXPECT_TRUE(Exists(docs + "alt/keep.txt"));
     EXPECT_EQ(Folders(*W), (Names{"alt", "empty", "neu"}));
-    EXPECT_EQ(W->lbDirectory->ItemIndex(), 0);
+    EXPECT_EQ(W->lbDirectory->ItemIndex(), FolderRow(*W, "alt"));
 
     // Folder delete: "No" keeps it, "Yes" removes it; a folder with files is refused.
     W->lbDirectory->SetItemIndex(FolderRow(*W, "empty"));
@@ -506,8 +514,13 @@ TEST_P(RemoteOpsReal, EditOnlineAndOpen)
     EXPECT_FALSE(W->IdFTP1->Connected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, RemoteOpsReal, ::testing::Values(RealFtpServer::PyFtpdLib, RealFtpServer::Vsftpd),
-                         [](const auto& info) { return std::string(RealFtpServer::KindName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Servers, RemoteOpsReal,
+                         ::testing::Values(RealFtpServer::PyFtpdLib, RealFtpServer::Vsftpd, RealFtpServer::PureFtpd),
+                         [](const auto& info) {
+                             std::string n = RealFtpServer::KindName(info.param);
+                             n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+                             return n;
+                         });
 
 namespace {
 
