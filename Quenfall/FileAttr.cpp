@@ -51,6 +51,8 @@ TF_FileAttr::TF_FileAttr(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_FileAttr"));
     setWindowTitle(QStringLiteral("Dateiattribute anzeigen oder ändern..."));
     setFixedSize(350, 268);
+    // A fixed-size dialog: no minimise or maximise buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     lbFile = new QLabel(QStringLiteral("Dateiname"), this);
     lbFile->setObjectName(QStringLiteral("lbFile"));
