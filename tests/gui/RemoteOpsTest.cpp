@@ -497,6 +497,32 @@ TEST_P(RemoteOpsReal, EditOnlineAndOpen)
     EXPECT_EQ(ReadFile(PrivateDir() + "index.html"), "<p>neu</p>\n");
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();
 
+    // Two rows: both fetched, the second in visible order is edited; its older copy
+    // is replaced without a question.
+    { std::ofstream(PrivateDir() + "x.txt") << "older copy"; }
+    QString editedPath;
+    ModalAnswer = [&](QDialog& d) {
+        auto& ed = dynamic_cast<Tf_EditAscii&>(d);
+        editedPath = ed.pnEditFile->text();
+        loaded = ed.mEdit->toPlainText();
+        return int(QDialog::Rejected);
+    };
+    Pick("index.html");
+    W->lbFiles->SetSelected(FileRow(*W, "x.txt"), true);
+    W->OnlinealsTextbearbeiten1Click();
+    EXPECT_EQ(editedPath.toStdString(), PrivateDir() + "x.txt");
+    EXPECT_EQ(loaded, QStringLiteral("x"));
+    EXPECT_EQ(CountSent("RETR index.html"), 3u);
+    EXPECT_EQ(CountSent("STOR"), stors);
+
+    // Nothing selected: an error, no editor.
+    ModalAnswer = nullptr;
+    W->lbFiles->SetItemIndex(-1);
+    W->OnlinealsTextbearbeiten1Click();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
+    Boxes.clear();
+
     // Two files opened with the desktop, each after its download.
     std::vector<std::pair<std::string, std::string>> opened; // path, content when opened
     const TzUrlOpener old = Tz_SetUrlOpener([&](const QUrl& url) {
