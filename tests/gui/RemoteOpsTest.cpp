@@ -820,3 +820,24 @@ TEST_F(RemoteOps, MenusAndEditorActions)
     EXPECT_EQ(ed.result(), int(QDialog::Rejected));
     EXPECT_NE(Ini("WinPos", "f_EditAscii"), "<none>");
 }
+
+// Which typed names are refused, and which server names may become local paths.
+TEST(RemoteOpsNames, TypedNamesAndLocalNames)
+{
+    const struct {
+        QString typed;
+        bool refused;
+    } typed[] = {{QStringLiteral("neu"), false},     {QStringLiteral("a b.txt"), false},
+                 {QStringLiteral("a\rb"), true},     {QStringLiteral("a\nb"), true},
+                 {QStringLiteral("x\r\nDELE y"), true}, {QString(QChar(0)) + QStringLiteral("a"), true}};
+    for (const auto& t : typed)
+        EXPECT_EQ(!Qf_TypedNameProblem(t.typed).isEmpty(), t.refused) << t.typed.toStdString();
+
+    const struct {
+        std::string name;
+        bool safe;
+    } local[] = {{"a.txt", true},     {"..a", true},   {"", false},          {".", false},
+                 {"..", false},       {"../x", false}, {"sub/a.txt", false}, {std::string("a\0b", 3), false}};
+    for (const auto& l : local)
+        EXPECT_EQ(Qf_SafeLocalName(l.name), l.safe) << l.name;
+}
