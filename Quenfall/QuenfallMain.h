@@ -33,6 +33,7 @@ class TIdComponent;
 class TIdFTP;
 class TIdLogEvent;
 class TQfFtpRunner;
+class TQfRemoteOps;
 class TQfRemotePane;
 class TQfTransfers;
 class TzAlignPanel;
@@ -126,6 +127,17 @@ public:
     void bnAbortClick();
     bool PlaySoundLnx(const std::string& fileName);
     TQfTransfers* Transfers = nullptr; // owned by the window
+    // --- remote file operations, permissions, link, online editing (logic in RemoteOps) ---
+    void btDeleteClick();
+    void bnRenameClick();
+    void VerzeichnisaufServererstellen1Click();
+    void Verzeichnisumbenennen1Click();
+    void MarkiertesVerzeichnislschen1Click();
+    void Dateiattribute1Click();
+    void kopieren1Click();
+    void OnlinealsTextbearbeiten1Click();
+    void emporrDownloadffnen1Click();
+    TQfRemoteOps* RemoteOps = nullptr;
     // --- local pane (the logic lives in LocalPane) ---
     void GotoDir(const std::string& dir);
     void TVDirClick();

@@ -5,6 +5,7 @@
 #include "QfApplication.h"
 #include "QfFtpRunner.h"
 #include "QuenfallOptions.h"
+#include "RemoteOps.h"
 #include "RemotePane.h"
 #include "TzListBox.h"
 
@@ -24,6 +25,7 @@ void Tf_QuenfallMain::CreateRemotePane()
     Runner->OnError = [] { QfApplication::HandleCurrentException(); };
     IdFTP1->OnConnected = [this](TIdComponent* s) { IdFTP1Connected(s); };
     RemotePane = new TQfRemotePane(*this, *Runner);
+    RemoteOps = new TQfRemoteOps(*this, *Runner);
 }
 
 void Tf_QuenfallMain::btConnectClick() { RemotePane->btConnectClick(); }

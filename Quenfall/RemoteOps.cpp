@@ -1,0 +1,632 @@
+#include "RemoteOps.h"
+
+#include "EditAscii.h"
+#include "FileAttr.h"
+#include "QfApplication.h"
+#include "QfFtpRunner.h"
+#include "QfModal.h"
+#include "QuenfallMain.h"
+#include "RemotePane.h"
+#include "TzListBox.h"
+#include "Tz_desktop.h"
+#include "Tz_dialogs.h"
+#include "Tz_system.h"
+#include "Tz_text.h"
+
+#include "IdFTP.h"
+#include "IdStream.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Quoted(const std::string& s)
+{
+    return "\xE2\x80\x9E" + s + "\xE2\x80\x9C"; // „s“
+}
+
+// A new file of the temporary folder, written through its descriptor. The old file of
+// that name is removed first and the new one created exclusively, so a link planted
+// under the name is dropped, never followed.
+class TQfExclusiveFile : public TIdStream {
+public:
+    explicit TQfExclusiveFile(const std::string& path) : m_path(path)
+    {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            Fail("kann nicht ersetzt werden");
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            Fail("kann nicht angelegt werden");
+    }
+    ~TQfExclusiveFile() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TQfExclusiveFile(const TQfExclusiveFile&) = delete;
+    TQfExclusiveFile& operator=(const TQfExclusiveFile&) = delete;
+
+    size_t Read(char*, size_t) override { return 0; }
+    void Write(const char* data, size_t len) override
+    {
+        while (len > 0) {
+            const ssize_t n = ::write(m_fd, data, len);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                Fail("kann nicht geschrieben werden");
+            }
+            data += n;
+            len -= size_t(n);
+            m_pos += n;
+        }
+        if (m_pos > m_size)
+            m_size = m_pos;
+    }
+    int64_t Position() const override { return m_pos; }
+    void SetPosition(int64_t pos) override
+    {
+        if (::lseek(m_fd, off_t(pos), SEEK_SET) < 0)
+            Fail("kann nicht geschrieben werden");
+        m_pos = pos;
+    }
+    int64_t Size() const override { return m_size; }
+    void Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (fd >= 0 && ::close(fd) != 0)
+            Fail("kann nicht geschrieben werden");
+    }
+
+private:
+    [[noreturn]] void Fail(const char* what) const
+    {
+        const int err = errno;
+        throw std::runtime_error("Die Datei " + Quoted(m_path) + " " + what + ": " + std::strerror(err));
+    }
+    std::string m_path;
+    int m_fd = -1;
+    int64_t m_pos = 0;
+    int64_t m_size = 0;
+};
+
+std::string Trim(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos)
+        return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+void Warn(const QString& text)
+{
+    TzMessageRequest req;
+    req.icon = QMessageBox::Warning;
+    req.text = text;
+    Tz_MessageBox(req);
+}
+
+// Clears the status bar's transfer name however the step ends.
+struct TransferNameGuard {
+    std::string& name;
+    ~TransferNameGuard() { name.clear(); }
+};
+
+} // namespace
+
+QString Qf_TypedNameProblem(const QString& name)
+{
+    if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || name.contains(QChar(0)))
+        return QStringLiteral("Der Name \u201E%1\u201C enth\u00E4lt einen Zeilenumbruch oder ein Nullzeichen. "
+                              "Solche Namen kann der Server nicht erhalten; bitte einen Namen ohne diese Zeichen "
+                              "eingeben.")
+            .arg(QString(name).replace(QLatin1Char('\r'), QLatin1Char(' '))
+                     .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                     .replace(QChar(0), QLatin1Char(' ')));
+    return {};
+}
+
+bool Qf_SafeLocalName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::string Qf_LinkText(const std::string& host, const std::string& folder, const std::string& fileName)
+{
+    std::string link = host + "/" + folder;
+    if (!fileName.empty())
+        link += "/" + fileName;
+    return link;
+}
+
+std::string Qf_PrivateTempDir()
+{
+    std::string base = QDir::tempPath().toStdString();
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    const std::string dir = base + "quenfall-" + std::to_string(::getuid());
+    const auto unsafe = [&dir](const char* why) {
+        return std::runtime_error("Der temporäre Ordner " + Quoted(dir) + " " + why +
+                                  "; aus Sicherheitsgründen wird dort nichts gespeichert.");
+    };
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("Der temporäre Ordner " + Quoted(dir) +
+                                 " kann nicht angelegt werden: " + std::strerror(errno));
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0)
+        throw std::runtime_error("Der temporäre Ordner " + Quoted(dir) + " ist nicht lesbar: " +
+                                 std::strerror(errno));
+    if (S_ISLNK(st.st_mode))
+        throw unsafe("ist eine Verknüpfung");
+    if (!S_ISDIR(st.st_mode))
+        throw unsafe("ist kein Ordner");
+    if (st.st_uid != ::getuid())
+        throw unsafe("gehört einem anderen Benutzer");
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+        throw unsafe("ist für andere zugänglich");
+    return dir + "/";
+}
+
+TQfRemoteOps::TQfRemoteOps(Tf_QuenfallMain& window, TQfFtpRunner& runner)
+    : QObject(&window), w(window), m_runner(runner)
+{
+    const auto wire = [this](QObject* menu, const char* name, void (Tf_QuenfallMain::*handler)()) {
+        if (auto* a = menu->findChild<QAction*>(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, &w, [this, handler] { (w.*handler)(); });
+    };
+    connect(w.mnu_DelFileOnServer, &QAction::triggered, &w, [this] { w.btDeleteClick(); });
+    connect(w.mnu_RenFileOnServer, &QAction::triggered, &w, [this] { w.bnRenameClick(); });
+    connect(w.VerzeichnisaufServererstellen1, &QAction::triggered, &w,
+            [this] { w.VerzeichnisaufServererstellen1Click(); });
+    connect(w.MarkiertesVerzeichnislschen1, &QAction::triggered, &w,
+            [this] { w.MarkiertesVerzeichnislschen1Click(); });
+    wire(w.PopServer, "OnlinealsTextbearbeiten1", &Tf_QuenfallMain::OnlinealsTextbearbeiten1Click);
+    wire(w.PopServer, "emporrDownloadffnen1", &Tf_QuenfallMain::emporrDownloadffnen1Click);
+    wire(w.PopServer, "Umbenennen1", &Tf_QuenfallMain::bnRenameClick);
+    wire(w.PopServer, "kopieren1", &Tf_QuenfallMain::kopieren1Click);
+    wire(w.PopServer, "Lschen2", &Tf_QuenfallMain::btDeleteClick);
+    wire(w.PopServer, "Dateiattribute1", &Tf_QuenfallMain::Dateiattribute1Click);
+    wire(w.popServerDir, "Verzeichniserstellen1", &Tf_QuenfallMain::VerzeichnisaufServererstellen1Click);
+    wire(w.popServerDir, "Verzeichnisumbenennen1", &Tf_QuenfallMain::Verzeichnisumbenennen1Click);
+    wire(w.popServerDir, "Verzeichnislschen1", &Tf_QuenfallMain::MarkiertesVerzeichnislschen1Click);
+    if (w.RemotePane && !w.RemotePane->OnDeleteKey)
+        w.RemotePane->OnDeleteKey = [this] { w.btDeleteClick(); };
+}
+
+bool TQfRemoteOps::LoggedIn() const
+{
+    return w.btInterrupt->isEnabled();
+}
+
+std::string TQfRemoteOps::CurDir() const
+{
+    return w.edCurDir->text().toStdString();
+}
+
+const TIdFTPListItem* TQfRemoteOps::FileOfVisibleRow(int r) const
+{
+    const int count = w.lbFiles->Count();
+    if (r < 0 || r >= count)
+        return nullptr;
+    const std::string index = GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(r, w.ServerDownSort, count)), 3);
+    if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos)
+        return nullptr;
+    TIdFTPListItems& items = w.IdFTP1->DirectoryListing();
+    const int i = std::stoi(index);
+    return i < items.Count() ? &items[i] : nullptr;
+}
+
+const TIdFTPListItem* TQfRemoteOps::CurrentFile() const
+{
+    return FileOfVisibleRow(w.lbFiles->ItemIndex());
+}
+
+void TQfRemoteOps::NotConnected(const char* text)
+{
+    TzMessageRequest req;
+    req.parent = &w;
+    req.icon = QMessageBox::Information;
+    req.text = QString::fromUtf8(text);
+    Tz_MessageBox(req);
+}
+
+void TQfRemoteOps::SelectFileContaining(const std::string& text)
+{
+    const int count = w.lbFiles->Count();
+    for (int r = 0; r < count; ++r) {
+        if (w.lbFiles->Item(GetIx(r, w.ServerDownSort, count)).find(text) != std::string::npos) {
+            w.lbFiles->SetItemIndex(r);
+            w.lbFiles->SetSelected(r, true);
+            w.lbFiles->setFocus();
+            return;
+        }
+    }
+}
+
+// --- files ---
+
+void TQfRemoteOps::btDeleteClick()
+{
+    if (!LoggedIn())
+        return;
+    m_runner.Run([this](TIdFTP& ftp) {
+        m_runner.EnsureConnected(CurDir());
+        if (!ftp.Connected()) {
+            NotConnected("FTP nicht verbunden!");
+            return;
+        }
+        const TIdFTPListItem* current = CurrentFile();
+        if (!current) { // no current row: nothing to delete
+            m_runner.DisconnectIfConnected();
+            return;
+        }
+        const int count = w.lbFiles->Count();
+        int lastRow = count;
+        const int selected = w.lbFiles->SelCount();
+        std::string question = "Datei " + current->FileName();
+        if (selected > 1)
+            question += " und weitere " + std::to_string(selected - 1) + " Dateien";
+        question += " wirklich löschen?";
+        if (Tz_Question(&w, QString(), QString::fromStdString(question)) != QMessageBox::Yes) {
+            m_runner.DisconnectIfConnected();
+            return;
+        }
+        // Names first: the rows stay as they are until the re-read.
+        std::vector<std::pair<int, std::string>> victims;
+        for (int r = 0; r < count; ++r)
+            if (w.lbFiles->Selected(r))
+                if (const TIdFTPListItem* item = FileOfVisibleRow(r))
+                    victims.emplace_back(r, item->FileName());
+        for (const auto& [row, name] : victims) {
+            TransferNameGuard guard{w.CurrentTransferName};
+            w.CurrentTransferName = name;
+            lastRow = row;
+            ftp.Delete(name);
+            m_runner.CheckInterrupted();
+        }
+        w.Tz_FtpChangeDir(CurDir());
+        if (lastRow <= w.lbFiles->Count() - 1)
+            w.lbFiles->SetItemIndex(lastRow);
+        m_runner.DisconnectIfConnected();
+    });
+}
+
+void TQfRemoteOps::bnRenameClick()
+{
+    if (!LoggedIn())
+        return;
+    std::string newName;
+    bool renamed = false;
+    m_runner.Run([&](TIdFTP& ftp) {
+        m_runner.EnsureConnected(CurDir());
+        if (!ftp.Connected()) {
+            NotConnected("FTP nicht verbunden!");
+            return;
+        }
+        const TIdFTPListItem* current = CurrentFile();
+        if (current) {
+            const std::string name = current->FileName();
+            QString value = QString::fromStdString(name);
+            if (Tz_InputQuery(&w, QStringLiteral("Umbenennen"),
+                              QString::fromStdString("Datei " + name + " umbenennen."), value)) {
+                const QString problem = Qf_TypedNameProblem(value);
+                if (!problem.isEmpty()) {
+                    Warn(problem);
+                    m_runner.DisconnectIfConnected();
+                    return;
+                }
+                newName = value.toStdString();
+                ftp.Rename(name, newName);
+                m_runner.CheckInterrupted();
+                w.Tz_FtpChangeDir(CurDir());
+                renamed = true;
+            }
+        }
+        m_runner.DisconnectIfConnected();
+    });
+    if (!renamed)
+        return;
+    Tz_Delay(200, true);
+    SelectFileContaining(newName);
+}
+
+// --- folders ---
+
+void TQfRemoteOps::VerzeichnisaufServererstellen1Click()
+{
+    if (!LoggedIn())
+        return;
+    QString value;
+    if (!Tz_InputQuery(&w, QStringLiteral("Neues Verzeichnis auf Server"), QStringLiteral("Name:"), value) ||
+        value.isEmpty())
+        return;
+    const QString problem = Qf_TypedNameProblem(value);
+    if (!problem.isEmpty()) {
+        Warn(problem);
+        return;
+    }
+    const std::string name = value.toStdString();
+    // A refusal reaches the error box with the server's text, so nobody believes the
+    // folder exists.
+    m_runner.Run([&](TIdFTP& ftp) {
+        m_runner.EnsureConnected(CurDir());
+        ftp.MakeDir(name);
+        m_runner.CheckInterrupted();
+        w.Tz_FtpChangeDir(CurDir());
+        m_runner.DisconnectIfConnected();
+    });
+}
+
+void TQfRemoteOps::Verzeichnisumbenennen1Click()
+{
+    const int row = w.lbDirectory->ItemIndex();
+    if (!LoggedIn() || row < 0)
+        return;
+    const std::string folder = GetFieldStr(TzSepRecord, w.lbDirectory->Item(row), 1);
+    std::string newName;
+    bool renamed = false;
+    m_runner.Run([&](TIdFTP& ftp) {
+        m_runner.EnsureConnected(CurDir());
+        if (!ftp.Connected()) {
+            NotConnected("FTP nicht verbunden!");
+            return;
+        }
+        QString value;
+        if (Tz_InputQuery(&w, QStringLiteral("Umbenennen"),
+                          QString::fromStdString("Verzeichnis " + folder + " umbenennen."), value)) {
+            const QString problem = Qf_TypedNameProblem(value);
+            if (!problem.isEmpty()) {
+                Warn(problem);
+                m_runner.DisconnectIfConnected();
+                return;
+            }
+            newName = value.toStdString();
+            ftp.Rename(folder, newName);
+            m_runner.CheckInterrupted();
+            w.Tz_FtpChangeDir(CurDir());
+            renamed = true;
+        }
+        m_runner.DisconnectIfConnected();
+    });
+    if (!renamed)
+        return;
+    Tz_Delay(200, true);
+    for (int r = 0; r < w.lbDirectory->Count(); ++r) {
+        if (w.lbDirectory->Item(r).find(newName) != std::string::npos) {
+            w.lbDirectory->SetItemIndex(r);
+            w.lbDirectory->SetSelected(r, true);
+            w.lbDirectory->setFocus();
+            break;
+        }
+    }
+}
+
+void TQfRemoteOps::MarkiertesVerzeichnislschen1Click()
+{
+    const int row = w.lbDirectory->ItemIndex();
+    if (!LoggedIn() || row < 0)
+        return;
+    const std::string folder = GetFieldStr(TzSepRecord, w.lbDirectory->Item(row), 1);
+    if (Tz_Question(&w, QString(), QString::fromStdString("Verzeichnis " + folder + " wirklich löschen?")) !=
+        QMessageBox::Yes)
+        return;
+    m_runner.Run([&](TIdFTP& ftp) {
+        m_runner.EnsureConnected(CurDir());
+        if (folder == CurDir()) {
+            // The pane leaves the folder first; the re-read closed the connection.
+            w.Tz_FtpChangeDir("..");
+            m_runner.EnsureConnected(CurDir());
+        }
+        ftp.RemoveDir(folder);
+        m_runner.CheckInterrupted();
+        w.Tz_FtpChangeDir(CurDir());
+        m_runner.DisconnectIfConnected();
+    });
+}
+
+// --- permissions and link ---
+
+void TQfRemoteOps::Dateiattribute1Click()
+{
+    const int count = w.lbFiles->Count();
+    const int current = w.lbFiles->ItemIndex();
+    if (count == 0 || current < 0 || current >= count)
+        return;
+    const std::string field = GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(current, w.ServerDownSort, count)), 2);
+    const std::string name = GetFieldStr(TzSepSubField, field, 1);
+    const std::string perm = Trim(GetFieldStr(TzSepSubField, field, 2));
+
+    TF_FileAttr dlg(&w);
+    dlg.lbFile->setText(QString::fromStdString(name));
+    dlg.SetPermissionText(perm);
+    dlg.move(w.geometry().center() - QPoint(dlg.width() / 2, dlg.height() / 2));
+    if (Qf_ExecModal(dlg) != QDialog::Accepted)
+        return;
+    const std::string mode = dlg.ModeText();
+    if (name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+        Warn(Qf_TypedNameProblem(QString::fromStdString(name)));
+        return;
+    }
+    m_runner.Run([&](TIdFTP& ftp) {
+        if (!ftp.Connected())
+            m_runner.Connect();
+        const std::string folder = CurDir();
+        if (folder == "/")
+            ftp.SendCmd("SITE CHMOD " + mode + " " + name, -1);
+        else
+            ftp.Site("CHMOD " + mode + " " + folder + "/" + name);
+        m_runner.CheckInterrupted();
+        m_runner.DisconnectIfConnected();
+        const int row = w.lbFiles->ItemIndex();
+        w.Tz_FtpChangeDir(CurDir());
+        w.lbFiles->SetItemIndex(row);
+        w.lbFilesClick();
+    });
+}
+
+void TQfRemoteOps::kopieren1Click()
+{
+    if (!LoggedIn())
+        return;
+    m_runner.Run([this](TIdFTP& ftp) {
+        m_runner.EnsureConnected(CurDir());
+        if (!ftp.Connected()) {
+            NotConnected("FTP nicht verbunden!");
+            return;
+        }
+        const TIdFTPListItem* current = CurrentFile();
+        const std::string link =
+            Qf_LinkText(w.edFTPHost->text().toStdString(), CurDir(), current ? current->FileName() : std::string());
+        QGuiApplication::clipboard()->setText(QString::fromStdString(link));
+        m_runner.DisconnectIfConnected();
+    });
+}
+
+// --- temporary copies ---
+
+std::string TQfRemoteOps::DownloadTemp(const TIdFTPListItem& item, const std::string& tempDir)
+{
+    const std::string name = item.FileName();
+    if (!Qf_SafeLocalName(name))
+        throw std::runtime_error("Der Dateiname " + Quoted(name) +
+                                 " kann nicht als lokale Datei gespeichert werden.");
+    w.TransferTotalBytes = item.Size;
+    w.pb1->setMaximum(int(std::min<int64_t>(item.Size / 1000, INT32_MAX)));
+    const std::string path = tempDir + name;
+    TIdFTP& ftp = w.IdFTP1 ? *w.IdFTP1 : m_runner.Ftp();
+    // The transfer type choice, then BINARY for the download itself.
+    ftp.SetTransferType(w.cbTransferType->currentText() == QLatin1String("ASCII") ? TIdFTPTransferType::ftASCII
+                                                                                 : TIdFTPTransferType::ftBinary);
+    ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+    TQfExclusiveFile file(path);
+    ftp.Get(name, file, false);
+    file.Close();
+    m_runner.CheckInterrupted();
+    return path;
+}
+
+void TQfRemoteOps::OnlinealsTextbearbeiten1Click()
+{
+    std::string path;
+    bool ready = false;
+    m_runner.Run([&](TIdFTP& ftp) {
+        m_runner.EnsureConnected(CurDir());
+        if (!ftp.Connected()) {
+            NotConnected("FTP nicht verbunden ...");
+            return;
+        }
+        const std::string tempDir = Qf_PrivateTempDir();
+        // Every selected file is fetched; the last one is edited. Its download must
+        // succeed: an older copy of the same name would send stale text back.
+        std::exception_ptr lastError;
+        const int count = w.lbFiles->Count();
+        for (int r = 0; r < count; ++r) {
+            if (!w.lbFiles->Selected(r))
+                continue;
+            const TIdFTPListItem* item = FileOfVisibleRow(r);
+            if (!item)
+                continue;
+            lastError = nullptr;
+            path.clear();
+            try {
+                path = DownloadTemp(*item, tempDir);
+            } catch (const EQfInterrupted&) {
+                throw;
+            } catch (...) {
+                lastError = std::current_exception();
+                m_runner.CheckInterrupted();
+            }
+        }
+        m_runner.DisconnectIfConnected();
+        if (lastError)
+            std::rethrow_exception(lastError);
+        if (path.empty())
+            throw std::runtime_error("Keine Datei markiert: es gibt nichts zu bearbeiten.");
+        ready = true;
+    });
+    if (!ready)
+        return;
+
+    QFile in(QString::fromStdString(path));
+    if (!in.open(QIODevice::ReadOnly)) {
+        QfApplication::ShowErrorBox(QString::fromStdString("Die Datei " + Quoted(path) + " kann nicht gelesen werden."));
+        return;
+    }
+    QString text = QString::fromUtf8(in.readAll());
+    in.close();
+    // Lines of text: the final line break belongs to the last line.
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    Tf_EditAscii editor(&w);
+    editor.mEdit->setPlainText(text);
+    editor.pnEditFile->setText(QString::fromStdString(path));
+    if (OnEditorReady)
+        OnEditorReady(editor);
+    if (Qf_ExecModal(editor) != QDialog::Accepted)
+        return;
+    try {
+        const QString edited = editor.mEdit->toPlainText();
+        const QByteArray bytes = edited.isEmpty() ? QByteArray() : (edited + QLatin1Char('\n')).toUtf8();
+        TQfExclusiveFile out(path);
+        out.Write(bytes.constData(), size_t(bytes.size()));
+        out.Close();
+    } catch (const std::exception& e) {
+        QfApplication::ShowErrorBox(QString::fromUtf8(e.what()));
+        return;
+    }
+    // The saved copy goes back through the upload command, chime included.
+    w.UploadThisfile(path);
+}
+
+void TQfRemoteOps::emporrDownloadffnen1Click()
+{
+    m_runner.Run([&](TIdFTP& ftp) {
+        m_runner.EnsureConnected(CurDir());
+        if (!ftp.Connected()) {
+            NotConnected("FTP nicht verbunden ...");
+            return;
+        }
+        const std::string tempDir = Qf_PrivateTempDir();
+        const int count = w.lbFiles->Count();
+        for (int r = 0; r < count; ++r) {
+            if (!w.lbFiles->Selected(r))
+                continue;
+            const TIdFTPListItem* item = FileOfVisibleRow(r);
+            if (!item)
+                continue;
+            try {
+                OpenDocument(DownloadTemp(*item, tempDir));
+            } catch (const EQfInterrupted&) {
+                throw;
+            } catch (...) {
+                // That file is not opened; the others still are.
+                m_runner.CheckInterrupted();
+            }
+        }
+        m_runner.DisconnectIfConnected();
+    });
+}
