@@ -1,5 +1,6 @@
 #include "Tz_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -47,6 +48,10 @@ QMessageBox::StandardButton RealMessageBox(const TzMessageRequest& r)
         return QMessageBox::Cancel;
     }
     QMessageBox box(r.icon, Title(r.title), text, r.buttons, r.parent);
+    // The program speaks German whatever the desktop's language: so do its buttons.
+    for (QAbstractButton* b : box.buttons())
+        if (const QString caption = Tz_ButtonCaption(box.standardButton(b)); !caption.isEmpty())
+            b->setText(caption);
     if (r.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(r.defaultButton);
     int result = box.exec();
@@ -80,6 +85,26 @@ TzInputHandler Tz_SetInputHandler(TzInputHandler handler)
     TzInputHandler old = std::move(InputHandler());
     InputHandler() = std::move(handler);
     return old;
+}
+
+QString Tz_ButtonCaption(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return QStringLiteral("OK");
+    case QMessageBox::Cancel: return QStringLiteral("Abbrechen");
+    case QMessageBox::Yes: return QStringLiteral("&Ja");
+    case QMessageBox::No: return QStringLiteral("&Nein");
+    case QMessageBox::YesToAll: return QStringLiteral("Ja, &alle");
+    case QMessageBox::NoToAll: return QStringLiteral("N&ein, keine");
+    case QMessageBox::Abort: return QStringLiteral("Ab&brechen");
+    case QMessageBox::Retry: return QStringLiteral("&Wiederholen");
+    case QMessageBox::Ignore: return QStringLiteral("&Ignorieren");
+    case QMessageBox::Close: return QStringLiteral("&Schließen");
+    case QMessageBox::Save: return QStringLiteral("&Speichern");
+    case QMessageBox::Discard: return QStringLiteral("&Verwerfen");
+    case QMessageBox::Help: return QStringLiteral("&Hilfe");
+    default: return {};
+    }
 }
 
 QMessageBox::StandardButton Tz_MessageBox(const TzMessageRequest& request)

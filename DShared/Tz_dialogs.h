@@ -33,6 +33,8 @@ TzMessageHandler Tz_SetMessageHandler(TzMessageHandler handler);
 TzInputHandler Tz_SetInputHandler(TzInputHandler handler);
 
 QMessageBox::StandardButton Tz_MessageBox(const TzMessageRequest& request);
+// The German caption of a standard button (empty for buttons the program never shows).
+QString Tz_ButtonCaption(QMessageBox::StandardButton button);
 // Information box with "OK" only.
 void Tz_ShowMessage(const QString& text, QWidget* parent = nullptr);
 // Question with the given buttons; returns the button chosen.

@@ -4,6 +4,9 @@
 
 #include <QIcon>
 #include <QImageReader>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #ifndef QF_APP_ID
@@ -42,6 +45,12 @@ QfApplication::QfApplication(int& argc, char** argv) : QApplication(argc, argv)
     if (QImageReader::supportedImageFormats().contains("svg"))
         icon.addFile(QStringLiteral(":/icons/quenfall.svg"));
     setWindowIcon(icon);
+    // Qt's own texts (file dialogs, context menus of text fields) in German, as the
+    // rest of the program; without the translation package they stay English.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
 }
 
 void QfApplication::SetQuietErrors(bool quiet)
