@@ -2,6 +2,7 @@
 #include "IdAllocator.h"
 #include "IdDateTime.h"
 #include "IdFTP.h"
+#include "BenchCommon.h"
 #include "ListingParseBench.h"
 #include "RealFtpServer.h"
 
@@ -19,14 +20,6 @@ using listingbench::Clock;
 using listingbench::median;
 
 namespace {
-
-double timeCommand(const std::string& cmd)
-{
-    const auto t0 = Clock::now();
-    if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0)
-        return -1;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 void fetchBench(int n, int rounds)
 {
@@ -75,7 +68,7 @@ void fetchBench(int n, int rounds)
             items = size_t(ftp.DirectoryListing().Count());
             format = ftp.DirectoryFormat();
             const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            const double c = timeCommand(curl);
+            const double c = bench::CommandSeconds(curl);
             if (r > 0) {
                 ours.push_back(s);
                 theirs.push_back(c);
