@@ -1,10 +1,11 @@
 // Small measuring helpers the benchmarks share: the median of a series, the wall time
-// of a shell command and the peak memory of this process.
+// of a shell command, the peak memory of this process and curl's login file.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,16 @@ inline long PeakKiB()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return -1;
+}
+
+// A netrc with the test server's login on 127.0.0.1 for curl, readable by its owner only.
+inline void WriteNetrc(const std::filesystem::path& file, const std::string& user, const std::string& password)
+{
+    {
+        std::ofstream f(file);
+        f << "machine 127.0.0.1 login " << user << " password " << password << "\n";
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 } // namespace bench

@@ -76,11 +76,7 @@ void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
     fs::copy_file(shm / "src.bin", local / "up.bin", fs::copy_options::overwrite_existing);
 
     const fs::path netrc = shm / "netrc";
-    {
-        std::ofstream n(netrc);
-        n << "machine 127.0.0.1 login " << server->user() << " password " << server->password() << "\n";
-    }
-    fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+    bench::WriteNetrc(netrc, server->user(), server->password());
     ::setenv("LFTP_PASSWORD", server->password().c_str(), 1);
     const std::string port = std::to_string(server->port());
     const std::string url = "ftp://127.0.0.1:" + port + "/";

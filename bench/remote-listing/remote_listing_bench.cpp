@@ -113,11 +113,7 @@ void Bench(RealFtpServer::Kind kind, int n, int rounds)
     server->adoptHomeFiles();
 
     const fs::path netrc = fs::temp_directory_path() / "qf-remote-listing-bench-netrc";
-    {
-        std::ofstream f(netrc);
-        f << "machine 127.0.0.1 login " << server->user() << " password " << server->password() << "\n";
-    }
-    fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+    bench::WriteNetrc(netrc, server->user(), server->password());
     const bool mlsd = kind == RealFtpServer::PureFtpd;
     const std::string curl = "curl -s --netrc-file " + netrc.string() + (mlsd ? " -X MLSD" : "") +
                              " ftp://127.0.0.1:" + std::to_string(server->port()) + "/many/";
