@@ -4,6 +4,7 @@
 
 #include "GuiTestEnv.h"
 #include "QuenfallMain.h"
+#include "ScriptedFtpServer.h"
 
 #include "IdFTP.h"
 
@@ -35,6 +36,20 @@ protected:
         W->edUserID->setText(QString::fromStdString(user));
         W->edPassword->setText(QString::fromStdString(password));
         W->edCurDir->setText(QString::fromStdString(folder));
+    }
+    // The scripted folder listing after a login: CWD, PWD, LIST over a passive connection.
+    static ScriptedFtpServer& ScriptListing(ScriptedFtpServer& srv, const std::string& cwd, const std::string& pwd,
+                                            const std::string& listing)
+    {
+        return srv.on("CWD " + cwd, "250 OK")
+            .on("PWD", "257 \"" + pwd + "\" is the current directory")
+            .pasv()
+            .expect("LIST")
+            .send("150 Here it comes")
+            .dataAccept()
+            .dataSend(listing)
+            .dataClose()
+            .send("226 Done");
     }
 
     std::unique_ptr<Tf_QuenfallMain> W;

@@ -91,20 +91,6 @@ const char* const kUnixListing =
 
 class RemotePane : public MainWindowTest {
 protected:
-    // The scripted folder listing after a login: CWD, PWD, LIST over a passive connection.
-    static void ScriptListing(ScriptedFtpServer& srv, const std::string& cwd, const std::string& pwd,
-                              const std::string& listing)
-    {
-        srv.on("CWD " + cwd, "250 OK")
-            .on("PWD", "257 \"" + pwd + "\" is the current directory")
-            .pasv()
-            .expect("LIST")
-            .send("150 Here it comes")
-            .dataAccept()
-            .dataSend(listing)
-            .dataClose()
-            .send("226 Done");
-    }
     std::string BoxTexts() const
     {
         std::string all;

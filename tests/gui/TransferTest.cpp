@@ -316,15 +316,7 @@ TEST_F(Transfer, ServerNamesOutsideTheFolderAreRefused)
                                 "-rw-r--r-- 1 ftp ftp 5 Mar 02 2024 ok.txt\r\n";
     ScriptedFtpServer srv;
     plainLogin(srv);
-    srv.on("CWD /pub", "250 OK")
-        .on("PWD", "257 \"/pub\" is the current directory")
-        .pasv()
-        .expect("LIST")
-        .send("150 Here it comes")
-        .dataAccept()
-        .dataSend(listing)
-        .dataClose()
-        .send("226 Done")
+    ScriptListing(srv, "/pub", "/pub", listing)
         .on("QUIT", "221 Bye")
         .acceptAgain();
     plainLogin(srv);
