@@ -3,6 +3,7 @@
 #include "QfApplication.h"
 #include "QfModal.h"
 #include "QuenfallMain.h"
+#include "RemotePane.h"
 #include "TzFileListBox.h"
 #include "TzFolderTree.h"
 #include "TzHeaderGrid.h"
@@ -29,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -42,33 +42,6 @@ bool IsEnter(int key)
 bool IsFolder(const std::string& dir)
 {
     return !dir.empty() && QFileInfo(QString::fromStdString(dir)).isDir();
-}
-
-// From the last "." to the end, including the dot; empty when there is none.
-std::string Extension(const std::string& name)
-{
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-// Type picture of a file name, by its extension.
-int FilePicture(const std::string& name)
-{
-    std::string ext = Extension(name);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    if (ext == ".txt")
-        return picText;
-    if (ext == ".exe")
-        return picProgram;
-    if (ext == ".zip")
-        return picArchive;
-    if (!ext.empty() && std::string_view(".bmp.jpg.jpeg.png.ico.psd.pixpd.gif").find(ext) != std::string_view::npos)
-        return picPicture;
-    if (ext == ".pdf")
-        return picPdf;
-    return picBlank;
 }
 
 QString Q(const std::string& s)
@@ -247,7 +220,7 @@ void QfLocalPane::dir1Change()
             key = f.name;
             break;
         case ByType:
-            key = Extension(f.name);
+            key = Qf_FileExt(f.name);
             break;
         case BySize:
             std::snprintf(dateKey, sizeof dateKey, "%011lld", static_cast<long long>(f.size));
@@ -297,7 +270,7 @@ int QfLocalPane::EntryOf(int row) const
     const int count = w->lbHomeFiles->Count();
     if (row < 0 || row >= count)
         return -1;
-    return w->HomeDownSort ? row : count - 1 - row;
+    return GetIx(row, w->HomeDownSort, count);
 }
 
 std::string QfLocalPane::CurrentFilePath() const
@@ -315,7 +288,7 @@ std::string QfLocalPane::RowText(int row) const
         return {};
     const std::string& item = w->lbHomeFiles->Item(entry);
     const std::string name = GetFieldStr(TzSepRecord, item, 2);
-    const std::string ext = Extension(name);
+    const std::string ext = Qf_FileExt(name);
     return name + ", " + (ext.empty() ? std::string("-") : ext) + ", " +
            GetSizeStr(std::strtoll(GetFieldStr(TzSepRecord, item, 3).c_str(), nullptr, 10)) + ", " +
            GetFieldStr(TzSepRecord, item, 4);
@@ -334,8 +307,8 @@ void QfLocalPane::lbHomeFilesDrawItem(TzListBox* list, QPainter& p, int row, con
 
     const std::string name = GetFieldStr(TzSepRecord, item, 2);
     TextAt(p, r.left() + 22, r.top() + 2, r.left() + w0, r.bottom(), Q(FitStrLen(w0 - 25, fm, name)));
-    w->ImList1.Draw(p, r.left() + 2, r.top() + 2, FilePicture(name));
-    TextAt(p, r.left() + w0 + 2, r.top() + 2, r.left() + w0 + w1, r.bottom(), Q(Extension(name)));
+    w->DrawFileIcon(list, p, r, name);
+    TextAt(p, r.left() + w0 + 2, r.top() + 2, r.left() + w0 + w1, r.bottom(), Q(Qf_FileExt(name)));
 
     const QRect sizeRect(r.left() + w0 + w1, r.top() + 2, w2, r.height() - 2);
     p.fillRect(sizeRect, p.brush());

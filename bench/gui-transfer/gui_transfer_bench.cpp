@@ -2,6 +2,7 @@
 // progress display running, against curl and lftp on the same server in the same run,
 // interleaved. Also the share of one core the progress display takes: the command's CPU
 // time with the work events shown less the same command's with them ignored.
+#include "BenchCommon.h"
 #include "LocalPane.h"
 #include "QfApplication.h"
 #include "QfOptionValues.h"
@@ -31,23 +32,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
 
 namespace {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double RunSeconds(const std::string& cmd)
-{
-    const auto t0 = Clock::now();
-    if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0)
-        return -1;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 double ThreadCpuSeconds()
 {
@@ -88,11 +76,7 @@ void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
     fs::copy_file(shm / "src.bin", local / "up.bin", fs::copy_options::overwrite_existing);
 
     const fs::path netrc = shm / "netrc";
-    {
-        std::ofstream n(netrc);
-        n << "machine 127.0.0.1 login " << server->user() << " password " << server->password() << "\n";
-    }
-    fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+    bench::WriteNetrc(netrc, server->user(), server->password());
     ::setenv("LFTP_PASSWORD", server->password().c_str(), 1);
     const std::string port = std::to_string(server->port());
     const std::string url = "ftp://127.0.0.1:" + port + "/";
@@ -152,12 +136,12 @@ void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
             w.IdFTP1->OnWork = withDisplay;
             const double q = download ? windowDown() : windowUp();
             const double cpuWith = commandCpu;
-            const double c = RunSeconds(curlCmd);
+            const double c = bench::CommandSeconds(curlCmd);
             w.IdFTP1->OnWork = noDisplay;
             const double bare = download ? windowDown() : windowUp();
             const double cpuBare = commandCpu;
             w.IdFTP1->OnWork = withDisplay;
-            const double l = RunSeconds(lftpCmd);
+            const double l = bench::CommandSeconds(lftpCmd);
             if (r == 0)
                 continue;
             if (q > 0) {

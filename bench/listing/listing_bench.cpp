@@ -2,6 +2,7 @@
 #include "IdAllocator.h"
 #include "IdDateTime.h"
 #include "IdFTP.h"
+#include "BenchCommon.h"
 #include "ListingParseBench.h"
 #include "RealFtpServer.h"
 
@@ -19,14 +20,6 @@ using listingbench::Clock;
 using listingbench::median;
 
 namespace {
-
-double timeCommand(const std::string& cmd)
-{
-    const auto t0 = Clock::now();
-    if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0)
-        return -1;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 void fetchBench(int n, int rounds)
 {
@@ -48,11 +41,7 @@ void fetchBench(int n, int rounds)
             std::ofstream(dir / ("file" + std::to_string(i) + ".txt"));
         server->adoptHomeFiles();
         const fs::path netrc = fs::temp_directory_path() / "qf-listing-bench-netrc";
-        {
-            std::ofstream f(netrc);
-            f << "machine 127.0.0.1 login " << server->user() << " password " << server->password() << "\n";
-        }
-        fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+        bench::WriteNetrc(netrc, server->user(), server->password());
         const bool mlsd = kind == RealFtpServer::PureFtpd;
         const std::string curl = "curl -s --netrc-file " + netrc.string() + (mlsd ? " -X MLSD" : "") +
                                  " ftp://127.0.0.1:" + std::to_string(server->port()) + "/many/";
@@ -75,7 +64,7 @@ void fetchBench(int n, int rounds)
             items = size_t(ftp.DirectoryListing().Count());
             format = ftp.DirectoryFormat();
             const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            const double c = timeCommand(curl);
+            const double c = bench::CommandSeconds(curl);
             if (r > 0) {
                 ours.push_back(s);
                 theirs.push_back(c);

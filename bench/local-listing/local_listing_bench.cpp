@@ -2,6 +2,7 @@
 // and painted, peak memory, against `ls -l` on the same folder in the same run.
 // Usage: bench_local_listing [rounds]          (driver: both sizes, interleaved)
 //        bench_local_listing --child DIR        (one measurement, printed as a line)
+#include "BenchCommon.h"
 #include "QfApplication.h"
 #include "QuenfallMain.h"
 #include "TzListBox.h"
@@ -25,17 +26,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+using bench::Median;
 
-long PeakKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
+namespace {
 
 class PaintSpy : public QObject {
 public:
@@ -59,7 +52,7 @@ int Child(int argc, char** argv, const std::string& dir)
     w.show();
     for (int i = 0; i < 20; ++i)
         app.processEvents();
-    const long baseKb = PeakKb();
+    const long baseKb = bench::PeakKiB();
     PaintSpy spy;
     w.lbHomeFiles->viewport()->installEventFilter(&spy);
     QElapsedTimer t;
@@ -69,7 +62,7 @@ int Child(int argc, char** argv, const std::string& dir)
     // Paint the rows the list shows now, as the next frame would.
     w.lbHomeFiles->viewport()->repaint();
     const double paintedMs = spy.painted ? double(t.nsecsElapsed()) / 1e6 : -1;
-    std::printf("%d %.1f %.1f %ld %ld\n", w.lbHomeFiles->Count(), filledMs, paintedMs, PeakKb(), baseKb);
+    std::printf("%d %.1f %.1f %ld %ld\n", w.lbHomeFiles->Count(), filledMs, paintedMs, bench::PeakKiB(), baseKb);
     return 0;
 }
 
@@ -108,7 +101,7 @@ int ChildStart(int argc, char** argv, const std::string& dir)
     timer.start(10);
     while (tick.elapsed() < 3000)
         app.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    std::printf("%d %.1f %lld %ld\n", w.lbHomeFiles->Count(), startMs, static_cast<long long>(worst), PeakKb());
+    std::printf("%d %.1f %lld %ld\n", w.lbHomeFiles->Count(), startMs, static_cast<long long>(worst), bench::PeakKiB());
     return 0;
 }
 
@@ -160,12 +153,6 @@ void Fill(const std::string& dir, int n)
             ::close(fd);
         }
     }
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace

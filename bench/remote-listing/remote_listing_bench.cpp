@@ -1,6 +1,7 @@
 // "Verbinden" on a big server folder: time to both lists filled and the connection
 // closed, against curl's fetch of the same listing, plus event-loop pauses, scrolling
 // and peak memory. Interleaved rounds, medians.
+#include "BenchCommon.h"
 #include "QfApplication.h"
 #include "QfFtpRunner.h"
 #include "QuenfallMain.h"
@@ -28,33 +29,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::PeakKiB;
 
 namespace {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double TimeCommand(const std::string& cmd)
-{
-    const auto t0 = Clock::now();
-    if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0)
-        return -1;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-long PeakKiB()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 // A timer that measures its own lateness: the longest gap between two ticks that
 // ended after the mark was set.
@@ -134,11 +113,7 @@ void Bench(RealFtpServer::Kind kind, int n, int rounds)
     server->adoptHomeFiles();
 
     const fs::path netrc = fs::temp_directory_path() / "qf-remote-listing-bench-netrc";
-    {
-        std::ofstream f(netrc);
-        f << "machine 127.0.0.1 login " << server->user() << " password " << server->password() << "\n";
-    }
-    fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+    bench::WriteNetrc(netrc, server->user(), server->password());
     const bool mlsd = kind == RealFtpServer::PureFtpd;
     const std::string curl = "curl -s --netrc-file " + netrc.string() + (mlsd ? " -X MLSD" : "") +
                              " ftp://127.0.0.1:" + std::to_string(server->port()) + "/many/";
@@ -170,7 +145,7 @@ void Bench(RealFtpServer::Kind kind, int n, int rounds)
             break;
         }
         const double scroll = ScrollWorstMs(w.lbFiles);
-        const double c = TimeCommand(curl);
+        const double c = bench::CommandSeconds(curl);
         if (r > 0) { // the first round warms up
             ours.push_back(s);
             theirs.push_back(c);

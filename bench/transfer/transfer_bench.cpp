@@ -1,5 +1,6 @@
 // Download and upload throughput of quenfall-ftp against curl and lftp, same servers, same
 // run, interleaved rounds; prints MB/s and our ratio to the faster peer.
+#include "BenchCommon.h"
 #include "RealFtpServer.h"
 
 #include <algorithm>
@@ -28,12 +29,6 @@ double runSeconds(const std::string& cmd)
         return -1;
     }
     return s;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 bool have(const char* tool)
@@ -80,11 +75,7 @@ int main(int argc, char** argv)
         ::setenv("QF_BENCH_PW", server->password().c_str(), 1);
         ::setenv("LFTP_PASSWORD", server->password().c_str(), 1);
         const fs::path netrc = shm / "netrc";
-        {
-            std::ofstream n(netrc);
-            n << "machine 127.0.0.1 login " << server->user() << " password " << server->password() << "\n";
-        }
-        fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+        bench::WriteNetrc(netrc, server->user(), server->password());
         const std::string port = std::to_string(server->port());
         const std::string url = "ftp://127.0.0.1:" + port + "/";
         const std::string out = (shm / "out.bin").string();
@@ -118,7 +109,7 @@ int main(int argc, char** argv)
                             rates[c.name].push_back(mb / s);
                     }
                 }
-                const double q = median(rates["quenfall"]), cu = median(rates["curl"]), lf = median(rates["lftp"]);
+                const double q = bench::Median(rates["quenfall"]), cu = bench::Median(rates["curl"]), lf = bench::Median(rates["lftp"]);
                 std::printf("%-10s %-8s %-9s %10.0f %10.0f %10.0f %8.2f\n", RealFtpServer::KindName(kind),
                             passive ? "passive" : "active", download ? "download" : "upload", q, cu, lf,
                             q / std::max(cu, lf));

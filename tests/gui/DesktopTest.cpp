@@ -15,39 +15,7 @@
 
 namespace {
 
-struct Started {
-    QString program;
-    QStringList args;
-};
-
-class Desktop : public GuiTest {
-protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        m_oldStarter = Tz_SetProcessStarter([this](const QString& p, const QStringList& a) {
-            Runs.push_back({p, a});
-            return StartOk;
-        });
-        m_oldOpener = Tz_SetUrlOpener([this](const QUrl& u) {
-            Opened.push_back(u);
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        Tz_SetProcessStarter(m_oldStarter);
-        Tz_SetUrlOpener(m_oldOpener);
-        GuiTest::TearDown();
-    }
-    std::vector<Started> Runs;
-    std::vector<QUrl> Opened;
-    bool StartOk = true;
-
-private:
-    TzProcessStarter m_oldStarter;
-    TzUrlOpener m_oldOpener;
-};
+using Desktop = DesktopSpyTest;
 
 } // namespace
 

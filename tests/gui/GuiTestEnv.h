@@ -5,11 +5,13 @@
 
 #include "QfApplication.h"
 #include "QfModal.h"
+#include "Tz_desktop.h"
 #include "Tz_dialogs.h"
 #include "Tz_ini.h"
 #include "Tz_system.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -91,4 +93,40 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
     TzMessageHandler m_oldMsg;
     QfModalHandler m_oldModal;
+};
+
+// A widget test whose programs and web addresses handed to the desktop are recorded
+// instead of started; StartOk is what a start reports.
+class DesktopSpyTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        m_oldStarter = Tz_SetProcessStarter([this](const QString& p, const QStringList& a) {
+            Runs.push_back({p, a});
+            return StartOk;
+        });
+        m_oldOpener = Tz_SetUrlOpener([this](const QUrl& u) {
+            Opened.push_back(u);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        Tz_SetProcessStarter(m_oldStarter);
+        Tz_SetUrlOpener(m_oldOpener);
+        GuiTest::TearDown();
+    }
+
+    struct Run {
+        QString program;
+        QStringList args;
+    };
+    std::vector<Run> Runs;
+    std::vector<QUrl> Opened;
+    bool StartOk = true;
+
+private:
+    TzProcessStarter m_oldStarter;
+    TzUrlOpener m_oldOpener;
 };

@@ -31,27 +31,13 @@
 
 namespace {
 
-class LocalPane : public GuiTest {
+class LocalPane : public DesktopSpyTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
+        DesktopSpyTest::SetUp();
         Root = TempRoot() + "files";
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Root)));
-        m_oldStarter = Tz_SetProcessStarter([this](const QString& p, const QStringList& a) {
-            Runs.push_back({p, a});
-            return StartOk;
-        });
-        m_oldOpener = Tz_SetUrlOpener([this](const QUrl& u) {
-            Opened.push_back(u);
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        Tz_SetProcessStarter(m_oldStarter);
-        Tz_SetUrlOpener(m_oldOpener);
-        GuiTest::TearDown();
     }
 
     // A file of size bytes whose modification time is the given local time.
@@ -104,17 +90,6 @@ protected:
     }
 
     std::string Root;
-    struct Run {
-        QString program;
-        QStringList args;
-    };
-    std::vector<Run> Runs;
-    std::vector<QUrl> Opened;
-    bool StartOk = true;
-
-private:
-    TzProcessStarter m_oldStarter;
-    TzUrlOpener m_oldOpener;
 };
 
 } // namespace

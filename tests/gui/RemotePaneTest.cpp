@@ -2,7 +2,7 @@
 // lists, masks, sort keys and the reversed display, the re-entrancy rule of the
 // operation runner, and the rows' accessible texts. Against the scripted server and
 // against pyftpdlib and vsftpd on 127.0.0.1.
-#include "GuiTestEnv.h"
+#include "MainWindowTestEnv.h"
 
 #include "InternetQuestion.h"
 
@@ -89,43 +89,8 @@ const char* const kUnixListing =
     "-rw-r--r-- 1 ftp ftp 9 Mar 04 2024 README\r\n"
     "lrwxrwxrwx 1 ftp ftp 3 Mar 05 2024 link.d -> pub\r\n";
 
-class RemotePane : public GuiTest {
+class RemotePane : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        WriteIni("Optionen", "InternetQuestion", "0");
-        W = std::make_unique<Tf_QuenfallMain>();
-        W->IdFTP1->ReadTimeout = 8000;
-        W->IdFTP1->TransferTimeout = 8000;
-    }
-    void TearDown() override
-    {
-        W.reset();
-        GuiTest::TearDown();
-    }
-    void Fields(const std::string& host, uint16_t port, const std::string& user, const std::string& password,
-                const std::string& folder = "/")
-    {
-        W->edFTPHost->setText(QString::fromStdString(host + ":" + std::to_string(port)));
-        W->edUserID->setText(QString::fromStdString(user));
-        W->edPassword->setText(QString::fromStdString(password));
-        W->edCurDir->setText(QString::fromStdString(folder));
-    }
-    // The scripted folder listing after a login: CWD, PWD, LIST over a passive connection.
-    static void ScriptListing(ScriptedFtpServer& srv, const std::string& cwd, const std::string& pwd,
-                              const std::string& listing)
-    {
-        srv.on("CWD " + cwd, "250 OK")
-            .on("PWD", "257 \"" + pwd + "\" is the current directory")
-            .pasv()
-            .expect("LIST")
-            .send("150 Here it comes")
-            .dataAccept()
-            .dataSend(listing)
-            .dataClose()
-            .send("226 Done");
-    }
     std::string BoxTexts() const
     {
         std::string all;
@@ -133,8 +98,6 @@ protected:
             all += b.text.toStdString() + "\n";
         return all;
     }
-
-    std::unique_ptr<Tf_QuenfallMain> W;
 };
 
 } // namespace

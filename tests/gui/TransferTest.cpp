@@ -3,7 +3,7 @@
 // download and its resume, the progress texts, server names that would leave the
 // target folder, and the sound player's argument. Against pyftpdlib and vsftpd on
 // 127.0.0.1 and against the scripted server.
-#include "GuiTestEnv.h"
+#include "MainWindowTestEnv.h"
 
 #include "EngineTestUtil.h"
 #include "LocalPane.h"
@@ -74,15 +74,11 @@ std::string RandomBytes(size_t n, unsigned seed)
     return s;
 }
 
-class Transfer : public GuiTest {
+class Transfer : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
-        WriteIni("Optionen", "InternetQuestion", "0");
-        W = std::make_unique<Tf_QuenfallMain>();
-        W->IdFTP1->ReadTimeout = 8000;
-        W->IdFTP1->TransferTimeout = 8000;
+        MainWindowTest::SetUp();
         SoundIn = false;
         SoundOut = false;
         DoAskServerUpload = false;
@@ -103,15 +99,12 @@ protected:
         W.reset();
         SoundIn = SoundOut = true;
         DoAskServerUpload = false;
-        GuiTest::TearDown();
+        MainWindowTest::TearDown();
     }
     void Connect(const std::string& host, uint16_t port, const std::string& user, const std::string& password,
                  const std::string& folder)
     {
-        W->edFTPHost->setText(QString::fromStdString(host + ":" + std::to_string(port)));
-        W->edUserID->setText(QString::fromStdString(user));
-        W->edPassword->setText(QString::fromStdString(password));
-        W->edCurDir->setText(QString::fromStdString(folder));
+        Fields(host, port, user, password, folder);
         W->btConnectClick();
     }
     void Connect(const RealFtpServer& s, const std::string& folder)
@@ -166,7 +159,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<Tf_QuenfallMain> W;
     std::deque<Button> Answers;
     std::string Local;
 };
@@ -324,15 +316,7 @@ TEST_F(Transfer, ServerNamesOutsideTheFolderAreRefused)
                                 "-rw-r--r-- 1 ftp ftp 5 Mar 02 2024 ok.txt\r\n";
     ScriptedFtpServer srv;
     plainLogin(srv);
-    srv.on("CWD /pub", "250 OK")
-        .on("PWD", "257 \"/pub\" is the current directory")
-        .pasv()
-        .expect("LIST")
-        .send("150 Here it comes")
-        .dataAccept()
-        .dataSend(listing)
-        .dataClose()
-        .send("226 Done")
+    ScriptListing(srv, "/pub", "/pub", listing)
         .on("QUIT", "221 Bye")
         .acceptAgain();
     plainLogin(srv);
