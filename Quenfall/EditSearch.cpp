@@ -28,7 +28,7 @@ Tf_SearchDialog::Tf_SearchDialog(bool replace, QWidget* parent) : QDialog(parent
     auto* options = new QVBoxLayout;
     cbMatchCase = new QCheckBox(QStringLiteral("&Groß-/Kleinschreibung beachten"), this);
     cbMatchCase->setObjectName(QStringLiteral("cbMatchCase"));
-    cbWholeWord = new QCheckBox(QStringLiteral("Nur ganzes &Wort"), this);
+    cbWholeWord = new QCheckBox(QStringLiteral("Nur ganzes W&ort"), this);
     cbWholeWord->setObjectName(QStringLiteral("cbWholeWord"));
     options->addWidget(cbMatchCase);
     options->addWidget(cbWholeWord);
