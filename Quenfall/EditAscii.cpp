@@ -180,82 +180,222 @@ void Tf_EditAscii::done(int result)
         m_posSaved = true;
         FormCloseQuery();
     }
+    // The search dialogs belong to the text; they go with it.
+    for (QDialog* d : {static_cast<QDialog*>(FindDialog), static_cast<QDialog*>(ReplaceDialog)})
+        if (d)
+            d->hide();
     QDialog::done(result);
 }
 
-bool Tf_EditAscii::FindText(const QString& text, bool fromStart)
+namespace {
+
+QTextDocument::FindFlags Flags(const TzSearchOptions& o)
 {
-    if (text.isEmpty())
+    QTextDocument::FindFlags f;
+    if (o.matchCase)
+        f |= QTextDocument::FindCaseSensitively;
+    if (o.wholeWord)
+        f |= QTextDocument::FindWholeWords;
+    if (o.up)
+        f |= QTextDocument::FindBackward;
+    return f;
+}
+
+} // namespace
+
+bool Tf_EditAscii::FindText(const TzSearchOptions& options, bool fromStart, bool report)
+{
+    if (options.text.isEmpty())
         return false;
+    TzSearchOptions o = options;
     QTextCursor from = mEdit->textCursor();
-    if (fromStart)
+    if (fromStart) {
+        // The first occurrence is the one nearest the top.
+        o.up = false;
         from.movePosition(QTextCursor::Start);
-    const QTextCursor found = mEdit->document()->find(text, from);
-    if (found.isNull())
+    }
+    const QTextCursor found = mEdit->document()->find(o.text, from, Flags(o));
+    if (found.isNull()) {
+        if (report)
+            NotFound(o.text);
         return false;
+    }
     mEdit->setTextCursor(found);
     return true;
 }
 
-int Tf_EditAscii::ReplaceAll(const QString& what, const QString& with)
+bool Tf_EditAscii::FindText(const QString& text, bool fromStart)
 {
-    if (what.isEmpty())
+    TzSearchOptions o;
+    o.text = text;
+    return FindText(o, fromStart);
+}
+
+bool Tf_EditAscii::SelectionMatches(const TzSearchOptions& options) const
+{
+    const QTextCursor sel = mEdit->textCursor();
+    if (!sel.hasSelection() || options.text.isEmpty())
+        return false;
+    // The selection is a match when a forward search from its start finds exactly it.
+    QTextCursor from(mEdit->document());
+    from.setPosition(sel.selectionStart());
+    TzSearchOptions forward = options;
+    forward.up = false;
+    const QTextCursor found = mEdit->document()->find(options.text, from, Flags(forward));
+    return !found.isNull() && found.selectionStart() == sel.selectionStart() &&
+           found.selectionEnd() == sel.selectionEnd();
+}
+
+bool Tf_EditAscii::ReplaceOne(const TzSearchOptions& options)
+{
+    if (options.text.isEmpty())
+        return false;
+    // The first press finds a match; the next one replaces it and moves on.
+    if (!SelectionMatches(options)) {
+        FindText(options, false, true);
+        return false;
+    }
+    if (options.promptOnReplace) {
+        const auto answer = Tz_Question(this, QStringLiteral("Ersetzen"),
+                                        QStringLiteral("Diese Stelle durch \"%1\" ersetzen?").arg(options.replaceWith),
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        if (answer != QMessageBox::Yes) {
+            FindText(options, false, true);
+            return false;
+        }
+    }
+    QTextCursor at = mEdit->textCursor();
+    const int start = at.selectionStart();
+    at.insertText(options.replaceWith);
+    // Searching up goes on before the new text, not inside it.
+    if (options.up)
+        at.setPosition(start);
+    mEdit->setTextCursor(at);
+    FindText(options, false, true);
+    return true;
+}
+
+int Tf_EditAscii::ReplaceAll(const TzSearchOptions& options, bool report)
+{
+    if (options.text.isEmpty())
         return 0;
+    TzSearchOptions forward = options;
+    forward.up = false;
+    const auto flags = Flags(forward);
     int count = 0;
+    bool found = false;
     QTextCursor edit(mEdit->document());
-    edit.beginEditBlock(); // one undo step
+    // Without questions it is one undo step; with them the user watches each place.
+    if (!options.promptOnReplace)
+        edit.beginEditBlock();
     QTextCursor at(mEdit->document());
     for (;;) {
-        at = mEdit->document()->find(what, at);
+        at = mEdit->document()->find(options.text, at, flags);
         if (at.isNull())
             break;
-        at.insertText(with);
+        found = true;
+        if (options.promptOnReplace) {
+            mEdit->setTextCursor(at);
+            const auto answer =
+                Tz_Question(this, QStringLiteral("Ersetzen"),
+                            QStringLiteral("Diese Stelle durch \"%1\" ersetzen?").arg(options.replaceWith),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+            if (answer == QMessageBox::Cancel)
+                break;
+            if (answer != QMessageBox::Yes) {
+                at.setPosition(at.selectionEnd());
+                continue;
+            }
+        }
+        at.insertText(options.replaceWith);
         ++count;
     }
-    edit.endEditBlock();
+    if (!options.promptOnReplace)
+        edit.endEditBlock();
+    if (!found && report)
+        NotFound(options.text);
     return count;
+}
+
+int Tf_EditAscii::ReplaceAll(const QString& what, const QString& with)
+{
+    TzSearchOptions o;
+    o.text = what;
+    o.replaceWith = with;
+    return ReplaceAll(o);
+}
+
+void Tf_EditAscii::NotFound(const QString& text)
+{
+    Tz_ShowMessage(QStringLiteral("\"%1\" wurde nicht gefunden.").arg(text), this);
+}
+
+Tf_SearchDialog* Tf_EditAscii::SearchDialog(bool replace)
+{
+    Tf_SearchDialog*& dialog = replace ? ReplaceDialog : FindDialog;
+    if (!dialog) {
+        dialog = new Tf_SearchDialog(replace, this);
+        connect(dialog, &Tf_SearchDialog::findNext, this, [this, d = dialog] { DialogFindNext(d); });
+        if (replace) {
+            connect(dialog, &Tf_SearchDialog::replaceOne, this, [this, d = dialog] {
+                LastOptions = d->Options();
+                LastSearch = LastOptions.text;
+                ReplaceOne(LastOptions);
+            });
+            connect(dialog, &Tf_SearchDialog::replaceAll, this, [this, d = dialog] {
+                LastOptions = d->Options();
+                LastSearch = LastOptions.text;
+                ReplaceAll(LastOptions, true);
+            });
+        }
+    }
+    // A selection on one line is what the user most likely wants to find.
+    const QString selected = mEdit->textCursor().selectedText();
+    const bool oneLine = !selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator);
+    dialog->SetSearchText(oneLine ? selected : LastSearch);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+void Tf_EditAscii::DialogFindNext(Tf_SearchDialog* dialog)
+{
+    const QString with = LastOptions.replaceWith;
+    LastOptions = dialog->Options();
+    if (dialog != ReplaceDialog)
+        LastOptions.replaceWith = with;
+    LastSearch = LastOptions.text;
+    const bool fromStart = m_findFromStart;
+    m_findFromStart = false;
+    FindText(LastOptions, fromStart, true);
 }
 
 void Tf_EditAscii::SearchFindClick()
 {
-    QString text = LastSearch;
-    if (!Tz_InputQuery(this, QStringLiteral("Suchen"), QStringLiteral("Suchen nach:"), text))
-        return;
-    LastSearch = text;
-    if (!FindText(text, false))
-        Tz_ShowMessage(QStringLiteral("\"%1\" wurde nicht gefunden.").arg(text), this);
+    m_findFromStart = false;
+    SearchDialog(false);
 }
 
 void Tf_EditAscii::SearchFindNextClick()
 {
-    if (LastSearch.isEmpty()) {
+    if (LastOptions.text.isEmpty()) {
         SearchFindClick();
         return;
     }
-    if (!FindText(LastSearch, false))
-        Tz_ShowMessage(QStringLiteral("\"%1\" wurde nicht gefunden.").arg(LastSearch), this);
+    FindText(LastOptions, false, true);
 }
 
 void Tf_EditAscii::SearchFindFirstClick()
 {
-    QString text = LastSearch;
-    if (!Tz_InputQuery(this, QStringLiteral("Ersten suchen"), QStringLiteral("Suchen nach:"), text))
-        return;
-    LastSearch = text;
-    if (!FindText(text, true))
-        Tz_ShowMessage(QStringLiteral("\"%1\" wurde nicht gefunden.").arg(text), this);
+    SearchDialog(false);
+    m_findFromStart = true;
 }
 
 void Tf_EditAscii::SearchReplaceClick()
 {
-    // Replaces all, without asking at each place, from the top down.
-    QString what = LastSearch;
-    if (!Tz_InputQuery(this, QStringLiteral("Ersetzen"), QStringLiteral("Suchen nach:"), what) || what.isEmpty())
-        return;
-    LastSearch = what;
-    QString with;
-    if (!Tz_InputQuery(this, QStringLiteral("Ersetzen"), QStringLiteral("Ersetzen durch:"), with))
-        return;
-    if (ReplaceAll(what, with) == 0)
-        Tz_ShowMessage(QStringLiteral("\"%1\" wurde nicht gefunden.").arg(what), this);
+    m_findFromStart = false;
+    SearchDialog(true);
 }

@@ -2,6 +2,8 @@
 // caller uploads) and "Schließen" (closes with Cancel), the edit and search actions.
 #pragma once
 
+#include "EditSearch.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -22,9 +24,16 @@ public:
     void bnCloseClick();
     void FormCloseQuery();
 
-    // Finds text from the cursor on (from the start when fromStart); selects it.
+    // Finds the text from the cursor on in the options' direction (from the start when
+    // fromStart); selects it. Shows "not found" only when report is set.
+    bool FindText(const TzSearchOptions& options, bool fromStart, bool report = false);
     bool FindText(const QString& text, bool fromStart);
-    // Replaces every occurrence of what by with, from the start; returns how many.
+    // Replaces the selection when it is a match (asking first when the options say so),
+    // then finds the next match. Returns true when it replaced.
+    bool ReplaceOne(const TzSearchOptions& options);
+    // Replaces every match in the whole text (asking at each one when the options say so);
+    // returns how many.
+    int ReplaceAll(const TzSearchOptions& options, bool report = false);
     int ReplaceAll(const QString& what, const QString& with);
 
     QPlainTextEdit* mEdit = nullptr;
@@ -46,6 +55,9 @@ public:
     QAction* SearchFindFirst1 = nullptr;
 
     QString LastSearch;
+    TzSearchOptions LastOptions;
+    Tf_SearchDialog* FindDialog = nullptr;     // created on first use
+    Tf_SearchDialog* ReplaceDialog = nullptr;
 
 protected:
     void done(int result) override;
@@ -55,5 +67,10 @@ private:
     void SearchFindNextClick();
     void SearchReplaceClick();
     void SearchFindFirstClick();
+    Tf_SearchDialog* SearchDialog(bool replace);
+    void DialogFindNext(Tf_SearchDialog* dialog);
+    bool SelectionMatches(const TzSearchOptions& options) const;
+    void NotFound(const QString& text);
+    bool m_findFromStart = false; // "Ersten suchen": the next dialog search starts at the top
     bool m_posSaved = false;
 };
