@@ -201,7 +201,7 @@ TEST_F(RemotePane, RefusedLoginAndMissingFolderShowTheServersText)
     {
         ScriptedFtpServer srv;
         srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 Password required")
-            .on("PASS wrong", "530 Login incorrect.");
+            .on("PASS wrong", "530 Login incorrect.").on("QUIT", "221 Bye");
         srv.start();
         Fields("127.0.0.1", srv.port(), "bob", "wrong");
         W->btConnectClick();
