@@ -9,12 +9,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // The program's own folder and its resources are fixed texts, not looked up.
@@ -143,10 +146,17 @@ void Tz_Delay(uint32_t ms, bool processMessages)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    do {
+    const auto end = start + std::chrono::milliseconds(ms);
+    for (;;) {
         if (processMessages && QCoreApplication::instance())
             QCoreApplication::processEvents();
-    } while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() <= int64_t(ms));
+        const auto now = Clock::now();
+        if (now > end)
+            break;
+        // Short sleeps between passes: events stay prompt without keeping a core busy.
+        std::this_thread::sleep_for(std::min<Clock::duration>(end - now + std::chrono::milliseconds(1),
+                                                              std::chrono::milliseconds(5)));
+    }
 }
 
 bool Tz_WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error)

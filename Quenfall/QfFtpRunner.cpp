@@ -152,6 +152,7 @@ bool TQfFtpRunner::Run(const Operation& op)
     m_depth = 1;
     m_opEventDepth = m_eventDepth;
     m_interrupted = false;
+    m_ftp.ClearStop();
     if (OnBusyChanged)
         OnBusyChanged(true);
     std::exception_ptr error;
@@ -161,6 +162,7 @@ bool TQfFtpRunner::Run(const Operation& op)
         error = std::current_exception();
     }
     m_depth = 0;
+    m_ftp.ClearStop(); // the interrupted operation has unwound; the next one may wait again
     const bool interrupted = m_interrupted;
     m_interrupted = false;
     if (OnBusyChanged)
@@ -214,6 +216,9 @@ void TQfFtpRunner::Interrupt(bool dropConnection)
         drop = true;
     }
     if (drop) {
+        // Ends whatever the operation waits for (a host name, a connect, an accept,
+        // a reply) at its next slice, also before there is a connection to close.
+        m_ftp.Stop();
         try {
             m_ftp.Disconnect(false);
         } catch (...) {

@@ -101,8 +101,9 @@ public:
     // preempting request replaces an earlier one that has not run yet.
     void RunPreempting(std::function<void()> work);
     // Interrupts the running operation: aborts a running transfer; with dropConnection
-    // (or when no transfer runs) also drops the control connection, so a command
-    // waiting for its reply fails at once. Does nothing when no operation runs.
+    // (or when no transfer runs) also raises the engine's stop signal and drops the
+    // control connection, so any wait (host name, connect, accept, reply) ends within
+    // a quarter second. Does nothing when no operation runs.
     void Interrupt(bool dropConnection);
     // The user's "Abbrechen": ends the running data transfer only. The operation goes
     // on; its transfer call raises as for any failed transfer.

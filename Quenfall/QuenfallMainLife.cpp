@@ -253,6 +253,8 @@ void Tf_QuenfallMain::StopEngineForClose()
             IdFTP1->Abort();
     } catch (...) {
     }
+    if (IdFTP1)
+        IdFTP1->Stop(); // also a resolve or connect that has no socket to close yet
     try {
         if (IdFTP1)
             IdFTP1->Disconnect(false);

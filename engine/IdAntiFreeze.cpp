@@ -1,6 +1,7 @@
 #include "IdAntiFreeze.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 
 TIdAntiFreeze* TIdAntiFreeze::s_instance = nullptr;
@@ -44,10 +45,14 @@ void TIdAntiFreeze::DoIdle()
 
 int TIdAntiFreeze::SliceMs()
 {
-    // Short slices keep repaints and the abort button snappy; without an
-    // anti-freeze there is nothing to do between slices.
+    // Short slices keep repaints and the abort button snappy. Even without an
+    // anti-freeze the stop signal is looked at between slices: a stop must end a
+    // wait within a quarter second, so no slice is longer than 100 ms.
+    constexpr int kLongest = 100;
     TIdAntiFreeze* af = s_instance;
     if (!af || !af->Active)
-        return 1000;
-    return af->OnlyWhenIdle ? (af->IdleTimeOut > 0 ? af->IdleTimeOut : 250) : 20;
+        return kLongest;
+    if (!af->OnlyWhenIdle)
+        return 20;
+    return af->IdleTimeOut > 0 ? std::min(af->IdleTimeOut, kLongest) : kLongest;
 }

@@ -21,7 +21,8 @@ public:
     // Called between blocks of a transfer; processes events at most every few milliseconds
     // so a fast transfer is not slowed down by the GUI.
     static void DoIdle();
-    // Longest slice a wait may block before calling DoProcess again.
+    // Longest slice a wait may block before calling DoProcess again (at most 100 ms,
+    // so the stop signal ends a wait quickly).
     static int SliceMs();
 
 private:

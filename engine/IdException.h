@@ -24,6 +24,8 @@ public:
 // Exceptions the program does not show as errors (a peer that hung up).
 QF_DECLARE_EXCEPTION(EIdSilentException, EIdException);
 QF_DECLARE_EXCEPTION(EIdConnClosedGracefully, EIdSilentException);
+// A wait ended by the stop signal (the user interrupted or closed the window).
+QF_DECLARE_EXCEPTION(EIdStopped, EIdSilentException);
 QF_DECLARE_EXCEPTION(EIdNotConnected, EIdException);
 QF_DECLARE_EXCEPTION(EIdReadTimeout, EIdException);
 QF_DECLARE_EXCEPTION(EIdAcceptTimeout, EIdException);
@@ -34,6 +36,8 @@ QF_DECLARE_EXCEPTION(EIdReplyError, EIdException);
 QF_DECLARE_EXCEPTION(EIdSocksServerCommandError, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPOnCustomFTPProxyRequired, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPMustUseExtWithIPv6, EIdException);
+// The socket layer speaks IPv4 only.
+QF_DECLARE_EXCEPTION(EIdIPVersionUnsupported, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPPassiveMustBeTrueWithNATFT, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPFileAlreadyExists, EIdException);
 QF_DECLARE_EXCEPTION(EIdReplyTooLarge, EIdException);

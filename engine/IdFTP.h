@@ -68,6 +68,7 @@ public:
     bool PassiveUseControlHost = true;
 
     TIdIPVersion IPVersion() const { return m_ipVersion; }
+    // Raises EIdIPVersionUnsupported for Id_IPv6: the socket layer speaks IPv4 only.
     void SetIPVersion(TIdIPVersion v);
     bool UseExtensionDataPort() const { return m_useExtDataPort; }
     void SetUseExtensionDataPort(bool v);
@@ -101,6 +102,12 @@ public:
              int64_t startPos = -1);
     void Put(TIdStream& source, const std::string& destFile, bool append, int64_t startPos);
     virtual void Abort();
+    // The stop signal: every wait of this component's sockets (resolve, connect, accept,
+    // read, write) ends with EIdStopped once Stop is called, until ClearStop. Safe from
+    // any thread.
+    void Stop() { m_stop = true; }
+    void ClearStop() { m_stop = false; }
+    bool StopRequested() const { return m_stop; }
     // True while a download, upload or listing moves data.
     bool TransferRunning() const { return m_transferRunning; }
     // Whether the server resumes ("REST"); probed once in the life of the component.
@@ -219,6 +226,8 @@ protected:
     std::string m_pendingDataIP;
     uint16_t m_pendingDataPort = 0;
     std::atomic<bool> m_aborted{false};
+    std::atomic<bool> m_stop{false};
+    std::function<bool()> stopSignal() { return [this] { return m_stop.load(); }; }
     bool m_resumeProbed = false;
     bool m_canResume = false;
     int m_workLevel[2] = {0, 0};

@@ -57,6 +57,7 @@ void TIdFTP::OpenPassive(const std::string& transferCmd)
         ip = PassiveTarget(ip, peer, PassiveUseControlHost);
     }
     m_data = std::make_unique<TIdSocket>();
+    m_data->ShouldStop = stopSignal();
     m_pendingDataIP = ip;
     m_pendingDataPort = uint16_t(port & 0xFFFF);
 }
@@ -69,6 +70,7 @@ void TIdFTP::ConnectPassive()
 void TIdFTP::StartActive()
 {
     m_listener = std::make_unique<TIdSocket>();
+    m_listener->ShouldStop = stopSignal();
     const std::string local = m_io->Socket().LocalAddress();
     if (DataPort != 0)
         m_listener->Listen(local, DataPort, DataPort);
@@ -90,7 +92,7 @@ void TIdFTP::StartActive()
 void TIdFTP::AcceptActive()
 {
     // Only the server we talk to may connect; anyone else is refused and the wait goes on.
-    m_data.reset(m_listener->Accept(ListenTimeout, m_io->Socket().PeerAddress()));
+    m_data = m_listener->Accept(ListenTimeout, m_io->Socket().PeerAddress());
     m_listener.reset();
 }
 

@@ -17,9 +17,9 @@ TIdFTP::~TIdFTP()
 
 void TIdFTP::SetIPVersion(TIdIPVersion v)
 {
-    m_ipVersion = v;
     if (v == TIdIPVersion::Id_IPv6)
-        m_useExtDataPort = true;
+        throw EIdIPVersionUnsupported("IPv6 is not supported: connections use IPv4 only.");
+    m_ipVersion = v;
 }
 
 void TIdFTP::SetUseExtensionDataPort(bool v)
@@ -91,6 +91,7 @@ void TIdFTP::Connect()
         throw EIdAlreadyConnected("Already connected.");
     m_io->Intercept = Intercept;
     m_io->ConnectTimeout = ConnectTimeout;
+    m_io->ShouldStop = stopSignal();
 
     std::string host = Host;
     uint16_t port = Port;

@@ -14,7 +14,8 @@ void TIdIOHandlerSocket::Open(const std::string& host, uint16_t port)
     m_peerClosed = false;
     if (OnStatus)
         OnStatus(this, TIdStatus::hsResolving, "Resolving hostname " + host + ".");
-    const std::string ip = TIdSocket::Resolve(host);
+    m_socket.ShouldStop = ShouldStop;
+    const std::string ip = TIdSocket::Resolve(host, ShouldStop);
     if (OnStatus)
         OnStatus(this, TIdStatus::hsConnecting, "Connecting to " + ip + ".");
     m_socket.Connect(ip, port, ConnectTimeout);

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@ public:
     TIdLogEvent* Intercept = nullptr;
     TIdTextEncoding DefStringEncoding = TIdTextEncoding::Enc8Bit;
     int ConnectTimeout = 20000;
+    // The stop signal: ends the resolve, connect and read waits with EIdStopped.
+    std::function<bool()> ShouldStop;
 
     // Resolves, reports "Resolving hostname %s." and "Connecting to %s.", connects.
     void Open(const std::string& host, uint16_t port);

@@ -53,21 +53,35 @@ std::string addrText(const sockaddr_in& a)
     return buf;
 }
 
+bool stopAsked(const std::function<bool()>& shouldStop)
+{
+    return shouldStop && shouldStop();
+}
+
+[[noreturn]] void throwStopped()
+{
+    throw EIdStopped("Operation stopped.");
+}
+
 // Waits with the anti-freeze between slices until done() or the stop hook says so.
 template <class Done>
-void waitSliced(Done done)
+void waitSliced(Done done, const std::function<bool()>& shouldStop)
 {
     const auto start = Clock::now();
     while (!done()) {
+        if (stopAsked(shouldStop))
+            throwStopped();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         TIdAntiFreeze::DoProcess(elapsedMs(start));
     }
 }
 } // namespace
 
+std::function<std::string(const std::string& host)> TIdSocket::LookupHook;
+
 TIdSocket::~TIdSocket() { Close(); }
 
-std::string TIdSocket::Resolve(const std::string& host)
+std::string TIdSocket::Resolve(const std::string& host, const std::function<bool()>& shouldStop)
 {
     in_addr probe{};
     if (inet_pton(AF_INET, host.c_str(), &probe) == 1)
@@ -81,7 +95,16 @@ std::string TIdSocket::Resolve(const std::string& host)
         std::string ip;
     };
     auto res = std::make_shared<Result>();
-    std::thread([res, host] {
+    // The thread may outlive a stopped wait; it owns copies of all it uses.
+    std::thread([res, host, hook = LookupHook] {
+        if (hook) {
+            const std::string ip = hook(host);
+            std::lock_guard<std::mutex> lock(res->m);
+            res->rc = ip.empty() ? EAI_NONAME : 0;
+            res->ip = ip;
+            res->done = true;
+            return;
+        }
         addrinfo hints{};
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_STREAM;
@@ -100,7 +123,7 @@ std::string TIdSocket::Resolve(const std::string& host)
     waitSliced([&] {
         std::lock_guard<std::mutex> lock(res->m);
         return res->done;
-    });
+    }, shouldStop);
     if (res->rc != 0 || res->ip.empty())
         throw EIdResolveError(res->rc, "Error resolving host " + host + ": Error (" +
                                            std::to_string(res->rc) + ")");
@@ -111,6 +134,8 @@ bool TIdSocket::waitFor(short events, int timeoutMs)
 {
     const auto start = Clock::now();
     for (;;) {
+        if (stopAsked(ShouldStop))
+            throwStopped();
         const int waited = elapsedMs(start);
         int slice = TIdAntiFreeze::SliceMs();
         if (timeoutMs >= 0)
@@ -126,8 +151,6 @@ bool TIdSocket::waitFor(short events, int timeoutMs)
         TIdAntiFreeze::DoProcess(elapsedMs(start));
         if (m_fd < 0)
             throw EIdConnClosedGracefully("Connection Closed Gracefully.");
-        if (ShouldStop && ShouldStop())
-            return false;
     }
 }
 
@@ -150,7 +173,14 @@ void TIdSocket::Connect(const std::string& ip, uint16_t port, int timeoutMs, boo
         Close();
         throwSocketError(err);
     }
-    if (!waitFor(POLLOUT, timeoutMs > 0 ? timeoutMs : -1)) {
+    bool ready = false;
+    try {
+        ready = waitFor(POLLOUT, timeoutMs > 0 ? timeoutMs : -1);
+    } catch (...) {
+        Close(); // a stopped connect leaves no half-open socket behind
+        throw;
+    }
+    if (!ready) {
         Close();
         throwSocketError(ETIMEDOUT);
     }
@@ -189,7 +219,7 @@ void TIdSocket::Listen(const std::string& ip, uint16_t portMin, uint16_t portMax
     }
 }
 
-TIdSocket* TIdSocket::Accept(int timeoutMs, const std::string& allowedPeer)
+std::unique_ptr<TIdSocket> TIdSocket::Accept(int timeoutMs, const std::string& allowedPeer)
 {
     const auto start = Clock::now();
     for (;;) {
@@ -210,7 +240,9 @@ TIdSocket* TIdSocket::Accept(int timeoutMs, const std::string& allowedPeer)
             continue;
         }
         setNonBlocking(fd);
-        return new TIdSocket(fd);
+        std::unique_ptr<TIdSocket> s(new TIdSocket(fd));
+        s->ShouldStop = ShouldStop;
+        return s;
     }
 }
 
@@ -303,11 +335,8 @@ void TIdSocket::SendAll(const char* data, size_t len, int timeoutMs)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(POLLOUT, timeoutMs > 0 ? timeoutMs : -1)) {
-                if (ShouldStop && ShouldStop())
-                    return;
+            if (!waitFor(POLLOUT, timeoutMs > 0 ? timeoutMs : -1))
                 throwSocketError(ETIMEDOUT);
-            }
             continue;
         }
         if (n < 0 && errno == EPIPE)

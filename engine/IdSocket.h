@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class TIdSocket {
@@ -14,7 +15,11 @@ public:
     TIdSocket& operator=(const TIdSocket&) = delete;
 
     // Host name to dotted IPv4 address; the resolver runs beside the waiting thread.
-    static std::string Resolve(const std::string& host);
+    // shouldStop, asked between wait slices, ends the wait with EIdStopped.
+    static std::string Resolve(const std::string& host, const std::function<bool()>& shouldStop = {});
+    // Tests only: answers lookups instead of the system resolver (an empty result fails).
+    // Runs on the resolver thread.
+    static std::function<std::string(const std::string& host)> LookupHook;
 
     // Connects within timeoutMs (0: the system's own limit). noDelay sends small writes
     // at once (command lines); data connections leave it off so blocks fill whole segments.
@@ -23,7 +28,8 @@ public:
     void Listen(const std::string& ip, uint16_t portMin, uint16_t portMax);
     // Waits for one connection from allowedPeer (any when empty); others are refused
     // and the wait goes on. Raises "Accept timed out." after timeoutMs.
-    TIdSocket* Accept(int timeoutMs, const std::string& allowedPeer);
+    // The accepted connection inherits ShouldStop.
+    std::unique_ptr<TIdSocket> Accept(int timeoutMs, const std::string& allowedPeer);
 
     bool IsOpen() const { return m_fd >= 0; }
     void Close();
@@ -46,7 +52,7 @@ public:
     std::string PeerAddress() const;
     uint16_t PeerPort() const;
 
-    // Asked between wait slices; returning true ends the wait early (abort of a transfer).
+    // Asked before and between wait slices; returning true ends the wait with EIdStopped.
     std::function<bool()> ShouldStop;
 
 private:

@@ -15,9 +15,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWidget>
+
+#include <ctime>
 
 namespace {
 
@@ -219,6 +222,19 @@ TEST_F(TzWinPos, DelayLetsPendingEventsRunOnlyWhenAsked)
     EXPECT_FALSE(ran);
     Tz_Delay(1, true);
     EXPECT_TRUE(ran);
+}
+
+// A longer delay serves events that come due in its middle, yet sleeps between passes:
+// the process uses far less processor time than the delay lasts.
+TEST_F(TzWinPos, DelayServesLaterEventsWithoutSpinning)
+{
+    bool fired = false;
+    QTimer::singleShot(100, &TzTestApp(), [&] { fired = true; });
+    const std::clock_t cpuBefore = std::clock();
+    Tz_Delay(300, true);
+    const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    EXPECT_TRUE(fired);
+    EXPECT_LT(cpuMs, 150.0) << "the delay kept a core busy";
 }
 
 } // namespace

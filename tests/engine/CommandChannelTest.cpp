@@ -60,7 +60,7 @@ TEST_F(CommandChannel, MultiLineReplyEndsOnlyAtItsOwnEndLine)
     connect();
     // Leading blank lines, a middle line with the same code and "-", and one with another code.
     srv.expect("STAT").send("\n   \n211-Status of server\n211-still going\n212 not the end\n  indented\n211 End")
-        .on("NOOP", "200 ok");
+        .on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_EQ(ftp->SendCmd("STAT", 211), 211);
@@ -74,7 +74,7 @@ TEST_F(CommandChannel, MultiLineReplyEndsOnlyAtItsOwnEndLine)
 TEST_F(CommandChannel, RefusalRaisesServerTextAndKeepsConnection)
 {
     connect();
-    srv.on("DELE x", "550 Permission denied").on("NOOP", "200 ok").on("DELE y", "550 nope");
+    srv.on("DELE x", "550 Permission denied").on("NOOP", "200 ok").on("DELE y", "550 nope").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     try {
@@ -115,7 +115,7 @@ TEST_F(CommandChannel, Reply421ClosesEvenWhenEveryCodeIsAccepted)
 TEST_F(CommandChannel, GarbageReplyKeepsConnectionWithoutResync)
 {
     connect();
-    srv.on("NOOP", "hello").on("NOOP", "200 ok");
+    srv.on("NOOP", "hello").on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     try {
@@ -132,7 +132,7 @@ TEST_F(CommandChannel, GarbageReplyKeepsConnectionWithoutResync)
 TEST_F(CommandChannel, ReadTimeoutThenLateReplyAnswersNextCommand)
 {
     connect();
-    srv.expect("NOOP").pause(600).send("200 late").on("PWD", "257 \"/\"");
+    srv.expect("NOOP").pause(600).send("200 late").on("PWD", "257 \"/\"").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->ReadTimeout = 200;
@@ -153,7 +153,7 @@ TEST_F(CommandChannel, ReadTimeoutThenLateReplyAnswersNextCommand)
 TEST_F(CommandChannel, RefusesLineBreaksAndNulWithoutWriting)
 {
     connect();
-    srv.on("NOOP", "200 ok");
+    srv.on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     for (const std::string& bad : {std::string("DELE a\r\nRMD /"), std::string("DELE a\nRMD /"),

@@ -350,14 +350,18 @@ TEST(LoginProperties, RulesOfIpVersionPassiveAndNat)
 {
     TIdFTP ftp;
     EXPECT_FALSE(ftp.UseExtensionDataPort());
-    ftp.SetIPVersion(TIdIPVersion::Id_IPv6);
-    EXPECT_TRUE(ftp.UseExtensionDataPort());
+    // The socket layer speaks IPv4 only: IPv6 is refused and nothing changes.
     try {
-        ftp.SetUseExtensionDataPort(false);
+        ftp.SetIPVersion(TIdIPVersion::Id_IPv6);
         FAIL() << "no exception";
-    } catch (const EIdFTPMustUseExtWithIPv6& e) {
-        EXPECT_EQ(e.Message, "UseExtensionDataPort must be true for IPv6 connections.");
+    } catch (const EIdIPVersionUnsupported& e) {
+        EXPECT_EQ(e.Message, "IPv6 is not supported: connections use IPv4 only.");
+        EXPECT_STREQ(e.ClassName(), "EIdIPVersionUnsupported");
     }
+    EXPECT_EQ(ftp.IPVersion(), TIdIPVersion::Id_IPv4);
+    EXPECT_FALSE(ftp.UseExtensionDataPort());
+    ftp.SetIPVersion(TIdIPVersion::Id_IPv4);
+    ftp.SetUseExtensionDataPort(false);
     ftp.SetTryNATFastTrack(true);
     try {
         ftp.SetPassive(false);

@@ -118,15 +118,7 @@ ScriptedFtpServer& ScriptedFtpServer::pasv(const std::string& announce, const st
             error("expected \"PASV\", got \"" + line + "\"");
             return;
         }
-        m_dataListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_dataListenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_dataListenFd, 2);
-        socklen_t len = sizeof a;
-        getsockname(m_dataListenFd, reinterpret_cast<sockaddr*>(&a), &len);
-        const unsigned p = ntohs(a.sin_port);
+        const unsigned p = openDataListener();
         const std::string params = announce + "," + std::to_string(p / 256) + "," + std::to_string(p % 256);
         std::string reply = "227 Entering Passive Mode (" + params + ")";
         if (!format.empty()) {
@@ -136,6 +128,56 @@ ScriptedFtpServer& ScriptedFtpServer::pasv(const std::string& announce, const st
                 reply.replace(at, 2, params);
         }
         sendAll(fd, reply + "\r\n");
+    });
+}
+
+unsigned ScriptedFtpServer::openDataListener()
+{
+    m_dataListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_dataListenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_dataListenFd, 2);
+    socklen_t len = sizeof a;
+    getsockname(m_dataListenFd, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+ScriptedFtpServer& ScriptedFtpServer::epsv()
+{
+    return run([this](int fd) {
+        std::string line;
+        if (!readLine(fd, line, kStepTimeoutMs) || line != "EPSV") {
+            error("expected \"EPSV\", got \"" + line + "\"");
+            return;
+        }
+        const unsigned p = openDataListener();
+        sendAll(fd, "229 Entering Extended Passive Mode (|||" + std::to_string(p) + "|)\r\n");
+    });
+}
+
+ScriptedFtpServer& ScriptedFtpServer::expectEprt()
+{
+    return run([this](int fd) {
+        std::string line;
+        if (!readLine(fd, line, kStepTimeoutMs) || line.rfind("EPRT ", 0) != 0) {
+            error("expected an EPRT line, got \"" + line + "\"");
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_portLine = line;
+        }
+        char host[64] = {};
+        unsigned port = 0;
+        if (std::sscanf(line.c_str() + 5, "|1|%63[0-9.]|%u|", host, &port) != 2 || std::string(host) != "127.0.0.1" ||
+            port == 0 || port > 65535) {
+            error("unreadable EPRT line " + line);
+            return;
+        }
+        sendAll(fd, "200 EPRT command successful\r\n");
+        m_dataListenFd = -2 - int(port);
     });
 }
 
@@ -310,11 +352,12 @@ void ScriptedFtpServer::play()
             break;
         }
     }
-    // After the script: record what else the client sends until it hangs up.
+    // After the script: anything else the client sends is a dialogue the test did not
+    // foresee (a QUIT too), so it fails the test. Recorded until the client hangs up.
     if (m_fd >= 0) {
         std::string line;
-        while (readLine(m_fd, line, 1500)) {
-        }
+        while (readLine(m_fd, line, 1500))
+            error("line after the end of the script: \"" + line + "\"");
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_done = true;

@@ -28,8 +28,13 @@ public:
     // with a listener of its own; announce replaces the address part "h1,h2,h3,h4" and
     // format, when given, the whole reply ("%s" stands for "h1,h2,h3,h4,p1,p2").
     ScriptedFtpServer& pasv(const std::string& announce = "127,0,0,1", const std::string& format = "");
+    // epsv() answers the next client line (which must be "EPSV") with
+    // "229 Entering Extended Passive Mode (|||port|)" and a listener of its own.
+    ScriptedFtpServer& epsv();
     // expectPort() expects a "PORT a,b,c,d,p1,p2" line, answers 200 and connects there.
     ScriptedFtpServer& expectPort();
+    // expectEprt() does the same for "EPRT |1|a.b.c.d|port|".
+    ScriptedFtpServer& expectEprt();
     ScriptedFtpServer& dataAccept();              // accept the client's passive connection
     ScriptedFtpServer& dataSend(const std::string& bytes);
     ScriptedFtpServer& dataReceive();             // read the data connection to its end
@@ -46,6 +51,7 @@ public:
     void start();
     uint16_t port() const { return m_port; }
     // Waits for the script to end (bounded); returns what went wrong, empty when nothing did.
+    // A line the client sends after the last step is an error.
     std::vector<std::string> finish(int timeoutMs = 10000);
     // Every line the client sent so far, in order.
     std::vector<std::string> received();
@@ -61,6 +67,7 @@ private:
     void play();
     bool readLine(int fd, std::string& line, int timeoutMs);
     void error(const std::string& e);
+    unsigned openDataListener();
 
     std::vector<Step> m_steps;
     int m_listenFd = -1;

@@ -36,6 +36,9 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -164,7 +167,7 @@ TEST_F(RemotePane, RefusedLoginAndMissingFolderShowTheServersText)
     {
         ScriptedFtpServer srv;
         srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 Password required")
-            .on("PASS wrong", "530 Login incorrect.");
+            .on("PASS wrong", "530 Login incorrect.").on("QUIT", "221 Bye");
         srv.start();
         Fields("127.0.0.1", srv.port(), "bob", "wrong");
         W->btConnectClick();
@@ -622,6 +625,33 @@ TEST_F(RemotePane, TrennenAndClosingEndTheRunningOperationFirst)
         QTRY_VERIFY_WITH_TIMEOUT(!W->isVisible(), 5000);
         EXPECT_TRUE(Boxes.empty()) << BoxTexts();
     }
+}
+
+// "Trennen" while the host name lookup has no answer yet: there is no socket to close,
+// the stop signal alone ends the wait. The lookup is held by a test hook, never real DNS.
+TEST_F(RemotePane, TrennenEndsAWaitForTheHostName)
+{
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    TIdSocket::LookupHook = [release](const std::string&) {
+        for (int i = 0; i < 3000 && !*release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::string("127.0.0.1");
+    };
+    Fields("files.quenfall.test", 21, "bob", "secret");
+    std::chrono::steady_clock::time_point clicked;
+    QTimer::singleShot(300, W.get(), [&] {
+        clicked = std::chrono::steady_clock::now();
+        W->btInterruptClick();
+    });
+    W->btConnectClick();
+    const auto afterClick = std::chrono::steady_clock::now() - clicked;
+    *release = true;
+    TIdSocket::LookupHook = nullptr;
+    EXPECT_LT(afterClick, std::chrono::seconds(5)) << "the lookup's end was awaited";
+    EXPECT_FALSE(W->Runner->Busy());
+    EXPECT_FALSE(W->IdFTP1->StopRequested());
+    EXPECT_FALSE(W->IdFTP1->Connected());
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
 }
 
 // The runner without a server: a step of the running operation joins it, an action

@@ -1,0 +1,124 @@
+// Data paths no other transcript walks: APPE, EPSV, EPRT, PRET, and the accept and
+// data read time-outs. Each script runs through QUIT, so any extra line fails.
+#include "EngineTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines loginLines()
+{
+    return {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST", "TYPE A"};
+}
+
+Lines plus(Lines a, const Lines& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(DataPaths, AppendUploadOverEpsvAfterPret)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv, "211-Features:\n EPRT\n EPSV\n PRET\n211 End")
+        .on("PRET APPE log.txt", "200 ready for APPE")
+        .epsv()
+        .expect("APPE log.txt")
+        .dataAccept()
+        .send("150 go ahead")
+        .dataReceive()
+        .dataClose()
+        .send("226 appended")
+        .on("QUIT", "221 Goodbye");
+    srv.start();
+    auto ftp = makeFtp(srv.port());
+    ftp->SetPassive(true);
+    ftp->SetUseExtensionDataPort(true);
+    ftp->Connect();
+    TIdStringStream src("line three\n");
+    ftp->Put(src, "log.txt", true, -1);
+    ftp->Disconnect();
+    expectScriptOk(srv);
+    EXPECT_EQ(srv.uploaded(), "line three\n");
+    EXPECT_EQ(srv.received(), plus(loginLines(), {"PRET APPE log.txt", "EPSV", "APPE log.txt", "QUIT"}));
+}
+
+TEST(DataPaths, ActiveDownloadOverEprt)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv, "211-Features:\n EPRT\n EPSV\n211 End")
+        .expectEprt()
+        .expect("RETR a.bin")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend("payload")
+        .dataClose()
+        .send("226 done")
+        .on("QUIT", "221 Goodbye");
+    srv.start();
+    auto ftp = makeFtp(srv.port());
+    ftp->SetPassive(false);
+    ftp->SetUseExtensionDataPort(true);
+    ftp->Connect();
+    TIdStringStream out;
+    ftp->Get("a.bin", out, false);
+    ftp->Disconnect();
+    expectScriptOk(srv);
+    EXPECT_EQ(out.DataString(), "payload");
+    EXPECT_EQ(srv.lastPortLine().rfind("EPRT |1|127.0.0.1|", 0), 0u) << srv.lastPortLine();
+}
+
+TEST(DataPaths, AcceptTimeOutWhenTheServerNeverConnects)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv).expectPort().expect("RETR a.bin").send("150 ok").on("QUIT", "221 Goodbye");
+    srv.start();
+    auto ftp = makeFtp(srv.port());
+    ftp->SetPassive(false);
+    ftp->ListenTimeout = 300;
+    ftp->Connect();
+    TIdStringStream out;
+    try {
+        ftp->Get("a.bin", out, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const EIdAcceptTimeout& e) {
+        EXPECT_EQ(e.Message, "Accept timed out.");
+    }
+    EXPECT_FALSE(ftp->TransferRunning());
+    ftp->Disconnect();
+    expectScriptOk(srv);
+    EXPECT_EQ(out.DataString(), "");
+}
+
+TEST(DataPaths, DataReadTimeOutWhenTheServerFallsSilent)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv)
+        .pasv()
+        .expect("RETR slow.bin")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend("first part")
+        .pause(1200) // longer than TransferTimeout
+        .dataClose()
+        .on("QUIT", "221 Goodbye");
+    srv.start();
+    auto ftp = makeFtp(srv.port());
+    ftp->SetPassive(true);
+    ftp->TransferTimeout = 300;
+    ftp->Connect();
+    TIdStringStream out;
+    try {
+        ftp->Get("slow.bin", out, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const EIdReadTimeout& e) {
+        EXPECT_EQ(e.Message, "Read timed out.");
+    }
+    EXPECT_EQ(out.DataString(), "first part"); // what arrived is kept
+    ftp->Disconnect();
+    expectScriptOk(srv);
+}
+
+} // namespace
