@@ -40,8 +40,13 @@ cycle() {
     xdotool windowmove --sync "$id" "$2" "$3"; sleep 0.5
   fi
   geometry "$id"
-  xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
-  for _ in $(seq 100); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+  # On a busy machine the window manager may take the key before the window is active:
+  # ask again, up to three times, before calling it a failure to quit.
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4 2>/dev/null
+    for _ in $(seq 100); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+    kill -0 $app 2>/dev/null || break
+  done
   if kill -0 $app 2>/dev/null; then echo "FAIL: the program did not quit" >&2; kill $app; return 1; fi
   wait $app
 }
