@@ -315,6 +315,24 @@ void TQfRemoteOps::btDeleteClick()
     });
 }
 
+// Asks for the new name, refuses one that would split the command line, renames on the
+// server and re-reads the folder. False when nothing was renamed.
+bool TQfRemoteOps::AskAndRename(TIdFTP& ftp, const std::string& oldName, const std::string& prompt, QString value,
+                                std::string& newName)
+{
+    if (!Tz_InputQuery(&w, QStringLiteral("Umbenennen"), QString::fromStdString(prompt), value))
+        return false;
+    if (const QString problem = Qf_TypedNameProblem(value); !problem.isEmpty()) {
+        Warn(problem);
+        return false;
+    }
+    newName = value.toStdString();
+    ftp.Rename(oldName, newName);
+    m_runner.CheckInterrupted();
+    w.Tz_FtpChangeDir(CurDir());
+    return true;
+}
+
 void TQfRemoteOps::bnRenameClick()
 {
     if (!LoggedIn())
@@ -327,24 +345,9 @@ void TQfRemoteOps::bnRenameClick()
             NotConnected("FTP nicht verbunden!");
             return;
         }
-        const TIdFTPListItem* current = CurrentFile();
-        if (current) {
+        if (const TIdFTPListItem* current = CurrentFile()) {
             const std::string name = current->FileName();
-            QString value = QString::fromStdString(name);
-            if (Tz_InputQuery(&w, QStringLiteral("Umbenennen"),
-                              QString::fromStdString("Datei " + name + " umbenennen."), value)) {
-                const QString problem = Qf_TypedNameProblem(value);
-                if (!problem.isEmpty()) {
-                    Warn(problem);
-                    m_runner.DisconnectIfConnected();
-                    return;
-                }
-                newName = value.toStdString();
-                ftp.Rename(name, newName);
-                m_runner.CheckInterrupted();
-                w.Tz_FtpChangeDir(CurDir());
-                renamed = true;
-            }
+            renamed = AskAndRename(ftp, name, "Datei " + name + " umbenennen.", QString::fromStdString(name), newName);
         }
         m_runner.DisconnectIfConnected();
     });
@@ -395,21 +398,7 @@ void TQfRemoteOps::Verzeichnisumbenennen1Click()
             NotConnected("FTP nicht verbunden!");
             return;
         }
-        QString value;
-        if (Tz_InputQuery(&w, QStringLiteral("Umbenennen"),
-                          QString::fromStdString("Verzeichnis " + folder + " umbenennen."), value)) {
-            const QString problem = Qf_TypedNameProblem(value);
-            if (!problem.isEmpty()) {
-                Warn(problem);
-                m_runner.DisconnectIfConnected();
-                return;
-            }
-            newName = value.toStdString();
-            ftp.Rename(folder, newName);
-            m_runner.CheckInterrupted();
-            w.Tz_FtpChangeDir(CurDir());
-            renamed = true;
-        }
+        renamed = AskAndRename(ftp, folder, "Verzeichnis " + folder + " umbenennen.", QString(), newName);
         m_runner.DisconnectIfConnected();
     });
     if (!renamed)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+class TIdFTP;
 class TIdFTPListItem;
 class TQfFtpRunner;
 class Tf_EditAscii;
@@ -57,6 +58,8 @@ private:
     // Downloads name into the temporary folder, replacing an older copy; returns the path.
     std::string DownloadTemp(const TIdFTPListItem& item, const std::string& tempDir);
     void SelectFileContaining(const std::string& text);
+    bool AskAndRename(TIdFTP& ftp, const std::string& oldName, const std::string& prompt, QString value,
+                      std::string& newName);
 
     Tf_QuenfallMain& w;
     TQfFtpRunner& m_runner;
