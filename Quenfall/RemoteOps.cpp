@@ -267,6 +267,17 @@ void TQfRemoteOps::SelectFileContaining(const std::string& text)
     }
 }
 
+// Opens the connection for one command in the current folder; when that fails without
+// an error, says so. False when the command cannot go on.
+bool TQfRemoteOps::ConnectForCommand(TIdFTP& ftp)
+{
+    m_runner.EnsureConnected(CurDir());
+    if (ftp.Connected())
+        return true;
+    NotConnected("FTP nicht verbunden!");
+    return false;
+}
+
 // --- files ---
 
 void TQfRemoteOps::btDeleteClick()
@@ -274,11 +285,8 @@ void TQfRemoteOps::btDeleteClick()
     if (!LoggedIn())
         return;
     m_runner.Run([this](TIdFTP& ftp) {
-        m_runner.EnsureConnected(CurDir());
-        if (!ftp.Connected()) {
-            NotConnected("FTP nicht verbunden!");
+        if (!ConnectForCommand(ftp))
             return;
-        }
         const TIdFTPListItem* current = CurrentFile();
         if (!current) { // no current row: nothing to delete
             m_runner.DisconnectIfConnected();
@@ -340,11 +348,8 @@ void TQfRemoteOps::bnRenameClick()
     std::string newName;
     bool renamed = false;
     m_runner.Run([&](TIdFTP& ftp) {
-        m_runner.EnsureConnected(CurDir());
-        if (!ftp.Connected()) {
-            NotConnected("FTP nicht verbunden!");
+        if (!ConnectForCommand(ftp))
             return;
-        }
         if (const TIdFTPListItem* current = CurrentFile()) {
             const std::string name = current->FileName();
             renamed = AskAndRename(ftp, name, "Datei " + name + " umbenennen.", QString::fromStdString(name), newName);
@@ -393,11 +398,8 @@ void TQfRemoteOps::Verzeichnisumbenennen1Click()
     std::string newName;
     bool renamed = false;
     m_runner.Run([&](TIdFTP& ftp) {
-        m_runner.EnsureConnected(CurDir());
-        if (!ftp.Connected()) {
-            NotConnected("FTP nicht verbunden!");
+        if (!ConnectForCommand(ftp))
             return;
-        }
         renamed = AskAndRename(ftp, folder, "Verzeichnis " + folder + " umbenennen.", QString(), newName);
         m_runner.DisconnectIfConnected();
     });
@@ -482,11 +484,8 @@ void TQfRemoteOps::kopieren1Click()
     if (!LoggedIn())
         return;
     m_runner.Run([this](TIdFTP& ftp) {
-        m_runner.EnsureConnected(CurDir());
-        if (!ftp.Connected()) {
-            NotConnected("FTP nicht verbunden!");
+        if (!ConnectForCommand(ftp))
             return;
-        }
         const TIdFTPListItem* current = CurrentFile();
         const std::string link =
             Qf_LinkText(w.edFTPHost->text().toStdString(), CurDir(), current ? current->FileName() : std::string());

@@ -58,6 +58,7 @@ private:
     // Downloads name into the temporary folder, replacing an older copy; returns the path.
     std::string DownloadTemp(const TIdFTPListItem& item, const std::string& tempDir);
     void SelectFileContaining(const std::string& text);
+    bool ConnectForCommand(TIdFTP& ftp);
     bool AskAndRename(TIdFTP& ftp, const std::string& oldName, const std::string& prompt, QString value,
                       std::string& newName);
 
