@@ -369,6 +369,8 @@ void TQfRemotePane::ChangeDirStep(TIdFTP& ftp, const std::string& folder)
     w.edCurDir->setText(QString::fromStdString(ftp.RetrieveCurrentDir()));
     w.lbFiles->Clear();
     w.lbDirectory->Clear();
+    // Nothing shows the old listing any more; a big folder need not fit twice.
+    ftp.ListingState().Clear();
     SetTransferButtons(true);
     try {
         ftp.List(nullptr, "", true); // each entry keeps its own line

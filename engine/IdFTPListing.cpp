@@ -159,6 +159,14 @@ void TIdFTPListingState::SetListing(TIdFTPListResult raw, std::string systemDesc
     FFormat = FRaw.UsedMLSD ? "MLST" : "";
 }
 
+void TIdFTPListingState::Clear()
+{
+    FRaw = TIdFTPListResult();
+    FParsed.reset();
+    FParserClass = nullptr;
+    FFormat.clear();
+}
+
 TIdFTPListItems& TIdFTPListingState::DirectoryListing()
 {
     if (FParsed)

@@ -38,6 +38,9 @@ public:
     // A new listing: the parsed form goes and is rebuilt on the next DirectoryListing().
     void SetListing(TIdFTPListResult raw, std::string systemDescription);
     const TIdFTPListResult& ListResult() const { return FRaw; }
+    // Drops the listing and its parsed form, for a caller that no longer shows them: the
+    // next listing then does not have to fit beside the old one.
+    void Clear();
 
     // Parsed on first access after SetListing; later accesses return the same collection.
     // A line a parser cannot read is left out or shown without the fields it lacks.
