@@ -207,7 +207,7 @@ void QfLocalPane::dir1Change()
     lb->BeginUpdate();
     int64_t total = 0;
     std::string key, row;
-    char sizeText[24], dateText[24], dateKey[24];
+    char sizeText[24], dateText[80], dateKey[80]; // room for any year a file system returns
     for (const TzLocalFile& f : w->flb1->Files()) {
         const time_t t = time_t(f.mtime);
         tm lt{};
