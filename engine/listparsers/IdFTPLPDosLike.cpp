@@ -1,6 +1,5 @@
 #include "IdFTPLPDosLike.h"
 
-#include "IdFTPLPPCCommon.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ struct DosEntry {
 
 bool IsDirMark(const std::string& col)
 {
-    return IdUpperCase(col) == "<DIR>";
+    return IdUpper(col) == "<DIR>";
 }
 
 bool IsSizeOrDir(const std::string& col)
@@ -33,7 +32,7 @@ void FillItem(TIdFTPListItem& item, const DosEntry& e)
     item.Size = e.size >= 0 ? e.size : 0;
     TDateTime time = 0;
     if (IdTryParseTime12(e.clock, time))
-        IdPCSetModified(item, e.year, e.month, e.day, time);
+        IdSetModified(item, e.year, e.month, e.day, time);
     else
         item.ModifiedAvail = false;
     if (auto* dos = dynamic_cast<TIdDOSBaseFTPListItem*>(&item)) {
@@ -61,7 +60,7 @@ bool ReadChameleon(const std::string& line, DosEntry& e)
     if (c.size() < 6 || c.size() > 7 || c[0].size() > 12 || !IsSizeOrDir(c[1]))
         return false;
     e.month = IdMonthOfName(c[2]);
-    if (e.month == 0 || !IdIsNumber(c[3]) || !IdIsNumber(c[4]) || c[4].size() != 4 || !IdPCIsClock(c[5], true))
+    if (e.month == 0 || !IdIsNumber(c[3]) || !IdIsNumber(c[4]) || c[4].size() != 4 || !IdIsClockText(c[5], true))
         return false;
     e.day = static_cast<int>(IdNumberOr(c[3], 0));
     if (e.day < 1 || e.day > 31)
@@ -94,18 +93,18 @@ bool ReadDistinct(const std::string& line, DosEntry& e)
     e.month = IdMonthOfName(c[2]);
     const size_t comma = c[3].find(',');
     if (e.month == 0 || comma == npos || !IdIsNumber(c[3].substr(0, comma)) || !IdIsNumber(c[3].substr(comma + 1)) ||
-        !IdPCIsClock(c[4], true))
+        !IdIsClockText(c[4], true))
         return false;
     e.day = static_cast<int>(IdNumberOr(c[3].substr(0, comma), 0));
     e.year = IdCompleteYear(static_cast<int>(IdNumberOr(c[3].substr(comma + 1), 0)));
     if (e.day < 1 || e.day > 31)
         return false;
-    e.name = IdPCTextAfterColumns(line, 5);
+    e.name = IdTextAfterColumns(line, 5);
     e.dir = c[0][0] == 'd';
     e.size = IdNumberOr(c[1], 0);
     e.clock = c[4];
     // Letters other than the type: w writable, a archive, s system, h hidden.
-    const std::string letters = IdUpperCase(c[0].substr(1));
+    const std::string letters = IdUpper(c[0].substr(1));
     e.attrs = letters.find('W') == npos ? "R" + letters : letters;
     return !e.name.empty();
 }
@@ -126,12 +125,12 @@ bool ReadOS2(const std::string& line, DosEntry& e)
         else
             break;
     }
-    if (i + 2 >= c.size() || c[i].find('-') == npos || !IdPCReadMDY(c[i], "-", e.year, e.month, e.day) ||
-        !IdPCIsClock(c[i + 1], true))
+    if (i + 2 >= c.size() || c[i].find('-') == npos || !IdReadMonthDayYear(c[i], "-", e.year, e.month, e.day) ||
+        !IdIsClockText(c[i + 1], true))
         return false;
     e.size = IdNumberOr(c[0], 0);
     e.clock = c[i + 1];
-    e.name = IdPCTextAfterColumns(line, i + 2);
+    e.name = IdTextAfterColumns(line, i + 2);
     return !e.name.empty();
 }
 
@@ -140,8 +139,8 @@ bool ReadOS2(const std::string& line, DosEntry& e)
 bool ReadSuperTCP(const std::string& line, DosEntry& e)
 {
     const TIdStrings c = IdSplitColumns(line);
-    if (c.size() != 4 || !IsSizeOrDir(c[1]) || !IdPCReadMDY(c[2], "-/", e.year, e.month, e.day) ||
-        !IdPCIsClock(c[3], true))
+    if (c.size() != 4 || !IsSizeOrDir(c[1]) || !IdReadMonthDayYear(c[2], "-/", e.year, e.month, e.day) ||
+        !IdIsClockText(c[3], true))
         return false;
     e.name = c[0];
     e.dir = IsDirMark(c[1]);
@@ -158,7 +157,7 @@ bool ReadWinQVNet(const std::string& line, DosEntry& e)
     if (c.size() < 3 || c.size() > 4)
         return false;
     const size_t d = c.size() - 2;
-    if (!IdPCReadMDY(c[d], "-", e.year, e.month, e.day) || !IdPCIsClock(c[d + 1], true))
+    if (!IdReadMonthDayYear(c[d], "-", e.year, e.month, e.day) || !IdIsClockText(c[d + 1], true))
         return false;
     if (c.size() == 4) {
         if (!IdIsNumber(c[1]) || c[1][0] == '-' || c[1][0] == '+')
@@ -179,7 +178,7 @@ using Reader = bool (*)(const std::string&, DosEntry&);
 
 bool AllLinesRead(const TIdListingLines& lines, Reader read)
 {
-    return IdPCAllLinesPass(lines, [read](const std::string& line) {
+    return IdAllLinesPass(lines, [read](const std::string& line) {
         DosEntry e;
         return read(line, e);
     });

@@ -36,7 +36,7 @@ const std::string_view* Fact(const Facts& facts, std::string_view upperName)
     // Length and first letter first: most names differ there.
     for (const auto& f : facts)
         if (f.first.size() == upperName.size() && !f.first.empty() &&
-            (f.first[0] & ~0x20) == (upperName[0] & ~0x20) && IdTextEqualsNoCase(f.first, upperName))
+            (f.first[0] & ~0x20) == (upperName[0] & ~0x20) && IdSameText(f.first, upperName))
             return &f.second;
     return nullptr;
 }
@@ -171,7 +171,7 @@ bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
 
     item.ItemType = ditFile;
     if (const std::string_view* type = Fact(facts, "TYPE")) {
-        const std::string t = IdUpperCase(*type);
+        const std::string t = IdUpper(*type);
         if (t == "CDIR" || t == "PDIR" || t == "DIR") item.ItemType = ditDirectory;
         else if (t == "OS.UNIX=SLINK") item.ItemType = ditSymbolicLink;
         else if (t == "OS.UNIX=SOCKET") item.ItemType = ditSocket;

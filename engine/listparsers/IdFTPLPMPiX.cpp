@@ -1,6 +1,5 @@
 #include "IdFTPLPMPiX.h"
 
-#include "IdFTPLPMiniHelpers.h"
 
 #include <algorithm>
 
@@ -20,10 +19,10 @@ TIdFTPListItem& TIdFTPLPMPiXBase::MakeNewItem(TIdFTPListItems& items)
 
 bool TIdFTPLPMPiXBase::IsSecondHeaderLine(const std::string& line)
 {
-    if (QfContainsAll(line, {"SIZE", "TYP", "EOF", "LIMIT", "R/B", "SECTORS", "#X", "MX"}))
+    if (IdContainsAll(line, {"SIZE", "TYP", "EOF", "LIMIT", "R/B", "SECTORS", "#X", "MX"}))
         return true;
     // An empty file set: "@ not found" style messages.
-    return QfContainsAll(line, {"@", "not", "found"});
+    return IdContainsAll(line, {"@", "not", "found"});
 }
 
 bool TIdFTPLPMPiXBase::IsSecondHeader(const TIdListingLines& lines)
@@ -47,7 +46,7 @@ size_t TIdFTPLPMPiXBase::FindRecordSize(const TIdStrings& cols, size_t from, siz
     for (size_t i = from; i < cols.size() && i <= to; ++i) {
         // The unit letter tells it from a numeric file code.
         const std::string& c = cols[i];
-        if (c.size() > 1 && (c.ends_with("W") || c.ends_with("B")) && QfAllDigits(c.substr(0, c.size() - 1)))
+        if (c.size() > 1 && (c.ends_with("W") || c.ends_with("B")) && IdIsDigits(c.substr(0, c.size() - 1)))
             return i;
     }
     return std::string::npos;
@@ -82,12 +81,12 @@ size_t TIdFTPLPMPiXBase::ReadRecordColumns(TIdMPiXFTPListItem& item, const TIdSt
 
 bool TIdFTPLPMPiX::IsFirstHeader(const std::string& line)
 {
-    const bool account = QfContainsAll(line, {"ACCOUNT="}) || QfContainsAll(line, {"ACCOUNT ="});
-    const bool group = QfContainsAll(line, {"GROUP="}) || QfContainsAll(line, {"GROUP ="});
+    const bool account = IdContainsAll(line, {"ACCOUNT="}) || IdContainsAll(line, {"ACCOUNT ="});
+    const bool group = IdContainsAll(line, {"GROUP="}) || IdContainsAll(line, {"GROUP ="});
     if (account && group)
         return true;
     // The POSIX form puts FILENAME after the other titles.
-    return QfContainsAll(line, {"FILENAME", "CODE", "LOGICAL", "RECORD", "SPACE"}) &&
+    return IdContainsAll(line, {"FILENAME", "CODE", "LOGICAL", "RECORD", "SPACE"}) &&
            PosOf(line, "FILENAME") < PosOf(line, "CODE");
 }
 
@@ -121,9 +120,9 @@ bool TIdFTPLPMPiX::ParseLine(TIdFTPListItem& item, const std::string&)
 
 bool TIdFTPLPMPiXWithPOSIX::IsFirstHeader(const std::string& line)
 {
-    if (QfContainsAll(line, {"PATH="}))
+    if (IdContainsAll(line, {"PATH="}))
         return true;
-    return QfContainsAll(line, {"CODE", "LOGICAL", "RECORD", "SPACE", "FILENAME"}) &&
+    return IdContainsAll(line, {"CODE", "LOGICAL", "RECORD", "SPACE", "FILENAME"}) &&
            PosOf(line, "FILENAME") > PosOf(line, "SPACE");
 }
 
@@ -149,7 +148,7 @@ bool TIdFTPLPMPiXWithPOSIX::ParseLine(TIdFTPListItem& item, const std::string&)
         used = ReadRecordColumns(mpe, cols, at);
     if (used == 0) {
         item.SizeAvail = false;
-        item.SetFileName(IdTrimText(item.Data));
+        item.SetFileName(IdTrim(item.Data));
         return true;
     }
     if (at == 1)
@@ -158,7 +157,7 @@ bool TIdFTPLPMPiXWithPOSIX::ParseLine(TIdFTPListItem& item, const std::string&)
     std::string rest = item.Data;
     for (size_t i = 0; i < at + used; ++i)
         IdFetchColumn(rest);
-    std::string name = IdTrimText(rest);
+    std::string name = IdTrim(rest);
     if (name.ends_with("/")) {
         item.ItemType = ditDirectory;
         name.pop_back();

@@ -1,8 +1,6 @@
 #include "IdFTPLPMVS.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
-using namespace QfMainframe;
 
 namespace {
 
@@ -23,7 +21,7 @@ bool IsJobId(const std::string& s)
     for (size_t i = 0; i < digits; ++i)
         if (!(s[i] >= 'A' && s[i] <= 'Z'))
             return false;
-    return IsDigits(s.substr(digits));
+    return IdIsDigits(s.substr(digits));
 }
 
 bool IsHex(const std::string& s)
@@ -81,11 +79,11 @@ bool TIdFTPLPMVS::ParseLine(TIdFTPListItem& item, const std::string&)
 {
     auto* mvs = dynamic_cast<TIdMVSFTPListItem*>(&item);
     // Some servers separate the columns of a migrated entry with tabs.
-    const std::string line = TabsToBlanks(item.Data);
+    const std::string line = IdTabsToBlanks(item.Data);
     item.SizeAvail = false;
     item.ModifiedAvail = false;
 
-    const bool migrated = IdTextStartsNoCase(line, "Migrated") || IdTextStartsNoCase(line, "MIGRAT");
+    const bool migrated = IdStartsWithNoCase(line, "Migrated") || IdStartsWithNoCase(line, "MIGRAT");
     const bool pseudoDir = line.starts_with("Pseudo Directory");
     if (migrated && mvs)
         mvs->Migrated = true;
@@ -128,9 +126,9 @@ bool TIdFTPLPMVS::ParseLine(TIdFTPListItem& item, const std::string&)
     }
 
     // Data set names hold no blanks, so trailing blanks are no part of one.
-    const std::string tail = IdRTrim(line);
+    const std::string tail = IdTrimRight(line);
     std::string name;
-    if (IdTextEndsWith(tail, "'") && tail.find('\'') < tail.size() - 1) {
+    if (IdEndsWith(tail, "'") && tail.find('\'') < tail.size() - 1) {
         const size_t first = tail.find('\'');
         name = tail.substr(first + 1, tail.size() - first - 2);
     } else {
@@ -164,10 +162,10 @@ bool TIdFTPLPMVSPartitionedDataSet::ParseLine(TIdFTPListItem& item, const std::s
     // The line count is no byte size, so the size stays unknown.
     const std::string& vvmm = cols.size() > 1 ? cols[1] : std::string();
     const size_t dot = vvmm.find('.');
-    if (cols.size() >= 6 && dot != std::string::npos && IsDigits(vvmm.substr(0, dot)) &&
-        IsDigits(vvmm.substr(dot + 1))) {
+    if (cols.size() >= 6 && dot != std::string::npos && IdIsDigits(vvmm.substr(0, dot)) &&
+        IdIsDigits(vvmm.substr(dot + 1))) {
         TDateTime date = 0, time = 0;
-        if (TryNumericDate(cols[3], DateOrder::YMD, date) && TryTime(cols[4], time)) {
+        if (IdTryNumericDate(cols[3], TIdDateOrder::YMD, date) && IdTryClock(cols[4], time)) {
             item.ModifiedDate = date + time;
             item.ModifiedAvail = true;
         }
@@ -190,7 +188,7 @@ TIdFTPListItem& TIdFTPLPMVSJESInterface1::MakeNewItem(TIdFTPListItems& items)
 
 bool TIdFTPLPMVSJESInterface1::IsMVS_JESNoJobsMsg(const std::string& line)
 {
-    return IdTrimText(line) == "No jobs found on JES queue";
+    return IdTrim(line) == "No jobs found on JES queue";
 }
 
 namespace {
@@ -199,8 +197,8 @@ namespace {
 bool IsJES1Line(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(line);
-    return cols.size() == 6 && IsJobId(cols[1]) && IsDigits(cols[3]) && IdUpperCase(cols[4]) == "SPOOL" &&
-           IdUpperCase(cols[5]).starts_with("FILE");
+    return cols.size() == 6 && IsJobId(cols[1]) && IdIsDigits(cols[3]) && IdUpper(cols[4]) == "SPOOL" &&
+           IdUpper(cols[5]).starts_with("FILE");
 }
 
 } // namespace
@@ -277,13 +275,13 @@ namespace {
 bool IsJES2Frame(const std::string& line)
 {
     if (IdIsWhiteLine(line) || TIdFTPLPMVSJESInterface2::IsMVS_JESIntF2Header(line) ||
-        IdTrimText(line).starts_with("--------"))
+        IdTrim(line).starts_with("--------"))
         return true;
     const TIdStrings cols = IdSplitColumns(line);
     if (cols.size() >= 2 && cols[0] == "ID" && cols[1] == "STEPNAME")
         return true;
     // "3 spool files" closes the spool file table.
-    return cols.size() <= 3 && IsDigits(cols[0]) && IdTextContains(IdLTrim(line), " spool");
+    return cols.size() <= 3 && IdIsDigits(cols[0]) && IdContains(IdTrimLeft(line), " spool");
 }
 
 } // namespace
@@ -315,18 +313,18 @@ bool TIdFTPLPMVSJESInterface2::ParseLine(TIdFTPListItem& item, const std::string
             jes->JobStatus = cols.size() > 3 ? cols[3] : std::string();
             jes->JobClass = cols.size() > 4 ? cols[4] : std::string();
             for (size_t i = 5; i < cols.size(); ++i) {
-                if (IdTextContains(cols[i], "="))
+                if (IdContains(cols[i], "="))
                     jes->Details = cols[i];
-                else if (i + 1 < cols.size() && IdUpperCase(cols[i + 1]) == "SPOOL")
+                else if (i + 1 < cols.size() && IdUpper(cols[i + 1]) == "SPOOL")
                     jes->JobSpoolFiles = IdNumber32Or(cols[i], 0);
             }
         }
         return true;
     }
-    if (cols.size() >= 2 && IsDigits(cols[0])) {
+    if (cols.size() >= 2 && IdIsDigits(cols[0])) {
         // A spool file of one job: ID STEPNAME [PROCSTEP] C DDNAME BYTE-COUNT
         item.SetFileName(cols[0]);
-        if (IsDigits(cols.back())) {
+        if (IdIsDigits(cols.back())) {
             item.Size = IdNumberOr(cols.back(), 0);
             item.SizeAvail = true;
         }

@@ -10,7 +10,7 @@ TIdFTPListItem& TIdFTPLPCiscoIOS::MakeNewItem(TIdFTPListItems& items)
 bool TIdFTPLPCiscoIOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&, const std::string& sysDescript,
                                     bool)
 {
-    return IdTextStartsNoCase(sysDescript, "Cisco IOS ");
+    return IdStartsWithNoCase(sysDescript, "Cisco IOS ");
 }
 
 TIdFTPListItem& TIdFTPLPNCSAforMACOS::MakeNewItem(TIdFTPListItems& items)
@@ -21,7 +21,7 @@ TIdFTPListItem& TIdFTPLPNCSAforMACOS::MakeNewItem(TIdFTPListItems& items)
 bool TIdFTPLPNCSAforMACOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&,
                                         const std::string& sysDescript, bool)
 {
-    return sysDescript == "MAC NCSA" || IdTextStartsNoCase(sysDescript, " MAC-OS TCP/Connect");
+    return sysDescript == "MAC NCSA" || IdStartsWithNoCase(sysDescript, " MAC-OS TCP/Connect");
 }
 
 bool TIdFTPLPNCSAforMACOS::ParseLine(TIdFTPListItem& item, const std::string&)

@@ -1,8 +1,6 @@
 #include "IdFTPLPTandemGuardian.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
-using namespace QfMainframe;
 
 TIdFTPListItem& TIdFTPLPTandemGuardian::MakeNewItem(TIdFTPListItems& items)
 {
@@ -30,19 +28,19 @@ bool TIdFTPLPTandemGuardian::ParseLine(TIdFTPListItem& item, const std::string&)
     auto* tandem = dynamic_cast<TIdTandemGuardianFTPListItem*>(&item);
     if (tandem)
         tandem->FileCode = cols[1];
-    if (IsDigits(cols[2])) {
+    if (IdIsDigits(cols[2])) {
         item.Size = IdNumberOr(cols[2], 0);
         item.SizeAvail = true;
     }
     TDateTime date = 0, time = 0;
-    if (TryMonthNameDate(cols[3], date) && TryTime(cols[4], time)) {
+    if (IdTryMonthNameDate(cols[3], date) && IdTryClock(cols[4], time)) {
         item.ModifiedDate = date + time;
         item.ModifiedAvail = true;
     }
     // "group, user" (a blank may follow the comma), then the security in quotes.
-    std::string rest = AfterColumns(line, 5);
+    std::string rest = IdTextAfterColumns(line, 5);
     const size_t quote = rest.find('"');
-    std::string owner = IdTrimText(rest.substr(0, quote));
+    std::string owner = IdTrim(rest.substr(0, quote));
     std::erase(owner, ' ');
     if (tandem)
         tandem->OwnerName = owner;

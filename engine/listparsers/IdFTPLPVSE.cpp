@@ -1,17 +1,15 @@
 #include "IdFTPLPVSE.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
 #include <algorithm>
 
-using namespace QfMainframe;
 
 namespace {
 
 bool TryVSEDate(const std::string& text, TDateTime& date)
 {
-    const DateOrder order = text.find_first_not_of("0123456789") == 4 ? DateOrder::YMD : DateOrder::MDY;
-    return IdTextContains(text, "/") && TryNumericDate(text, order, date);
+    const TIdDateOrder order = text.find_first_not_of("0123456789") == 4 ? TIdDateOrder::YMD : TIdDateOrder::MDY;
+    return IdContains(text, "/") && IdTryNumericDate(text, order, date);
 }
 
 // Sets the modification time from a date column and an optional time column after it.
@@ -19,7 +17,7 @@ void SetDate(TIdFTPListItem& item, const TIdStrings& cols, size_t at)
 {
     TDateTime date = 0, time = 0;
     if (at < cols.size() && TryVSEDate(cols[at], date)) {
-        if (at + 1 < cols.size() && TryTime(cols[at + 1], time))
+        if (at + 1 < cols.size() && IdTryClock(cols[at + 1], time))
             date += time;
         item.ModifiedDate = date;
         item.ModifiedAvail = true;
@@ -63,7 +61,7 @@ size_t SubLibraryDateColumn(const TIdStrings& cols)
     if (cols.empty() || TryVSEDate(cols[0], date))
         return 0;
     for (size_t i = 1; i + 1 < cols.size(); ++i)
-        if (TryVSEDate(cols[i], date) && IdTextContains(cols[i + 1], ":"))
+        if (TryVSEDate(cols[i], date) && IdContains(cols[i + 1], ":"))
             return std::find(cols.begin() + 1, cols.end(), "FS") != cols.end() ? i : 0;
     return 0;
 }
@@ -79,21 +77,21 @@ TIdFTPListItem& TIdFTPLPVSELibrary::MakeNewItem(TIdFTPListItems& items)
 
 bool TIdFTPLPVSELibrary::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
-    const std::string line = IdTrimText(FirstLine(lines));
+    const std::string line = IdTrim(IdFirstLine(lines));
     const size_t at = line.find(kSubLibrary);
     return at != std::string::npos && at > 0 && line[at - 1] == ' ';
 }
 
 bool TIdFTPLPVSELibrary::ParseLine(TIdFTPListItem& item, const std::string&)
 {
-    const std::string line = IdTrimText(item.Data);
+    const std::string line = IdTrim(item.Data);
     Reset(item, ditDirectory);
     const size_t at = line.find(kSubLibrary);
     if (at == std::string::npos) {
         item.SetFileName(IdPeekColumn(line));
         return false;
     }
-    item.SetFileName(IdTrimText(line.substr(0, at)));
+    item.SetFileName(IdTrim(line.substr(0, at)));
     SetDate(item, IdSplitColumns(line.substr(line.find('>', at) + 1)), 0);
     return true;
 }
@@ -108,7 +106,7 @@ TIdFTPListItem& TIdFTPLPVSEPowerQueue::MakeNewItem(TIdFTPListItems& items)
 bool TIdFTPLPVSEPowerQueue::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
-    return IsPowerQueueLine(IdSplitColumns(FirstLine(lines)));
+    return IsPowerQueueLine(IdSplitColumns(IdFirstLine(lines)));
 }
 
 bool TIdFTPLPVSEPowerQueue::ParseLine(TIdFTPListItem& item, const std::string&)
@@ -132,7 +130,7 @@ TIdFTPListItem& TIdFTPLPVSERootDir::MakeNewItem(TIdFTPListItems& items)
 
 bool TIdFTPLPVSERootDir::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
-    const TIdStrings cols = IdSplitColumns(FirstLine(lines));
+    const TIdStrings cols = IdSplitColumns(IdFirstLine(lines));
     return cols.size() == 1 && IsVSEName(cols[0]);
 }
 
@@ -140,7 +138,7 @@ bool TIdFTPLPVSERootDir::ParseLine(TIdFTPListItem& item, const std::string&)
 {
     // Every root entry (library, POWER, VSAM, VTOC) is a folder to change into.
     Reset(item, ditDirectory);
-    item.SetFileName(IdTrimText(item.Data));
+    item.SetFileName(IdTrim(item.Data));
     return true;
 }
 
@@ -154,7 +152,7 @@ TIdFTPListItem& TIdFTPLPVSESubLibrary::MakeNewItem(TIdFTPListItems& items)
 bool TIdFTPLPVSESubLibrary::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
-    return SubLibraryDateColumn(IdSplitColumns(FirstLine(lines))) != 0;
+    return SubLibraryDateColumn(IdSplitColumns(IdFirstLine(lines))) != 0;
 }
 
 bool TIdFTPLPVSESubLibrary::ParseLine(TIdFTPListItem& item, const std::string&)
@@ -167,7 +165,7 @@ bool TIdFTPLPVSESubLibrary::ParseLine(TIdFTPListItem& item, const std::string&)
     const size_t di = SubLibraryDateColumn(cols);
     if (di == 0)
         return false;
-    if (IsDigits(cols[di - 1])) {
+    if (IdIsDigits(cols[di - 1])) {
         item.Size = IdNumberOr(cols[di - 1], 0);
         item.SizeAvail = true;
     }
@@ -187,7 +185,7 @@ TIdFTPListItem& TIdFTPLPVSEVSAMCatalog::MakeNewItem(TIdFTPListItems& items)
 bool TIdFTPLPVSEVSAMCatalog::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                           bool)
 {
-    return IsCatalogLine(IdSplitColumns(FirstLine(lines)), "EKR");
+    return IsCatalogLine(IdSplitColumns(IdFirstLine(lines)), "EKR");
 }
 
 bool TIdFTPLPVSEVSAMCatalog::ParseLine(TIdFTPListItem& item, const std::string&)
@@ -214,7 +212,7 @@ TIdFTPListItem& TIdFTPLPVSEVTOC::MakeNewItem(TIdFTPListItems& items)
 
 bool TIdFTPLPVSEVTOC::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
-    return IsCatalogLine(IdSplitColumns(FirstLine(lines)), "SDVIU");
+    return IsCatalogLine(IdSplitColumns(IdFirstLine(lines)), "SDVIU");
 }
 
 bool TIdFTPLPVSEVTOC::ParseLine(TIdFTPListItem& item, const std::string&)

@@ -1,6 +1,5 @@
 #include "IdFTPLPXecomMicroRTOS.h"
 
-#include "IdFTPLPMiniHelpers.h"
 
 TIdFTPListItem& TIdFTPLPXecomMicroRTOS::MakeNewItem(TIdFTPListItems& items)
 {
@@ -9,13 +8,13 @@ TIdFTPListItem& TIdFTPLPXecomMicroRTOS::MakeNewItem(TIdFTPListItems& items)
 
 bool TIdFTPLPXecomMicroRTOS::IsHeader(const std::string& line)
 {
-    return QfHasColumns(line, {"Start", "End", "length", "File", "name"});
+    return IdHasColumns(line, {"Start", "End", "length", "File", "name"});
 }
 
 bool TIdFTPLPXecomMicroRTOS::IsFooter(const std::string& line)
 {
-    const std::string t = IdTrimText(line);
-    return t.starts_with("**") || QfHasColumns(t, {"Total", "files,", "bytes"});
+    const std::string t = IdTrim(line);
+    return t.starts_with("**") || IdHasColumns(t, {"Total", "files,", "bytes"});
 }
 
 bool TIdFTPLPXecomMicroRTOS::ParseLine(TIdFTPListItem& item, const std::string&)
@@ -25,9 +24,9 @@ bool TIdFTPLPXecomMicroRTOS::ParseLine(TIdFTPListItem& item, const std::string&)
     x.MemStartAddress = IdFetchColumn(rest);
     x.MemEndAddress = IdFetchColumn(rest);
     int64_t length = 0;
-    item.SizeAvail = QfTryDollarNumber(IdFetchColumn(rest), length);
+    item.SizeAvail = IdTryDollarNumber(IdFetchColumn(rest), length);
     item.Size = length;
     item.ModifiedAvail = false;
-    item.SetFileName(IdRTrim(rest));
+    item.SetFileName(IdTrimRight(rest));
     return true;
 }
