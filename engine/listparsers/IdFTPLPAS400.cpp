@@ -40,7 +40,7 @@ std::string DateColumn(const std::string& line)
     return {};
 }
 
-bool ParseAS400(TIdFTPListItem& item, TIdDateOrder order)
+bool ParseAS400(TIdAS400FTPListItem& item, TIdDateOrder order)
 {
     const std::string& line = item.Data;
     const TIdStrings cols = IdSplitColumns(line);
@@ -68,11 +68,8 @@ bool ParseAS400(TIdFTPListItem& item, TIdDateOrder order)
         item.SizeAvail = true;
         --n;
     }
-    auto* as400 = dynamic_cast<TIdAS400FTPListItem*>(&item);
-    if (as400) {
-        as400->OwnerName = n >= 1 ? cols[0] : std::string();
-        as400->ObjectType = cols[t];
-    }
+    item.OwnerName = n >= 1 ? cols[0] : std::string();
+    item.ObjectType = cols[t];
     if (IsDirType(cols[t]))
         item.ItemType = ditDirectory;
 
@@ -85,11 +82,6 @@ bool ParseAS400(TIdFTPListItem& item, TIdDateOrder order)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPAS400::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdAS400FTPListItem>();
-}
-
 bool TIdFTPLPAS400::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     for (const std::string& line : lines) {
@@ -101,7 +93,7 @@ bool TIdFTPLPAS400::CheckListing(const TIdFTPListParserClass&, const TIdListingL
     return false;
 }
 
-bool TIdFTPLPAS400::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPAS400::ParseItem(TIdAS400FTPListItem& item, const std::string&)
 {
     return ParseAS400(item, GuessOrder(DateColumn(item.Data), TIdDateOrder::MDY));
 }
@@ -128,7 +120,7 @@ bool TIdFTPLPAS400::ParseListing(const TIdFTPListParserClass& self, const TIdLis
             IdParseListLine(self, items, std::move(line));
             continue;
         }
-        TIdFTPListItem& item = self.MakeNewItem(items);
+        TIdAS400FTPListItem& item = items.AddItem<TIdAS400FTPListItem>();
         item.Data = line;
         ParseAS400(item, order);
     }

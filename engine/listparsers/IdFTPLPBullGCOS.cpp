@@ -91,7 +91,7 @@ bool TIdFTPLPGOS7::ParseListing(const TIdFTPListParserClass& self, const TIdList
     return true;
 }
 
-bool TIdFTPLPGOS7::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPGOS7::ParseItem(TIdOwnerFTPListItem& item, const std::string&)
 {
     item.SizeAvail = false;
     item.ModifiedAvail = false;
@@ -101,15 +101,9 @@ bool TIdFTPLPGOS7::ParseLine(TIdFTPListItem& item, const std::string&)
         return false;
     // [owner] name
     if (tail.size() >= 2)
-        if (auto* owned = dynamic_cast<TIdOwnerFTPListItem*>(&item))
-            owned->OwnerName = tail[0];
+        item.OwnerName = tail[0];
     item.SetFileName(tail.back());
     return true;
-}
-
-TIdFTPListItem& TIdFTPLPGOS8::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdFTPLPGOS8ListItem>();
 }
 
 bool TIdFTPLPGOS8::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
@@ -123,7 +117,7 @@ bool TIdFTPLPGOS8::CheckListing(const TIdFTPListParserClass&, const TIdListingLi
     return false;
 }
 
-bool TIdFTPLPGOS8::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPGOS8::ParseItem(TIdFTPLPGOS8ListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     const TIdStrings cols = IdSplitColumns(line);
@@ -136,11 +130,10 @@ bool TIdFTPLPGOS8::ParseLine(TIdFTPListItem& item, const std::string&)
     const std::string& perm = cols[0];
     item.ItemType = perm[0] == 'd' ? ditDirectory : ditFile;
     item.PermissionDisplay = perm;
-    auto* gos8 = dynamic_cast<TIdFTPLPGOS8ListItem*>(&item);
-    if (gos8 && perm.size() == 10) {
-        gos8->OwnerPermissions = perm.substr(1, 3);
-        gos8->GroupPermissions = perm.substr(4, 3);
-        gos8->OtherPermissions = perm.substr(7, 3);
+    if (perm.size() == 10) {
+        item.OwnerPermissions = perm.substr(1, 3);
+        item.GroupPermissions = perm.substr(4, 3);
+        item.OtherPermissions = perm.substr(7, 3);
     }
 
     // [links] owner [group] size date time [AM|PM] name
@@ -154,8 +147,8 @@ bool TIdFTPLPGOS8::ParseLine(TIdFTPListItem& item, const std::string&)
     size_t ownerCol = 1;
     if (ownerCol < sizeCol && IdIsDigits(cols[ownerCol]))
         ++ownerCol;
-    if (gos8 && ownerCol < sizeCol)
-        gos8->OwnerName = cols[ownerCol];
+    if (ownerCol < sizeCol)
+        item.OwnerName = cols[ownerCol];
 
     TDateTime date = 0, time = 0;
     const TIdDateOrder order = IdNumberOr(cols[di].substr(0, 2), 0) > 12 ? TIdDateOrder::DMY : TIdDateOrder::MDY;

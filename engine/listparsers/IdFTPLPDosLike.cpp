@@ -1,5 +1,7 @@
 #include "IdFTPLPDosLike.h"
 
+#include <type_traits>
+
 
 namespace {
 
@@ -25,7 +27,8 @@ bool IsSizeOrDir(const std::string& col)
     return IsDirMark(col) || (IdIsNumber(col) && col[0] != '-' && col[0] != '+');
 }
 
-void FillItem(TIdFTPListItem& item, const DosEntry& e)
+template <class Item>
+void FillItem(Item& item, const DosEntry& e)
 {
     item.ItemType = e.dir ? ditDirectory : ditFile;
     item.SizeAvail = e.size >= 0;
@@ -35,10 +38,10 @@ void FillItem(TIdFTPListItem& item, const DosEntry& e)
         IdSetModified(item, e.year, e.month, e.day, time);
     else
         item.ModifiedAvail = false;
-    if (auto* dos = dynamic_cast<TIdDOSBaseFTPListItem*>(&item)) {
-        dos->Attributes.AddAttribute(e.attrs);
+    if constexpr (std::is_base_of_v<TIdDOSBaseFTPListItem, Item>) {
+        item.Attributes.AddAttribute(e.attrs);
         if (e.dir)
-            dos->Attributes.FileAttributes |= TIdDOSAttributes::Directory;
+            item.Attributes.FileAttributes |= TIdDOSAttributes::Directory;
     }
     item.SetFileName(e.name);
 }
@@ -184,7 +187,8 @@ bool AllLinesRead(const TIdListingLines& lines, Reader read)
     });
 }
 
-bool ParseWith(TIdFTPListItem& item, Reader read)
+template <class Item>
+bool ParseWith(Item& item, Reader read)
 {
     DosEntry e;
     if (!read(item.Data, e))
@@ -195,25 +199,15 @@ bool ParseWith(TIdFTPListItem& item, Reader read)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPChameleonNewt::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdChameleonNewtFTPListItem>();
-}
-
 bool TIdFTPLPChameleonNewt::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return AllLinesRead(lines, &ReadChameleon);
 }
 
-bool TIdFTPLPChameleonNewt::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPChameleonNewt::ParseItem(TIdChameleonNewtFTPListItem& item, const std::string&)
 {
     return ParseWith(item, &ReadChameleon);
-}
-
-TIdFTPListItem& TIdFTPLPDistinctTCPIP::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdDistinctTCPIPFTPListItem>();
 }
 
 bool TIdFTPLPDistinctTCPIP::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
@@ -222,7 +216,7 @@ bool TIdFTPLPDistinctTCPIP::CheckListing(const TIdFTPListParserClass&, const TId
     return AllLinesRead(lines, &ReadDistinct);
 }
 
-bool TIdFTPLPDistinctTCPIP::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPDistinctTCPIP::ParseItem(TIdDistinctTCPIPFTPListItem& item, const std::string&)
 {
     DosEntry e;
     if (!ReadDistinct(item.Data, e)) {
@@ -234,17 +228,12 @@ bool TIdFTPLPDistinctTCPIP::ParseLine(TIdFTPListItem& item, const std::string&)
     return true;
 }
 
-TIdFTPListItem& TIdFTPLPOS2::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdOS2FTPListItem>();
-}
-
 bool TIdFTPLPOS2::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return AllLinesRead(lines, &ReadOS2);
 }
 
-bool TIdFTPLPOS2::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPOS2::ParseItem(TIdOS2FTPListItem& item, const std::string&)
 {
     DosEntry e;
     if (!ReadOS2(item.Data, e)) {
@@ -255,24 +244,14 @@ bool TIdFTPLPOS2::ParseLine(TIdFTPListItem& item, const std::string&)
     return true;
 }
 
-TIdFTPListItem& TIdFTPLPSuperTCP::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdSuperTCPFTPListItem>();
-}
-
 bool TIdFTPLPSuperTCP::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return AllLinesRead(lines, &ReadSuperTCP);
 }
 
-bool TIdFTPLPSuperTCP::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPSuperTCP::ParseItem(TIdSuperTCPFTPListItem& item, const std::string&)
 {
     return ParseWith(item, &ReadSuperTCP);
-}
-
-TIdFTPListItem& TIdFTPLPWinQVNet::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdWinQVNetFTPListItem>();
 }
 
 bool TIdFTPLPWinQVNet::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
@@ -280,7 +259,7 @@ bool TIdFTPLPWinQVNet::CheckListing(const TIdFTPListParserClass&, const TIdListi
     return AllLinesRead(lines, &ReadWinQVNet);
 }
 
-bool TIdFTPLPWinQVNet::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPWinQVNet::ParseItem(TIdWinQVNetFTPListItem& item, const std::string&)
 {
     return ParseWith(item, &ReadWinQVNet);
 }

@@ -43,17 +43,12 @@ void ReadDateTime(TIdFTPListItem& item, const std::string& dateText, const std::
 
 // --- long style ---
 
-TIdFTPListItem& TIdFTPLPIEFTPGatewayLSLong::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdIEFTPGatewayLsLongListItem>();
-}
-
 bool TIdFTPLPIEFTPGatewayLSLong::IsHeader(const std::string& line)
 {
     return IdHasColumns(line, {"Filename", "(MSGKEY)", "Sender", "Class", "Size", "Date", "Time"});
 }
 
-bool TIdFTPLPIEFTPGatewayLSLong::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPIEFTPGatewayLSLong::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& ie = static_cast<TIdIEFTPGatewayLsLongListItem&>(item);
     TIdStrings cols = IdSplitColumns(item.Data);
@@ -83,11 +78,6 @@ bool TIdFTPLPIEFTPGatewayLSLong::ParseLine(TIdFTPListItem& item, const std::stri
 
 // --- short style: names only ---
 
-TIdFTPListItem& TIdFTPLPIEFTPGatewayLSShort::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdIEFTPGatewayLsShortListItem>();
-}
-
 bool TIdFTPLPIEFTPGatewayLSShort::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                                const std::string&, bool)
 {
@@ -104,11 +94,6 @@ bool TIdFTPLPIEFTPGatewayLSShort::CheckListing(const TIdFTPListParserClass&, con
 
 // --- file-name style: the gateway name, then the sender's own file name ---
 
-TIdFTPListItem& TIdFTPLPIEFTPGatewayLSFileName::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdIEFTPGatewayLsFileNameListItem>();
-}
-
 bool TIdFTPLPIEFTPGatewayLSFileName::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                                   const std::string&, bool)
 {
@@ -124,7 +109,7 @@ bool TIdFTPLPIEFTPGatewayLSFileName::CheckListing(const TIdFTPListParserClass&, 
     return any;
 }
 
-bool TIdFTPLPIEFTPGatewayLSFileName::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPIEFTPGatewayLSFileName::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string rest = item.Data;
     item.SetFileName(IdFetchColumn(rest));
@@ -134,17 +119,12 @@ bool TIdFTPLPIEFTPGatewayLSFileName::ParseLine(TIdFTPListItem& item, const std::
 
 // --- library style ---
 
-TIdFTPListItem& TIdFTPLPIEFTPGatewayLSLibrary::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdIEFTPGatewayLSLibraryListItem>();
-}
-
 bool TIdFTPLPIEFTPGatewayLSLibrary::IsHeader(const std::string& line)
 {
     return IdHasColumns(line, {"Access", "Owner", "Account", "Size", "Last", "updated", "Name"});
 }
 
-bool TIdFTPLPIEFTPGatewayLSLibrary::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPIEFTPGatewayLSLibrary::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& lib = static_cast<TIdIEFTPGatewayLSLibraryListItem&>(item);
     std::string rest = item.Data;

@@ -57,11 +57,6 @@ bool SplitEntries(const std::string& line, TIdStrings& entries)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPKA9Q::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdKA9QFTPListItem>();
-}
-
 bool TIdFTPLPKA9Q::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     for (const std::string& line : lines) {
@@ -105,7 +100,7 @@ bool TIdFTPLPKA9Q::ParseListing(const TIdFTPListParserClass& self, const TIdList
     return true;
 }
 
-bool TIdFTPLPKA9Q::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPKA9Q::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string rest = item.Data;
     std::string name = IdFetchColumn(rest);

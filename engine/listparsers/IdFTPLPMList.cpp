@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
-#include <optional>
 
 #include <string_view>
 #include <utility>
@@ -138,21 +137,8 @@ TDateTime IdFTPMLSToGMTDateTime(const std::string& value)
     return MLSToGMTDateTime(value);
 }
 
-TIdFTPListItem& TIdFTPLPMList::MakeNewItem(TIdFTPListItems& items)
+bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
 {
-    return items.AddItem<TIdMLSTFTPListItem>();
-}
-
-bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
-{
-    auto* mlst = dynamic_cast<TIdMLSTFTPListItem*>(&baseItem);
-    std::optional<TIdMLSTFTPListItem> scratch; // a foreign item class still gets the common fields
-    if (!mlst) {
-        scratch.emplace();
-        scratch->Data = baseItem.Data;
-    }
-    TIdMLSTFTPListItem& item = mlst ? *mlst : *scratch;
-
     // item.Data stays as it is while the views below are in use.
     std::string_view factText = item.Data;
     std::string name;
@@ -251,7 +237,5 @@ bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
         }
         item.WinAttribs.Value = value;
     }
-    if (!mlst)
-        baseItem.Assign(*scratch);
     return true;
 }

@@ -12,11 +12,6 @@ size_t PosOf(const std::string& line, const char* word)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPMPiXBase::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMPiXFTPListItem>();
-}
-
 bool TIdFTPLPMPiXBase::IsSecondHeaderLine(const std::string& line)
 {
     if (IdContainsAll(line, {"SIZE", "TYP", "EOF", "LIMIT", "R/B", "SECTORS", "#X", "MX"}))
@@ -100,7 +95,7 @@ bool TIdFTPLPMPiX::CheckListing(const TIdFTPListParserClass&, const TIdListingLi
     return CheckHeaders(lines, &IsFirstHeader);
 }
 
-bool TIdFTPLPMPiX::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMPiX::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& mpe = static_cast<TIdMPiXFTPListItem&>(item);
     const TIdStrings cols = IdSplitColumns(item.Data);
@@ -137,7 +132,7 @@ bool TIdFTPLPMPiXWithPOSIX::CheckListing(const TIdFTPListParserClass&, const TId
     return CheckHeaders(lines, &IsFirstHeader);
 }
 
-bool TIdFTPLPMPiXWithPOSIX::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMPiXWithPOSIX::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& mpe = static_cast<TIdMPiXFTPListItem&>(item);
     const TIdStrings cols = IdSplitColumns(item.Data);

@@ -61,11 +61,6 @@ bool MVSReferredDate(const std::string& text, TDateTime& out)
 
 // ---- MVS data set list ----
 
-TIdFTPListItem& TIdFTPLPMVS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMVSFTPListItem>();
-}
-
 bool TIdFTPLPMVS::IsHeader(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(line);
@@ -75,9 +70,8 @@ bool TIdFTPLPMVS::IsHeader(const std::string& line)
            HasColumn(cols, "Dsname");
 }
 
-bool TIdFTPLPMVS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMVS::ParseItem(TIdMVSFTPListItem& item, const std::string&)
 {
-    auto* mvs = dynamic_cast<TIdMVSFTPListItem*>(&item);
     // Some servers separate the columns of a migrated entry with tabs.
     const std::string line = IdTabsToBlanks(item.Data);
     item.SizeAvail = false;
@@ -85,18 +79,16 @@ bool TIdFTPLPMVS::ParseLine(TIdFTPListItem& item, const std::string&)
 
     const bool migrated = IdStartsWithNoCase(line, "Migrated") || IdStartsWithNoCase(line, "MIGRAT");
     const bool pseudoDir = line.starts_with("Pseudo Directory");
-    if (migrated && mvs)
-        mvs->Migrated = true;
+    if (migrated)
+        item.Migrated = true;
     if (pseudoDir)
         item.ItemType = ditDirectory;
 
     if (!migrated && !pseudoDir && !line.starts_with("Error")) {
         TIdStrings words = IdSplitColumns(line);
         const auto word = [&words](size_t n) { return n <= words.size() ? words[n - 1] : std::string(); };
-        if (mvs) {
-            mvs->Volume = word(1);
-            mvs->Units = word(2);
-        }
+        item.Volume = word(1);
+        item.Units = word(2);
         if (words.size() >= 3 && words[2][0] >= '0' && words[2][0] <= '9') {
             if (words[2].size() > 10) {
                 // The date run together with the extent count.
@@ -105,22 +97,19 @@ bool TIdFTPLPMVS::ParseLine(TIdFTPListItem& item, const std::string&)
             }
             item.ModifiedAvail = MVSReferredDate(words[2], item.ModifiedDate);
         }
-        if (mvs) {
-            if (words.size() >= 4)
-                mvs->NumberExtents = IdNumber32Or(word(4), 0);
-            if (words.size() >= 5)
-                mvs->NumberTracks = IdNumber32Or(word(5), 0);
-            if (words.size() >= 6)
-                mvs->RecFormat = word(6);
-            if (words.size() >= 7)
-                mvs->RecLength = IdNumber32Or(word(7), 0);
-            if (words.size() >= 8)
-                mvs->BlockSize = IdNumber32Or(word(8), 0);
-        }
+        if (words.size() >= 4)
+            item.NumberExtents = IdNumber32Or(word(4), 0);
+        if (words.size() >= 5)
+            item.NumberTracks = IdNumber32Or(word(5), 0);
+        if (words.size() >= 6)
+            item.RecFormat = word(6);
+        if (words.size() >= 7)
+            item.RecLength = IdNumber32Or(word(7), 0);
+        if (words.size() >= 8)
+            item.BlockSize = IdNumber32Or(word(8), 0);
         if (words.size() >= 9) {
             const std::string dsorg = word(9);
-            if (mvs)
-                mvs->Dsorg = dsorg;
+            item.Dsorg = dsorg;
             item.ItemType = dsorg == "PO" || dsorg == "PO-E" ? ditDirectory : ditFile;
         }
     }
@@ -148,7 +137,7 @@ bool TIdFTPLPMVSPartitionedDataSet::IsHeader(const std::string& line)
     return cols.size() >= 4 && cols[0] == "Name" && HasColumn(cols, "Size");
 }
 
-bool TIdFTPLPMVSPartitionedDataSet::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMVSPartitionedDataSet::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     item.ItemType = ditFile;
@@ -180,11 +169,6 @@ bool TIdFTPLPMVSPartitionedDataSet::ParseLine(TIdFTPListItem& item, const std::s
 }
 
 // ---- JES queue, interface level 1 ----
-
-TIdFTPListItem& TIdFTPLPMVSJESInterface1::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMVSJESFTPListItem>();
-}
 
 bool TIdFTPLPMVSJESInterface1::IsMVS_JESNoJobsMsg(const std::string& line)
 {
@@ -228,7 +212,7 @@ bool TIdFTPLPMVSJESInterface1::ParseListing(const TIdFTPListParserClass& self, c
     return true;
 }
 
-bool TIdFTPLPMVSJESInterface1::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMVSJESInterface1::ParseItem(TIdMVSJESFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     item.ItemType = ditFile;
@@ -238,20 +222,13 @@ bool TIdFTPLPMVSJESInterface1::ParseLine(TIdFTPListItem& item, const std::string
         return false;
     // A job is fetched by its id.
     item.SetFileName(cols[1]);
-    if (auto* jes = dynamic_cast<TIdMVSJESFTPListItem*>(&item)) {
-        jes->JobName = cols[0];
-        jes->JobStatus = cols.size() > 2 ? cols[2] : std::string();
-        jes->JobSpoolFiles = cols.size() > 3 ? IdNumber32Or(cols[3], 0) : 0;
-    }
+    item.JobName = cols[0];
+    item.JobStatus = cols.size() > 2 ? cols[2] : std::string();
+    item.JobSpoolFiles = cols.size() > 3 ? IdNumber32Or(cols[3], 0) : 0;
     return true;
 }
 
 // ---- JES queue, interface level 2 ----
-
-TIdFTPListItem& TIdFTPLPMVSJESInterface2::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMVSJESIntF2FTPListItem>();
-}
 
 bool TIdFTPLPMVSJESInterface2::IsMVS_JESIntF2Header(const std::string& line)
 {
@@ -297,27 +274,24 @@ bool TIdFTPLPMVSJESInterface2::ParseListing(const TIdFTPListParserClass& self, c
     return true;
 }
 
-bool TIdFTPLPMVSJESInterface2::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMVSJESInterface2::ParseItem(TIdMVSJESIntF2FTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
-    auto* jes = dynamic_cast<TIdMVSJESIntF2FTPListItem*>(&item);
     item.ItemType = ditFile;
     item.SizeAvail = false;
     item.ModifiedAvail = false;
     if (cols.size() >= 2 && IsJobId(cols[1])) {
         // JOBNAME JOBID OWNER STATUS CLASS [RC=... | ABEND=...] [n spool files]
         item.SetFileName(cols[1]);
-        if (jes) {
-            jes->JobName = cols[0];
-            jes->OwnerName = cols.size() > 2 ? cols[2] : std::string();
-            jes->JobStatus = cols.size() > 3 ? cols[3] : std::string();
-            jes->JobClass = cols.size() > 4 ? cols[4] : std::string();
-            for (size_t i = 5; i < cols.size(); ++i) {
-                if (IdContains(cols[i], "="))
-                    jes->Details = cols[i];
-                else if (i + 1 < cols.size() && IdUpper(cols[i + 1]) == "SPOOL")
-                    jes->JobSpoolFiles = IdNumber32Or(cols[i], 0);
-            }
+        item.JobName = cols[0];
+        item.OwnerName = cols.size() > 2 ? cols[2] : std::string();
+        item.JobStatus = cols.size() > 3 ? cols[3] : std::string();
+        item.JobClass = cols.size() > 4 ? cols[4] : std::string();
+        for (size_t i = 5; i < cols.size(); ++i) {
+            if (IdContains(cols[i], "="))
+                item.Details = cols[i];
+            else if (i + 1 < cols.size() && IdUpper(cols[i + 1]) == "SPOOL")
+                item.JobSpoolFiles = IdNumber32Or(cols[i], 0);
         }
         return true;
     }

@@ -23,11 +23,6 @@ bool TryOS9Time(const std::string& text, TDateTime& out)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPMicrowareOS9::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMicrowareOS9FTPListItem>();
-}
-
 bool TIdFTPLPMicrowareOS9::IsHeader(const std::string& line)
 {
     if (IdHasColumns(line, {"Directory", "of"}) && line.find(':') != std::string::npos)
@@ -35,7 +30,7 @@ bool TIdFTPLPMicrowareOS9::IsHeader(const std::string& line)
     return IdHasColumns(line, {"Owner", "Last", "modified", "Attributes", "Sector", "Bytecount", "Name"});
 }
 
-bool TIdFTPLPMicrowareOS9::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMicrowareOS9::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& os9 = static_cast<TIdMicrowareOS9FTPListItem&>(item);
     std::string rest = item.Data;

@@ -36,17 +36,12 @@ bool SplitRlenRf(const std::string& text, int& length, std::string& format)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPMusic::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMusicFTPListItem>();
-}
-
 bool TIdFTPLPMusic::IsHeader(const std::string& line)
 {
     return IdHasColumns(line, {"File", "name", "RlenRf", "Size", "Read", "Write", "By", "Attrbs", "#Recs"});
 }
 
-bool TIdFTPLPMusic::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMusic::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& music = static_cast<TIdMusicFTPListItem&>(item);
     std::string rest = item.Data;

@@ -2,20 +2,10 @@
 
 #include "IdFTPListErrors.h"
 
-TIdFTPListItem& TIdFTPLPCiscoIOS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdCiscoIOSFTPListItem>();
-}
-
 bool TIdFTPLPCiscoIOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&, const std::string& sysDescript,
                                     bool)
 {
     return IdStartsWithNoCase(sysDescript, "Cisco IOS ");
-}
-
-TIdFTPListItem& TIdFTPLPNCSAforMACOS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdNCSAforMACOSFTPListItem>();
 }
 
 bool TIdFTPLPNCSAforMACOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&,
@@ -24,7 +14,7 @@ bool TIdFTPLPNCSAforMACOS::CheckListing(const TIdFTPListParserClass&, const TIdL
     return sysDescript == "MAC NCSA" || IdStartsWithNoCase(sysDescript, " MAC-OS TCP/Connect");
 }
 
-bool TIdFTPLPNCSAforMACOS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNCSAforMACOS::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string name = item.Data;
     if (name.empty())

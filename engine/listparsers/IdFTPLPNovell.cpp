@@ -153,11 +153,6 @@ bool PSUNfsShape(const std::string& line, TIdStrings& middle, std::string& tail)
 
 // ---- Novell Netware ----
 
-TIdFTPListItem& TIdFTPLPNovellNetware::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdNovellNetwareFTPListItem>();
-}
-
 bool TIdFTPLPNovellNetware::CheckFirstEntry(const TIdListingLines& lines, bool (*lineTest)(const std::string&))
 {
     if (lines.empty())
@@ -195,7 +190,7 @@ bool TIdFTPLPNovellNetware::ParseListing(const TIdFTPListParserClass& self, cons
     return TIdFTPListBase::ParseListing(self, entries, items);
 }
 
-bool TIdFTPLPNovellNetware::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNovellNetware::ParseItem(TIdNovellBaseFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     item.ItemType = !line.empty() && (line[0] == 'd' || line[0] == 'D') ? ditDirectory : ditFile;
@@ -204,15 +199,12 @@ bool TIdFTPLPNovellNetware::ParseLine(TIdFTPListItem& item, const std::string&)
     size_t close;
     rights = BracketedRights(line, rights, close) ? IdTrim(rights) : std::string();
     item.PermissionDisplay = "[" + rights + "]";
-    auto* novell = dynamic_cast<TIdNovellBaseFTPListItem*>(&item);
-    if (novell)
-        novell->NovellPermissions = rights;
+    item.NovellPermissions = rights;
 
     const TIdStrings w = NetwareWords(line);
     if (w.size() < 5)
         return true;
-    if (novell)
-        novell->OwnerName = w[0];
+    item.OwnerName = w[0];
     item.Size = IdNumberOr(w[1], 0);
     int year, month, day;
     CurrentDate(year, month, day);
@@ -255,11 +247,6 @@ bool TIdFTPLPNovellNetware::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // ---- HellSoft ----
 
-TIdFTPListItem& TIdFTPLPHellSoft::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdHellSoftFTPListItem>();
-}
-
 bool TIdFTPLPHellSoft::IsHellSoftLine(const std::string& line)
 {
     std::string rights;
@@ -283,11 +270,6 @@ bool TIdFTPLPHellSoft::CheckListing(const TIdFTPListParserClass&, const TIdListi
 
 // ---- Print Services for Unix, DOS name space ----
 
-TIdFTPListItem& TIdFTPLPNetwarePSUDos::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdNovellPSU_DOSFTPListItem>();
-}
-
 bool TIdFTPLPNetwarePSUDos::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
@@ -300,7 +282,7 @@ bool TIdFTPLPNetwarePSUDos::CheckListing(const TIdFTPListParserClass&, const TId
         [](const std::string& line) { return IdIsTotalLine(line); });
 }
 
-bool TIdFTPLPNetwarePSUDos::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNetwarePSUDos::ParseItem(TIdNovellBaseFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     item.ItemType = !line.empty() && (line[0] == 'd' || line[0] == 'D') ? ditDirectory : ditFile;
@@ -313,19 +295,12 @@ bool TIdFTPLPNetwarePSUDos::ParseLine(TIdFTPListItem& item, const std::string&)
     }
     rights = IdTrim(rights);
     item.PermissionDisplay = "[" + rights + "]";
-    if (auto* novell = dynamic_cast<TIdNovellBaseFTPListItem*>(&item)) {
-        novell->NovellPermissions = rights;
-        novell->OwnerName = owner;
-    }
+    item.NovellPermissions = rights;
+    item.OwnerName = owner;
     return ReadPSUTail(tail, &item);
 }
 
 // ---- Print Services for Unix, NFS name space ----
-
-TIdFTPListItem& TIdFTPLPNetwarePSUNFS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdNovellPSU_NFSFTPListItem>();
-}
 
 bool TIdFTPLPNetwarePSUNFS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
@@ -340,7 +315,7 @@ bool TIdFTPLPNetwarePSUNFS::CheckListing(const TIdFTPListParserClass&, const TId
         [](const std::string& line) { return IdIsTotalLine(line); });
 }
 
-bool TIdFTPLPNetwarePSUNFS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNetwarePSUNFS::ParseItem(TIdUnixBaseFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     TIdStrings middle;
@@ -354,27 +329,23 @@ bool TIdFTPLPNetwarePSUNFS::ParseLine(TIdFTPListItem& item, const std::string&)
     const std::string perm = IdPeekColumn(line);
     item.PermissionDisplay = perm;
     item.ItemType = perm[0] == 'd' ? ditDirectory : ditFile;
-    auto* unix = dynamic_cast<TIdUnixBaseFTPListItem*>(&item);
-    if (unix) {
-        unix->OwnerPermissions = perm.substr(1, 3);
-        unix->GroupPermissions = perm.substr(4, 3);
-        unix->OtherPermissions = perm.substr(7, 3);
-        size_t i = 0;
-        if (i < middle.size() && IdIsNumber(middle[i]))
-            unix->LinkCount = IdNumber32Or(middle[i++], 0);
-        if (i < middle.size())
-            unix->OwnerName = middle[i++];
-        if (i < middle.size())
-            unix->GroupName = middle[i++];
-    }
+    item.OwnerPermissions = perm.substr(1, 3);
+    item.GroupPermissions = perm.substr(4, 3);
+    item.OtherPermissions = perm.substr(7, 3);
+    size_t i = 0;
+    if (i < middle.size() && IdIsNumber(middle[i]))
+        item.LinkCount = IdNumber32Or(middle[i++], 0);
+    if (i < middle.size())
+        item.OwnerName = middle[i++];
+    if (i < middle.size())
+        item.GroupName = middle[i++];
     if (!ReadPSUTail(tail, &item))
         return false;
     const std::string name = item.FileName();
     const size_t arrow = name.find(" -> ");
     if (arrow != npos) {
         item.ItemType = ditSymbolicLink;
-        if (unix)
-            unix->LinkedItemName = name.substr(arrow + 4);
+        item.LinkedItemName = name.substr(arrow + 4);
         item.SetFileName(name.substr(0, arrow));
     }
     return true;

@@ -104,11 +104,6 @@ bool IsPCNFSDLine(const std::string& line)
 
 // ---- NCSA for MS-DOS ----
 
-TIdFTPListItem& TIdFTPLPNCSAforDOS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdNCSAforDOSFTPListItem>();
-}
-
 bool TIdFTPLPNCSAforDOS::IsFooter(const std::string& line)
 {
     const std::string first = IdPeekColumn(line);
@@ -123,7 +118,7 @@ bool TIdFTPLPNCSAforDOS::CheckListing(const TIdFTPListParserClass&, const TIdLis
     });
 }
 
-bool TIdFTPLPNCSAforDOS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNCSAforDOS::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     const TIdStrings c = IdSplitColumns(item.Data);
     item.SetFileName(c.empty() ? std::string() : c[0]);
@@ -143,11 +138,6 @@ bool TIdFTPLPNCSAforDOS::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // ---- PC/TCP ftpsrv.exe ----
 
-TIdFTPListItem& TIdFTPLPPCTCPNet::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdPCTCPFTPListItem>();
-}
-
 bool TIdFTPLPPCTCPNet::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return IdAllLinesPass(lines, [](const std::string& line) {
@@ -157,7 +147,7 @@ bool TIdFTPLPPCTCPNet::CheckListing(const TIdFTPListParserClass&, const TIdListi
     });
 }
 
-bool TIdFTPLPPCTCPNet::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPPCTCPNet::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     TIdStrings c;
     size_t w, timeAt;
@@ -180,11 +170,6 @@ bool TIdFTPLPPCTCPNet::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // ---- PC-NFSD ----
 
-TIdFTPListItem& TIdFTPLPPCNFSD::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdPCNFSDFTPListItem>();
-}
-
 bool TIdFTPLPPCNFSD::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     for (const std::string& line : lines)
@@ -204,7 +189,7 @@ bool TIdFTPLPPCNFSD::ParseListing(const TIdFTPListParserClass& self, const TIdLi
     return TIdFTPListBase::ParseListing(self, entries, items);
 }
 
-bool TIdFTPLPPCNFSD::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPPCNFSD::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     const TIdStrings c = IdSplitColumns(item.Data);
     const std::string clock = c.empty() ? std::string() : c.back();

@@ -108,18 +108,13 @@ bool TIdFTPLPSterComEntBase::AllEntries(const TIdListingLines& lines, bool (*tes
 
 // --- batches ---
 
-TIdFTPListItem& TIdFTPLPSterCommEntUx::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdSterCommEntUxFTPListItem>();
-}
-
 bool TIdFTPLPSterCommEntUx::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return AllEntries(lines, &IsUxLine);
 }
 
-bool TIdFTPLPSterCommEntUx::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPSterCommEntUx::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     ReadEntry(static_cast<TIdSterCommEntUxFTPListItem&>(item), false);
     return true;
@@ -127,29 +122,19 @@ bool TIdFTPLPSterCommEntUx::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // --- batches with bracketed ids ---
 
-TIdFTPListItem& TIdFTPLPSterCommEntUxNS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdSterCommEntUxNSFTPListItem>();
-}
-
 bool TIdFTPLPSterCommEntUxNS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                            const std::string&, bool)
 {
     return AllEntries(lines, &IsUxNSLine);
 }
 
-bool TIdFTPLPSterCommEntUxNS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPSterCommEntUxNS::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     ReadEntry(static_cast<TIdSterCommEntUxNSFTPListItem&>(item), true);
     return true;
 }
 
 // --- mailboxes ---
-
-TIdFTPListItem& TIdFTPLPSterCommEntUxRoot::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdSterCommEntUxRootFTPListItem>();
-}
 
 bool TIdFTPLPSterCommEntUxRoot::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                              const std::string&, bool)
@@ -161,7 +146,7 @@ bool TIdFTPLPSterCommEntUxRoot::CheckListing(const TIdFTPListParserClass&, const
     return footer && AllEntries(lines, &IsRootLine);
 }
 
-bool TIdFTPLPSterCommEntUxRoot::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPSterCommEntUxRoot::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string rest = item.Data;
     item.SetFileName(IdFetchColumn(rest));

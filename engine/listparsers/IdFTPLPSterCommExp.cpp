@@ -17,11 +17,6 @@ bool IsExpressLine(const std::string& line)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPSterCommExpOS390::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdSterCommExpOS390FTPListItem>();
-}
-
 bool TIdFTPLPSterCommExpOS390::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                             const std::string&, bool)
 {
@@ -44,7 +39,7 @@ bool TIdFTPLPSterCommExpOS390::ParseListing(const TIdFTPListParserClass& self, c
     return true;
 }
 
-bool TIdFTPLPSterCommExpOS390::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPSterCommExpOS390::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     const TIdStrings cols = IdSplitColumns(line);

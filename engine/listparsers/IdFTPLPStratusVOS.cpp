@@ -17,11 +17,6 @@ size_t DateColumn(const TIdStrings& cols)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPStratusVOS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdStratusVOSFTPListItem>();
-}
-
 bool TIdFTPLPStratusVOS::IsSectionLine(const std::string& line)
 {
     const std::string t = IdTrimLeft(line);
@@ -56,11 +51,10 @@ bool TIdFTPLPStratusVOS::ParseListing(const TIdFTPListParserClass& self, const T
     return true;
 }
 
-bool TIdFTPLPStratusVOS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPStratusVOS::ParseItem(TIdStratusVOSFTPListItem& item, const std::string&)
 {
     const std::string line = IdTrimRight(item.Data);
     const TIdStrings cols = IdSplitColumns(line);
-    auto* vos = dynamic_cast<TIdStratusVOSFTPListItem*>(&item);
     item.ItemType = ditFile;
     item.SizeAvail = false;
     item.ModifiedAvail = false;
@@ -70,14 +64,12 @@ bool TIdFTPLPStratusVOS::ParseLine(TIdFTPListItem& item, const std::string&)
         return false;
     }
     // [access blocks [organization]] date time  name
-    if (vos) {
-        if (di >= 1)
-            vos->Access = cols[0];
-        if (di >= 2)
-            vos->NumberBlocks = IdNumber32Or(cols[1], 0);
-        if (di >= 3)
-            vos->Organization = cols[2];
-    }
+    if (di >= 1)
+        item.Access = cols[0];
+    if (di >= 2)
+        item.NumberBlocks = IdNumber32Or(cols[1], 0);
+    if (di >= 3)
+        item.Organization = cols[2];
     TDateTime date = 0, time = 0;
     IdTryNumericDate(cols[di], TIdDateOrder::YMD, date);
     if (IdTryClock(cols[di + 1], time))
@@ -89,8 +81,7 @@ bool TIdFTPLPStratusVOS::ParseLine(TIdFTPListItem& item, const std::string&)
     const size_t arrow = name.find(" ->");
     if (arrow != std::string::npos) {
         item.ItemType = ditSymbolicLink;
-        if (vos)
-            vos->LinkedItemName = IdTrim(name.substr(arrow + 3));
+        item.LinkedItemName = IdTrim(name.substr(arrow + 3));
         name = IdTrimRight(name.substr(0, arrow));
     }
     item.SetFileName(name);

@@ -36,11 +36,6 @@ bool IsEntryLine(const std::string& line)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPTOPS20::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdTOPS20FTPListItem>();
-}
-
 bool TIdFTPLPTOPS20::IsDirHeader(const std::string& line)
 {
     const std::string t = IdTrim(line);
@@ -77,7 +72,7 @@ bool TIdFTPLPTOPS20::ParseListing(const TIdFTPListParserClass& self, const TIdLi
     return true;
 }
 
-bool TIdFTPLPTOPS20::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPTOPS20::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& t20 = static_cast<TIdTOPS20FTPListItem&>(item);
     item.SizeAvail = false;

@@ -1,11 +1,6 @@
 #include "IdFTPLPTSXPlus.h"
 
 
-TIdFTPListItem& TIdFTPLPTSXPlus::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdTSXPlusFTPListItem>();
-}
-
 bool TIdFTPLPTSXPlus::IsFooter(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(line);
@@ -36,7 +31,7 @@ bool TIdFTPLPTSXPlus::CheckListing(const TIdFTPListParserClass&, const TIdListin
     return footer;
 }
 
-bool TIdFTPLPTSXPlus::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPTSXPlus::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string rest = item.Data;
     std::string name = IdFetchColumn(rest);

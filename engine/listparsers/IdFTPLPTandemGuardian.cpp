@@ -2,18 +2,13 @@
 
 
 
-TIdFTPListItem& TIdFTPLPTandemGuardian::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdTandemGuardianFTPListItem>();
-}
-
 bool TIdFTPLPTandemGuardian::IsHeader(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(line);
     return cols.size() >= 2 && cols[0] == "File" && cols[1] == "Code";
 }
 
-bool TIdFTPLPTandemGuardian::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPTandemGuardian::ParseItem(TIdTandemGuardianFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     const TIdStrings cols = IdSplitColumns(line);
@@ -25,9 +20,7 @@ bool TIdFTPLPTandemGuardian::ParseLine(TIdFTPListItem& item, const std::string&)
     item.SetFileName(cols[0]);
     if (cols.size() < 5)
         return false;
-    auto* tandem = dynamic_cast<TIdTandemGuardianFTPListItem*>(&item);
-    if (tandem)
-        tandem->FileCode = cols[1];
+    item.FileCode = cols[1];
     if (IdIsDigits(cols[2])) {
         item.Size = IdNumberOr(cols[2], 0);
         item.SizeAvail = true;
@@ -42,8 +35,7 @@ bool TIdFTPLPTandemGuardian::ParseLine(TIdFTPListItem& item, const std::string&)
     const size_t quote = rest.find('"');
     std::string owner = IdTrim(rest.substr(0, quote));
     std::erase(owner, ' ');
-    if (tandem)
-        tandem->OwnerName = owner;
+    item.OwnerName = owner;
     if (quote != std::string::npos) {
         const size_t close = rest.find('"', quote + 1);
         item.PermissionDisplay = rest.substr(quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1);

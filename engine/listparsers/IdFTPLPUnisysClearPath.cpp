@@ -2,11 +2,6 @@
 
 
 
-TIdFTPListItem& TIdFTPLPUnisysClearPath::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdUnisysClearPathFTPListItem>();
-}
-
 bool TIdFTPLPUnisysClearPath::IsHeader(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(IdTabsToBlanks(line));
@@ -23,7 +18,7 @@ bool TIdFTPLPUnisysClearPath::IsFooter(const std::string& line)
     return files && octets;
 }
 
-bool TIdFTPLPUnisysClearPath::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPUnisysClearPath::ParseItem(TIdUnisysClearPathFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(IdTabsToBlanks(item.Data));
     // Every entry is a file.
@@ -35,8 +30,7 @@ bool TIdFTPLPUnisysClearPath::ParseLine(TIdFTPListItem& item, const std::string&
     item.SetFileName(cols[0]);
     if (cols.size() < 3)
         return false;
-    if (auto* unisys = dynamic_cast<TIdUnisysClearPathFTPListItem*>(&item))
-        unisys->FileKind = cols[1];
+    item.FileKind = cols[1];
     if (IdIsDigits(cols[2])) {
         item.Size = IdNumberOr(cols[2], 0);
         item.SizeAvail = true;

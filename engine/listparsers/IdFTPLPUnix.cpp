@@ -349,16 +349,6 @@ void SetUnixItem(TIdUnixFTPListItem& item, const std::string& line, const std::s
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPUnix::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdUnixFTPListItem>();
-}
-
-TIdFTPListItem& TIdFTPLPUnitree::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdUnitreeFTPListItem>();
-}
-
 bool TIdFTPLPUnix::IsUnitreeBanner(const std::string& line)
 {
     return line.starts_with("/") && IdEndsWith(line, ").") && IdContains(line, "(");
@@ -425,16 +415,13 @@ bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdList
             path = line.substr(0, line.size() - 1);
             continue;
         }
-        const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
-        if (parsed.item && !parsed.accepted) {
-            items.Delete(items.Count() - 1);
+        if (!IdParseListEntry(self, items, std::move(line), path))
             return false;
-        }
     }
     return true;
 }
 
-bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
+bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
 {
     // The plain Unix item (every line of a Unix listing) needs no cast search.
     const bool plainUnix = typeid(target) == typeid(TIdUnixFTPListItem);

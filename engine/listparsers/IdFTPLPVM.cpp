@@ -47,18 +47,13 @@ size_t CMSFormatColumn(const TIdStrings& cols)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLVirtualReader::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVMVirtualReaderFTPListItem>();
-}
-
 bool TIdFTPLVirtualReader::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                         bool)
 {
     return IsReaderLine(IdSplitColumns(IdFirstLine(lines)));
 }
 
-bool TIdFTPLVirtualReader::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLVirtualReader::ParseItem(TIdVMVirtualReaderFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     item.ItemType = ditFile;
@@ -68,13 +63,11 @@ bool TIdFTPLVirtualReader::ParseLine(TIdFTPListItem& item, const std::string&)
         item.SetFileName(cols.empty() ? std::string() : cols.back());
         return false;
     }
-    if (auto* rdr = dynamic_cast<TIdVMVirtualReaderFTPListItem*>(&item)) {
-        rdr->OriginUser = cols[0];
-        rdr->SpoolID = cols[1];
-        rdr->FileClass = cols[2];
-        rdr->DeviceType = cols[3];
-        rdr->NumberRecs = IdNumber32Or(cols[4], 0);
-    }
+    item.OriginUser = cols[0];
+    item.SpoolID = cols[1];
+    item.FileClass = cols[2];
+    item.DeviceType = cols[3];
+    item.NumberRecs = IdNumber32Or(cols[4], 0);
     // The date has no year: the current one, or the one before for a day after tomorrow.
     const TIdDateTimeParts now = IdDecodeDateTime(IdNow());
     TDateTime date = 0, time = 0;
@@ -112,11 +105,6 @@ bool SplitBFSLine(const std::string& line, TIdStrings& head, std::string& name)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPVMBFS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVMBFSFTPListItem>();
-}
-
 bool TIdFTPLPVMBFS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     TIdStrings head;
@@ -124,7 +112,7 @@ bool TIdFTPLPVMBFS::CheckListing(const TIdFTPListParserClass&, const TIdListingL
     return SplitBFSLine(IdFirstLine(lines), head, name);
 }
 
-bool TIdFTPLPVMBFS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVMBFS::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     TIdStrings head;
     std::string name;
@@ -152,11 +140,6 @@ bool TIdFTPLPVMBFS::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // ---- CMS ----
 
-TIdFTPListItem& TIdFTPLPVMCMS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVMCMSFTPListItem>();
-}
-
 bool TIdFTPLPVMCMS::IsHeader(const std::string& line)
 {
     return IdTrim(line) == "Filename FileType  Fm Format Lrecl  Records Blocks Date      Time";
@@ -167,7 +150,7 @@ bool TIdFTPLPVMCMS::CheckListingAlt(const TIdListingLines& lines, const std::str
     return CMSFormatColumn(IdSplitColumns(IdFirstLine(lines))) != 0;
 }
 
-bool TIdFTPLPVMCMS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVMCMS::ParseItem(TIdVMCMSFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     // CMS records have no byte size; the server's SIZE command gives it.
@@ -181,12 +164,10 @@ bool TIdFTPLPVMCMS::ParseLine(TIdFTPListItem& item, const std::string&)
     }
     if (cols[k] == "DIR")
         item.ItemType = ditDirectory;
-    if (auto* cms = dynamic_cast<TIdVMCMSFTPListItem*>(&item)) {
-        cms->RecFormat = cols[k];
-        cms->RecLength = IdNumber32Or(cols[k + 1], 0);
-        cms->NumberRecs = IdNumber32Or(cols[k + 2], 0);
-        cms->NumberBlocks = IdNumber32Or(cols[k + 3], 0);
-    }
+    item.RecFormat = cols[k];
+    item.RecLength = IdNumber32Or(cols[k + 1], 0);
+    item.NumberRecs = IdNumber32Or(cols[k + 2], 0);
+    item.NumberBlocks = IdNumber32Or(cols[k + 3], 0);
     TDateTime date = 0, time = 0;
     TryVMDate(cols[k + 4], date);
     IdTryClock(cols[k + 5], time);

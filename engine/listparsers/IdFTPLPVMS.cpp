@@ -99,11 +99,6 @@ void ReadProtection(TIdVMSFTPListItem& item, const std::string& word)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPVMS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVMSFTPListItem>();
-}
-
 bool TIdFTPLPVMS::IsContinuedLine(const std::string& line)
 {
     return line.starts_with(" ") && line.find(';') == std::string::npos;
@@ -187,7 +182,7 @@ bool TIdFTPLPVMS::ParseListing(const TIdFTPListParserClass& self, const TIdListi
     return true;
 }
 
-bool TIdFTPLPVMS::ParseLine(TIdFTPListItem& item, const std::string& path)
+bool TIdFTPLPVMS::ParseItem(TIdFTPListItem& item, const std::string& path)
 {
     auto& vms = static_cast<TIdVMSFTPListItem&>(item);
     std::string line = item.Data;

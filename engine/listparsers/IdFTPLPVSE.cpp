@@ -70,11 +70,6 @@ size_t SubLibraryDateColumn(const TIdStrings& cols)
 
 // ---- library: its sublibraries ----
 
-TIdFTPListItem& TIdFTPLPVSELibrary::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSELibraryFTPListItem>();
-}
-
 bool TIdFTPLPVSELibrary::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     const std::string line = IdTrim(IdFirstLine(lines));
@@ -82,7 +77,7 @@ bool TIdFTPLPVSELibrary::CheckListing(const TIdFTPListParserClass&, const TIdLis
     return at != std::string::npos && at > 0 && line[at - 1] == ' ';
 }
 
-bool TIdFTPLPVSELibrary::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSELibrary::ParseItem(TIdVSELibraryFTPListItem& item, const std::string&)
 {
     const std::string line = IdTrim(item.Data);
     Reset(item, ditDirectory);
@@ -98,35 +93,24 @@ bool TIdFTPLPVSELibrary::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // ---- POWER queue ----
 
-TIdFTPListItem& TIdFTPLPVSEPowerQueue::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSEPowerQueueFTPListItem>();
-}
-
 bool TIdFTPLPVSEPowerQueue::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return IsPowerQueueLine(IdSplitColumns(IdFirstLine(lines)));
 }
 
-bool TIdFTPLPVSEPowerQueue::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSEPowerQueue::ParseItem(TIdVSEPowerQueueFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     Reset(item, ditFile);
     if (cols.empty())
         return false;
     item.SetFileName(cols[0]);
-    if (auto* queue = dynamic_cast<TIdVSEPowerQueueFTPListItem*>(&item))
-        queue->Counts.assign(cols.begin() + 1, cols.end());
+    item.Counts.assign(cols.begin() + 1, cols.end());
     return IsPowerQueueLine(cols);
 }
 
 // ---- root directory ----
-
-TIdFTPListItem& TIdFTPLPVSERootDir::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSERootDirFTPListItem>();
-}
 
 bool TIdFTPLPVSERootDir::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
@@ -134,7 +118,7 @@ bool TIdFTPLPVSERootDir::CheckListing(const TIdFTPListParserClass&, const TIdLis
     return cols.size() == 1 && IsVSEName(cols[0]);
 }
 
-bool TIdFTPLPVSERootDir::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSERootDir::ParseItem(TIdVSERootDirFTPListItem& item, const std::string&)
 {
     // Every root entry (library, POWER, VSAM, VTOC) is a folder to change into.
     Reset(item, ditDirectory);
@@ -144,18 +128,13 @@ bool TIdFTPLPVSERootDir::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // ---- sublibrary: its members ----
 
-TIdFTPListItem& TIdFTPLPVSESubLibrary::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSESubLibraryFTPListItem>();
-}
-
 bool TIdFTPLPVSESubLibrary::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return SubLibraryDateColumn(IdSplitColumns(IdFirstLine(lines))) != 0;
 }
 
-bool TIdFTPLPVSESubLibrary::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSESubLibrary::ParseItem(TIdVSESubLibraryFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     Reset(item, ditFile);
@@ -170,17 +149,11 @@ bool TIdFTPLPVSESubLibrary::ParseLine(TIdFTPListItem& item, const std::string&)
         item.SizeAvail = true;
     }
     SetDate(item, cols, di);
-    if (auto* member = dynamic_cast<TIdVSESubLibraryFTPListItem*>(&item))
-        member->Flags = di + 2 < cols.size() ? cols[di + 2] : std::string();
+    item.Flags = di + 2 < cols.size() ? cols[di + 2] : std::string();
     return true;
 }
 
 // ---- VSAM catalog and VTOC ----
-
-TIdFTPListItem& TIdFTPLPVSEVSAMCatalog::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSEVSAMCatalogFTPListItem>();
-}
 
 bool TIdFTPLPVSEVSAMCatalog::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                           bool)
@@ -188,7 +161,7 @@ bool TIdFTPLPVSEVSAMCatalog::CheckListing(const TIdFTPListParserClass&, const TI
     return IsCatalogLine(IdSplitColumns(IdFirstLine(lines)), "EKR");
 }
 
-bool TIdFTPLPVSEVSAMCatalog::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSEVSAMCatalog::ParseItem(TIdVSEVSAMCatalogFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     Reset(item, ditFile);
@@ -198,16 +171,9 @@ bool TIdFTPLPVSEVSAMCatalog::ParseLine(TIdFTPListItem& item, const std::string&)
     if (!IsCatalogLine(cols, "EKR"))
         return false;
     SetDate(item, cols, 1);
-    if (auto* vsam = dynamic_cast<TIdVSEVSAMCatalogFTPListItem*>(&item)) {
-        vsam->Count = IdNumberOr(cols[3], 0);
-        vsam->Organization = cols[4];
-    }
+    item.Count = IdNumberOr(cols[3], 0);
+    item.Organization = cols[4];
     return true;
-}
-
-TIdFTPListItem& TIdFTPLPVSEVTOC::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSEVTOCFTPListItem>();
 }
 
 bool TIdFTPLPVSEVTOC::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
@@ -215,7 +181,7 @@ bool TIdFTPLPVSEVTOC::CheckListing(const TIdFTPListParserClass&, const TIdListin
     return IsCatalogLine(IdSplitColumns(IdFirstLine(lines)), "SDVIU");
 }
 
-bool TIdFTPLPVSEVTOC::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSEVTOC::ParseItem(TIdVSEVTOCFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     Reset(item, ditFile);
@@ -225,9 +191,7 @@ bool TIdFTPLPVSEVTOC::ParseLine(TIdFTPListItem& item, const std::string&)
     if (!IsCatalogLine(cols, "SDVIU"))
         return false;
     SetDate(item, cols, 1);
-    if (auto* vtoc = dynamic_cast<TIdVSEVTOCFTPListItem*>(&item)) {
-        vtoc->Count = IdNumberOr(cols[3], 0);
-        vtoc->Organization = cols[4];
-    }
+    item.Count = IdNumberOr(cols[3], 0);
+    item.Organization = cols[4];
     return true;
 }

@@ -1,11 +1,6 @@
 #include "IdFTPLPVxWorks.h"
 
 
-TIdFTPListItem& TIdFTPLPVxWorks::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVxWorksFTPListItem>();
-}
-
 bool TIdFTPLPVxWorks::IsHeader(const std::string& line)
 {
     return IdSplitColumns(line) == TIdStrings{"size", "date", "time", "name"};
@@ -16,7 +11,7 @@ bool TIdFTPLPVxWorks::IsFooter(const std::string& line)
     return IdTrim(line).starts_with("value");
 }
 
-bool TIdFTPLPVxWorks::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVxWorks::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string rest = item.Data;
     const std::string size = IdFetchColumn(rest);

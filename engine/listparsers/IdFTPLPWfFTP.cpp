@@ -1,11 +1,6 @@
 #include "IdFTPLPWfFTP.h"
 
 
-TIdFTPListItem& TIdFTPLPWfFTP::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdWfFTPFTPListItem>();
-}
-
 bool TIdFTPLPWfFTP::IsHeader(const std::string& line)
 {
     return IdContains(line, " Volume - drive ") || IdContains(line, " Directory of ");
@@ -23,7 +18,7 @@ bool TIdFTPLPWfFTP::IsFooter(const std::string& line)
     return true;
 }
 
-bool TIdFTPLPWfFTP::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPWfFTP::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     // Name, size, MM/DD/YY, weekday ("Thur."), time.
     const TIdStrings c = IdSplitColumns(item.Data);

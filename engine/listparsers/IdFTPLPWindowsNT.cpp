@@ -136,11 +136,6 @@ bool ParseDate(std::string_view text, bool yearFirst, TDateTime& date)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPWindowsNT::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdWindowsNTFTPListItem>();
-}
-
 bool TIdFTPLPWindowsNT::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     // Every line is looked at; the last one that gives a verdict decides.
@@ -167,16 +162,13 @@ bool TIdFTPLPWindowsNT::ParseListing(const TIdFTPListParserClass& self, const TI
             path = line.substr(0, line.size() - 1);
             continue;
         }
-        const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
-        if (parsed.item && !parsed.accepted) {
-            items.Delete(items.Count() - 1);
+        if (!IdParseListEntry(self, items, std::move(line), path))
             return false;
-        }
     }
     return true;
 }
 
-bool TIdFTPLPWindowsNT::ParseLine(TIdFTPListItem& item, const std::string& path)
+bool TIdFTPLPWindowsNT::ParseItem(TIdFTPListItem& item, const std::string& path)
 {
     const std::string& line = item.Data;
     std::string dateText, timeText;

@@ -1,11 +1,6 @@
 #include "IdFTPLPXecomMicroRTOS.h"
 
 
-TIdFTPListItem& TIdFTPLPXecomMicroRTOS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdXecomMicroRTOSTPListItem>();
-}
-
 bool TIdFTPLPXecomMicroRTOS::IsHeader(const std::string& line)
 {
     return IdHasColumns(line, {"Start", "End", "length", "File", "name"});
@@ -17,7 +12,7 @@ bool TIdFTPLPXecomMicroRTOS::IsFooter(const std::string& line)
     return t.starts_with("**") || IdHasColumns(t, {"Total", "files,", "bytes"});
 }
 
-bool TIdFTPLPXecomMicroRTOS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPXecomMicroRTOS::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& x = static_cast<TIdXecomMicroRTOSTPListItem&>(item);
     std::string rest = item.Data;

@@ -17,6 +17,17 @@ TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems
     return {};
 }
 
+bool IdParseListEntry(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string line,
+                      const std::string& path)
+{
+    const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
+    if (parsed.item && !parsed.accepted) {
+        items.Delete(items.Count() - 1);
+        return false;
+    }
+    return true;
+}
+
 TIdFTPListItem& TIdFTPListBase::MakeNewItem(TIdFTPListItems& items)
 {
     return items.Add();
@@ -97,22 +108,12 @@ bool TIdFTPListBaseHeaderOpt::CheckListing(const TIdFTPListParserClass& self, co
     return self.CheckListingAlt ? self.CheckListingAlt(lines, sysDescript, details) : false;
 }
 
-TIdFTPListItem& TIdFTPLineOwnedList::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdOwnerFTPListItem>();
-}
-
 bool TIdFTPLPBaseDos::IsValidAttr(const std::string& text)
 {
     return text.find_first_not_of("RASH") == std::string::npos;
 }
 
-TIdFTPListItem& TIdFTPLPNList::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMinimalFTPListItem>();
-}
-
-bool TIdFTPLPNList::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNList::ParseItem(TIdMinimalFTPListItem& item, const std::string&)
 {
     item.SetFileName(item.Data);
     return true;
