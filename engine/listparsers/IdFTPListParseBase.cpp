@@ -17,17 +17,6 @@ TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems
     return {};
 }
 
-bool IdParseListEntry(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string line,
-                      const std::string& path)
-{
-    const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
-    if (parsed.item && !parsed.accepted) {
-        items.Delete(items.Count() - 1);
-        return false;
-    }
-    return true;
-}
-
 TIdFTPListItem& TIdFTPListBase::MakeNewItem(TIdFTPListItems& items)
 {
     return items.Add();

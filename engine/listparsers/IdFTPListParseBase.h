@@ -65,8 +65,16 @@ public:
 // One entry of a listing loop that stops at a line its parser refuses: the line becomes
 // an item, and when the parser answers false that item is removed again and the answer
 // is false.
-bool IdParseListEntry(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string line,
-                      const std::string& path);
+inline bool IdParseListEntry(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string&& line,
+                             const std::string& path)
+{
+    const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
+    if (parsed.item && !parsed.accepted) {
+        items.Delete(items.Count() - 1);
+        return false;
+    }
+    return true;
+}
 
 // The typed base of a format whose lines become Item objects: it supplies the table's
 // MakeNewItem and ParseLine, which hands Self::ParseItem the item as an Item (every item
