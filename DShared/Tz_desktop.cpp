@@ -1,5 +1,6 @@
 #include "Tz_desktop.h"
 
+#include "Tz_handler.h"
 #include "Tz_system.h"
 #include "Tz_text.h"
 
@@ -17,17 +18,9 @@
 
 namespace {
 
-TzProcessStarter& Starter()
-{
-    static TzProcessStarter s;
-    return s;
-}
-
-TzUrlOpener& Opener()
-{
-    static TzUrlOpener o;
-    return o;
-}
+TzHandlerSlot<TzProcessStarter> gStarter(
+    [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); });
+TzHandlerSlot<TzUrlOpener> gOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 
 bool IsDir(const std::string& path)
 {
@@ -38,16 +31,12 @@ bool IsDir(const std::string& path)
 
 TzProcessStarter Tz_SetProcessStarter(TzProcessStarter starter)
 {
-    TzProcessStarter old = std::move(Starter());
-    Starter() = std::move(starter);
-    return old;
+    return gStarter.Replace(std::move(starter));
 }
 
 TzUrlOpener Tz_SetUrlOpener(TzUrlOpener opener)
 {
-    TzUrlOpener old = std::move(Opener());
-    Opener() = std::move(opener);
-    return old;
+    return gOpener.Replace(std::move(opener));
 }
 
 QStringList Tz_SplitCommandLine(const std::string& commandLine)
@@ -61,7 +50,7 @@ void ExecACommand(const std::string& commandLine)
     if (args.isEmpty())
         throw std::runtime_error("Kein Programm angegeben.");
     const QString program = args.takeFirst();
-    const bool started = Starter() ? Starter()(program, args) : QProcess::startDetached(program, args);
+    const bool started = gStarter(program, args);
     if (!started)
         throw std::runtime_error("Das Programm \"" + program.toStdString() + "\" konnte nicht gestartet werden.");
 }
@@ -90,7 +79,7 @@ void Tz_ShowHelp(const std::string& page, std::function<void(const std::string& 
                  "Die Seite liegt hier: " + file;
     // The encoded address holds no blanks, so it stays one argument.
     const std::string commandLine = "xdg-open " + Tz_HelpUrl(page);
-    if (Starter()) {
+    if (gStarter.Overridden()) {
         try {
             ExecACommand(commandLine);
         } catch (const std::exception&) {
@@ -128,7 +117,7 @@ bool OpenDocument(const std::string& path)
     if (path.empty())
         return false;
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
-    return Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
+    return gOpener(url);
 }
 
 namespace {
@@ -216,7 +205,7 @@ bool OpenURL(const std::string& address)
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     if (!url.isValid())
         return false;
-    return Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
+    return gOpener(url);
 }
 
 void Tz_InitResPaths(const std::vector<std::string>& fallbacks, const std::string& exePath)

@@ -3,6 +3,8 @@
 // application; and finding the program's shipped files (sounds, help pages).
 #pragma once
 
+#include "Tz_handler.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -47,7 +49,8 @@ bool OpenURL(const std::string& address);
 // the running executable.
 void Tz_InitResPaths(const std::vector<std::string>& fallbacks = {}, const std::string& exePath = {});
 
-// Replaceable starters, so tests see what would be started instead of a new window.
+// Replaceable starters, so tests see what would be started instead of a new window
+// (for a scope: TzScopedHandler). An empty one restores the real one.
 using TzProcessStarter = std::function<bool(const QString& program, const QStringList& args)>;
 using TzUrlOpener = std::function<bool(const QUrl& url)>;
 TzProcessStarter Tz_SetProcessStarter(TzProcessStarter starter); // empty = the real one

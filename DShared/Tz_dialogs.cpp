@@ -1,5 +1,7 @@
 #include "Tz_dialogs.h"
 
+#include "Tz_handler.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -8,18 +10,6 @@
 #include <cstdio>
 
 namespace {
-
-TzMessageHandler& MessageHandler()
-{
-    static TzMessageHandler handler;
-    return handler;
-}
-
-TzInputHandler& InputHandler()
-{
-    static TzInputHandler handler;
-    return handler;
-}
 
 // Nobody can see or answer a box on the offscreen platform; waiting for it would hang.
 bool Headless()
@@ -71,20 +61,19 @@ bool RealInput(TzInputRequest& r)
     return ok;
 }
 
+TzHandlerSlot<TzMessageHandler> gMessages(RealMessageBox);
+TzHandlerSlot<TzInputHandler> gInputs(RealInput);
+
 } // namespace
 
 TzMessageHandler Tz_SetMessageHandler(TzMessageHandler handler)
 {
-    TzMessageHandler old = std::move(MessageHandler());
-    MessageHandler() = std::move(handler);
-    return old;
+    return gMessages.Replace(std::move(handler));
 }
 
 TzInputHandler Tz_SetInputHandler(TzInputHandler handler)
 {
-    TzInputHandler old = std::move(InputHandler());
-    InputHandler() = std::move(handler);
-    return old;
+    return gInputs.Replace(std::move(handler));
 }
 
 QString Tz_ButtonCaption(QMessageBox::StandardButton button)
@@ -109,9 +98,7 @@ QString Tz_ButtonCaption(QMessageBox::StandardButton button)
 
 QMessageBox::StandardButton Tz_MessageBox(const TzMessageRequest& request)
 {
-    if (MessageHandler())
-        return MessageHandler()(request);
-    return RealMessageBox(request);
+    return gMessages(request);
 }
 
 void Tz_ShowMessage(const QString& text, QWidget* parent)
@@ -142,19 +129,8 @@ QMessageBox::StandardButton Tz_Question(QWidget* parent, const QString& title, c
 bool Tz_InputQuery(QWidget* parent, const QString& title, const QString& prompt, QString& value)
 {
     TzInputRequest r{parent, title, prompt, value};
-    bool ok = InputHandler() ? InputHandler()(r) : RealInput(r);
+    const bool ok = gInputs(r);
     if (ok)
         value = r.value;
     return ok;
-}
-
-TzScopedDialogHandlers::TzScopedDialogHandlers(TzMessageHandler msg, TzInputHandler input)
-    : m_oldMsg(Tz_SetMessageHandler(std::move(msg))), m_oldInput(Tz_SetInputHandler(std::move(input)))
-{
-}
-
-TzScopedDialogHandlers::~TzScopedDialogHandlers()
-{
-    Tz_SetMessageHandler(std::move(m_oldMsg));
-    Tz_SetInputHandler(std::move(m_oldInput));
 }

@@ -4,6 +4,9 @@
 
 #include <QMessageBox>
 #include <QString>
+
+#include "Tz_handler.h"
+
 #include <functional>
 
 class QWidget;
@@ -29,6 +32,7 @@ struct TzInputRequest {
 using TzInputHandler = std::function<bool(TzInputRequest&)>;
 
 // Install a handler; an empty one restores the real boxes. Returns the previous one.
+// Tests put one in place for a scope with TzScopedHandler (Tz_handler.h).
 TzMessageHandler Tz_SetMessageHandler(TzMessageHandler handler);
 TzInputHandler Tz_SetInputHandler(TzInputHandler handler);
 
@@ -43,16 +47,3 @@ QMessageBox::StandardButton Tz_Question(QWidget* parent, const QString& title, c
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 // Input box: value holds the initial text and receives the answer on OK.
 bool Tz_InputQuery(QWidget* parent, const QString& title, const QString& prompt, QString& value);
-
-// Installs handlers for the lifetime of the object and restores the old ones after.
-class TzScopedDialogHandlers {
-public:
-    explicit TzScopedDialogHandlers(TzMessageHandler msg, TzInputHandler input = {});
-    ~TzScopedDialogHandlers();
-    TzScopedDialogHandlers(const TzScopedDialogHandlers&) = delete;
-    TzScopedDialogHandlers& operator=(const TzScopedDialogHandlers&) = delete;
-
-private:
-    TzMessageHandler m_oldMsg;
-    TzInputHandler m_oldInput;
-};

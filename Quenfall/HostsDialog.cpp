@@ -3,6 +3,7 @@
 #include "QfFonts.h"
 #include "QfModal.h"
 #include "QfPassword.h"
+#include "QfWidgets.h"
 #include "TzListBox.h"
 #include "Tz_dialogs.h"
 #include "Tz_hosts.h"
@@ -53,37 +54,10 @@ const int kLabelX = 260;
 const int kEditX = 400;
 const int kEditW = 192;
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int w)
+// Where the caption of the field at height y goes.
+QRect LabelAt(int y)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(x, y, w, 20);
-    return l;
-}
-
-// A field with its label in front; the label names the field for screen readers too.
-QLineEdit* MakeField(QWidget* parent, const QString& name, const QString& caption, int y, int width = kEditW,
-                     QLabel** label = nullptr)
-{
-    QLabel* l = MakeLabel(parent, name + QStringLiteral("Label"), caption, kLabelX, y + 2, kEditX - kLabelX - 4);
-    auto* ed = new QLineEdit(parent);
-    ed->setObjectName(name);
-    ed->setGeometry(kEditX, y, width, 24);
-    l->setBuddy(ed);
-    if (label)
-        *label = l;
-    return ed;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
-                        bool flat = false)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(x, y, w, h);
-    b->setAutoDefault(false);
-    b->setFlat(flat);
-    return b;
+    return {kLabelX, y + 2, kEditX - kLabelX - 4, 20};
 }
 
 } // namespace
@@ -102,31 +76,33 @@ Tf_Hosts::Tf_Hosts(QWidget* parent, const QString& host, const QString& user, co
     pnTitle->setFrameShape(QFrame::StyledPanel);
     pnTitle->setGeometry(0, 0, kWidth, 40);
     pnTitle->setProperty(TzHelpContextProperty, 10);
-    bnSelect = MakeButton(pnTitle, QStringLiteral("bnSelect"), QStringLiteral("Auswählen"), 318, 6, 90, 28, true);
-    bnDirect = MakeButton(pnTitle, QStringLiteral("bnDirect"), QStringLiteral("Verbinden"), 410, 6, 90, 28, true);
-    BitBtn1 = MakeButton(pnTitle, QStringLiteral("BitBtn1"), QStringLiteral("&Schließen"), 502, 6, 90, 28, true);
+    bnSelect = MakeControl<QPushButton>(pnTitle, QStringLiteral("bnSelect"), QStringLiteral("Auswählen"), {318, 6, 90, 28});
+    bnSelect->setFlat(true);
+    bnDirect = MakeControl<QPushButton>(pnTitle, QStringLiteral("bnDirect"), QStringLiteral("Verbinden"), {410, 6, 90, 28});
+    bnDirect->setFlat(true);
+    BitBtn1 = MakeControl<QPushButton>(pnTitle, QStringLiteral("BitBtn1"), QStringLiteral("&Schließen"), {502, 6, 90, 28});
+    BitBtn1->setFlat(true);
 
     lbHosts = new TzListBox(this, QStringLiteral("lbHosts"), 18, true, false);
     lbHosts->setGeometry(8, 48, 240, kHeight - 56);
     lbHosts->setAccessibleName(QStringLiteral("FTP-Hosts"));
 
-    lbWebserver = MakeLabel(this, QStringLiteral("lbWebserver"), QStringLiteral("Webserver"), kLabelX, 48, 300);
-    edFTPHost = MakeField(this, QStringLiteral("edFTPHost"), QStringLiteral("FTP - Host:"), 72);
-    edUserID = MakeField(this, QStringLiteral("edUserID"), QStringLiteral("Benutzer:"), 100);
-    edPassword = MakeField(this, QStringLiteral("edPassword"), QStringLiteral("Kennwort:"), 128);
+    lbWebserver = MakeControl<QLabel>(this, QStringLiteral("lbWebserver"), QStringLiteral("Webserver"), {kLabelX, 48, 300, 20});
+    edFTPHost = MakeField(this, QStringLiteral("edFTPHost"), QStringLiteral("FTP - Host:"), LabelAt(72), {kEditX, 72, kEditW, 24});
+    edUserID = MakeField(this, QStringLiteral("edUserID"), QStringLiteral("Benutzer:"), LabelAt(100), {kEditX, 100, kEditW, 24});
+    edPassword = MakeField(this, QStringLiteral("edPassword"), QStringLiteral("Kennwort:"), LabelAt(128), {kEditX, 128, kEditW, 24});
     Qf_MakeStarPassword(edPassword);
-    edDirServer = MakeField(this, QStringLiteral("edDirServer"), QStringLiteral("Verz. auf Server:"), 156);
-    edServerMask = MakeField(this, QStringLiteral("edServerMask"), QStringLiteral("Server-Dateimaske:"), 184);
+    edDirServer = MakeField(this, QStringLiteral("edDirServer"), QStringLiteral("Verz. auf Server:"), LabelAt(156), {kEditX, 156, kEditW, 24});
+    edServerMask = MakeField(this, QStringLiteral("edServerMask"), QStringLiteral("Server-Dateimaske:"), LabelAt(184), {kEditX, 184, kEditW, 24});
 
     lbHeimcomputer =
-        MakeLabel(this, QStringLiteral("lbHeimcomputer"), QStringLiteral("Heimcomputer"), kLabelX, 220, 300);
+        MakeControl<QLabel>(this, QStringLiteral("lbHeimcomputer"), QStringLiteral("Heimcomputer"), {kLabelX, 220, 300, 20});
     QLabel* dirLabel = nullptr;
     QLabel* maskLabel = nullptr;
-    edDirComputer = MakeField(this, QStringLiteral("edDirComputer"), QStringLiteral("Verz. auf Computer:"), 244,
-                              kEditW - 30, &dirLabel);
-    bnDir = MakeButton(this, QStringLiteral("bnDir"), QStringLiteral("..."), kEditX + kEditW - 26, 244, 26, 24);
+    edDirComputer = MakeField(this, QStringLiteral("edDirComputer"), QStringLiteral("Verz. auf Computer:"), LabelAt(244), {kEditX, 244, kEditW - 30, 24}, &dirLabel);
+    bnDir = MakeControl<QPushButton>(this, QStringLiteral("bnDir"), QStringLiteral("..."), {kEditX + kEditW - 26, 244, 26, 24});
     edCompMask =
-        MakeField(this, QStringLiteral("edCompMask"), QStringLiteral("Lokale Dateimaske:"), 272, kEditW, &maskLabel);
+        MakeField(this, QStringLiteral("edCompMask"), QStringLiteral("Lokale Dateimaske:"), LabelAt(272), {kEditX, 272, kEditW, 24}, &maskLabel);
     for (QLabel* l : {dirLabel, maskLabel})
         l->setProperty(TzHelpContextProperty, 1);
     for (QLabel* l : {lbWebserver, lbHeimcomputer}) {
@@ -135,12 +111,10 @@ Tf_Hosts::Tf_Hosts(QWidget* parent, const QString& host, const QString& user, co
         l->setFont(f);
     }
 
-    bnAdd = MakeButton(this, QStringLiteral("bnAdd"), QStringLiteral("Hinzufügen"), kLabelX, 316, 100, 28);
-    bnDelete = MakeButton(this, QStringLiteral("bnDelete"), QStringLiteral("Löschen"), kLabelX + 104, 316, 80, 28);
-    bnSaveChanges = MakeButton(this, QStringLiteral("bnSaveChanges"), QStringLiteral("Änderungen speichern"),
-                               kLabelX + 188, 316, kWidth - 8 - (kLabelX + 188), 28);
-    lbNote = MakeLabel(this, QStringLiteral("lbNote"), QStringLiteral("(Alle Angaben werden verschlüsselt gespeichert)"),
-                       kLabelX, 360, kWidth - 8 - kLabelX);
+    bnAdd = MakeControl<QPushButton>(this, QStringLiteral("bnAdd"), QStringLiteral("Hinzufügen"), {kLabelX, 316, 100, 28});
+    bnDelete = MakeControl<QPushButton>(this, QStringLiteral("bnDelete"), QStringLiteral("Löschen"), {kLabelX + 104, 316, 80, 28});
+    bnSaveChanges = MakeControl<QPushButton>(this, QStringLiteral("bnSaveChanges"), QStringLiteral("Änderungen speichern"), {kLabelX + 188, 316, kWidth - 8 - (kLabelX + 188), 28});
+    lbNote = MakeControl<QLabel>(this, QStringLiteral("lbNote"), QStringLiteral("(Alle Angaben werden verschlüsselt gespeichert)"), {kLabelX, 360, kWidth - 8 - kLabelX, 20});
     lbNote->setWordWrap(true);
     lbNote->resize(lbNote->width(), 44);
     lbNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);

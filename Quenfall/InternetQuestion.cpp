@@ -13,33 +13,19 @@
 #include <QRadioButton>
 #include <QScreen>
 
-namespace {
-
-QRadioButton* MakeChoice(QWidget* parent, const QString& name, const QString& text, int y)
-{
-    auto* rb = new QRadioButton(text, parent);
-    rb->setObjectName(name);
-    rb->setGeometry(12, y, 480, 24);
-    return rb;
-}
-
-} // namespace
-
 Tf_InternetQuestion::Tf_InternetQuestion(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("f_InternetQuestion"));
     setWindowTitle(QStringLiteral("Internetzugang"));
     setFixedSize(500, 330);
 
-    rbDFUE = MakeChoice(this, QStringLiteral("rbDFUE"), QStringLiteral("Internetverbindung über DFÜ-Zugang herstellen"),
-                        12);
+    rbDFUE = MakeControl<QRadioButton>(this, QStringLiteral("rbDFUE"), QStringLiteral("Internetverbindung über DFÜ-Zugang herstellen"), {12, 12, 480, 24});
     rbDFUE->setChecked(true);
     MakeText(this,
              QStringLiteral("Wählen Sie diese Option, wenn Ihr Internetzugang über eine Einwählverbindung hergestellt "
                             "werden soll."),
              34, 38, 450, 40);
-    rbLAN = MakeChoice(this, QStringLiteral("rbLAN"),
-                       QStringLiteral("Internetverbindung über LAN, PROXY oder sonstige herstellen"), 84);
+    rbLAN = MakeControl<QRadioButton>(this, QStringLiteral("rbLAN"), QStringLiteral("Internetverbindung über LAN, PROXY oder sonstige herstellen"), {12, 84, 480, 24});
     MakeText(this,
              QStringLiteral("Wählen Sie diese Option, wenn Ihr Internetzugang über LAN und eine "
                             "Internetverbindungsfreigabe erfolgen oder über eine andere Zugangsart stattfinden soll "

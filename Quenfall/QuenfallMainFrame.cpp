@@ -11,6 +11,7 @@
 #include "TzListBox.h"
 #include "TzStatusBar.h"
 #include "QfPassword.h"
+#include "QfWidgets.h"
 #include "IdAntiFreeze.h"
 #include "IdFTP.h"
 #include "IdLogEvent.h"
@@ -35,32 +36,6 @@ const int kLeftColumnWidth = 235;
 const int kLeftColumnMin = 214;
 const int kTitleHeight = 23;
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, bool enabled = true)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setEnabled(enabled);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QToolButton* MakeSpeedButton(QWidget* parent, const QString& name, const QString& text = {})
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setAutoRaise(false);
-    if (!text.isEmpty())
-        b->setText(text);
-    return b;
-}
-
 QComboBox* MakeMaskBox(QWidget* parent, const QString& name)
 {
     auto* cb = new QComboBox(parent);
@@ -83,13 +58,13 @@ TzAlignPanel* MakeTitleBar(QWidget* parent, const QString& name, const QString& 
     QPalette pal = bar->palette();
     pal.setColor(QPalette::Window, color);
     bar->setPalette(pal);
-    *title = MakeLabel(bar, name + QStringLiteral("Caption"), caption);
+    *title = MakeControl<QLabel>(bar, name + QStringLiteral("Caption"), caption);
     QFont f = (*title)->font();
     f.setBold(true);
     (*title)->setFont(f);
     (*title)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     TzAlignPanel::SetAlign(*title, TzAlign::Client);
-    *icon = MakeLabel(bar, iconName, {});
+    *icon = MakeControl<QLabel>(bar, iconName, {});
     (*icon)->setPixmap(picture);
     (*icon)->setScaledContents(true);
     TzAlignPanel::Place(*icon, 217, 3, 15, 15, akRight, kLeftColumnWidth);
@@ -106,14 +81,16 @@ void Tf_QuenfallMain::BuildTopBar(QWidget* parent)
     pnFuncMain->SetBottomLine(true);
     TzAlignPanel::SetAlign(pnFuncMain, TzAlign::Top);
 
-    bnSelect = MakeButton(pnFuncMain, QStringLiteral("bnSelect"), QStringLiteral("Auswahl..."));
+    bnSelect = MakeControl<QPushButton>(pnFuncMain, QStringLiteral("bnSelect"), QStringLiteral("Auswahl..."));
     bnSelect->setGeometry(3, 2, 91, 25);
-    btConnect = MakeButton(pnFuncMain, QStringLiteral("btConnect"), QStringLiteral("Verbinden"), false);
+    btConnect = MakeControl<QPushButton>(pnFuncMain, QStringLiteral("btConnect"), QStringLiteral("Verbinden"));
+    btConnect->setEnabled(false);
     btConnect->setGeometry(102, 2, 93, 25);
-    btInterrupt = MakeButton(pnFuncMain, QStringLiteral("btInterrupt"), QStringLiteral("Trennen"), false);
+    btInterrupt = MakeControl<QPushButton>(pnFuncMain, QStringLiteral("btInterrupt"), QStringLiteral("Trennen"));
+    btInterrupt->setEnabled(false);
     btInterrupt->setGeometry(202, 2, 85, 25);
 
-    MakeLabel(pnFuncMain, QStringLiteral("Label1"), QStringLiteral("Server:"))->move(297, 7);
+    MakeControl<QLabel>(pnFuncMain, QStringLiteral("Label1"), QStringLiteral("Server:"))->move(297, 7);
     edFTPHost = new QLineEdit(pnFuncMain);
     edFTPHost->setObjectName(QStringLiteral("edFTPHost"));
     edFTPHost->setGeometry(343, 3, 155, 22);
@@ -121,12 +98,12 @@ void Tf_QuenfallMain::BuildTopBar(QWidget* parent)
     red.setColor(QPalette::Text, Qt::red);
     edFTPHost->setPalette(red);
 
-    MakeLabel(pnFuncMain, QStringLiteral("Label2"), QStringLiteral("Benutzer:"))->move(507, 7);
+    MakeControl<QLabel>(pnFuncMain, QStringLiteral("Label2"), QStringLiteral("Benutzer:"))->move(507, 7);
     edUserID = new QLineEdit(pnFuncMain);
     edUserID->setObjectName(QStringLiteral("edUserID"));
     edUserID->setGeometry(569, 3, 129, 22);
 
-    MakeLabel(pnFuncMain, QStringLiteral("Label3"), QStringLiteral("Kennwort:"))->move(711, 7);
+    MakeControl<QLabel>(pnFuncMain, QStringLiteral("Label3"), QStringLiteral("Kennwort:"))->move(711, 7);
     edPassword = new QLineEdit(pnFuncMain);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setGeometry(777, 3, 103, 22);
@@ -139,7 +116,7 @@ void Tf_QuenfallMain::BuildHostList(QWidget* parent)
     pnHosts->resize(156, 600);
     TzAlignPanel::SetAlign(pnHosts, TzAlign::Left);
 
-    lbServerTitle = MakeLabel(pnHosts, QStringLiteral("lbServerTitle"), QStringLiteral("Server"));
+    lbServerTitle = MakeControl<QLabel>(pnHosts, QStringLiteral("lbServerTitle"), QStringLiteral("Server"));
     QFont f = lbServerTitle->font();
     f.setBold(true);
     lbServerTitle->setFont(f);
@@ -174,19 +151,19 @@ void Tf_QuenfallMain::BuildServerPane(QWidget* parent)
     pnServerTitle->setObjectName(QStringLiteral("pnServerTitle"));
     TzAlignPanel::SetAlign(title, TzAlign::Top);
 
-    TzAlignPanel::Place(MakeLabel(head, QStringLiteral("Label4"), QStringLiteral("Ordner:")), 4, 26, 51, 18);
+    TzAlignPanel::Place(MakeControl<QLabel>(head, QStringLiteral("Label4"), QStringLiteral("Ordner:")), 4, 26, 51, 18);
     edCurDir = new QLineEdit(QStringLiteral("/"), head);
     edCurDir->setObjectName(QStringLiteral("edCurDir"));
     edCurDir->setToolTip(QStringLiteral("Verzeichnisname auf Server"));
     TzAlignPanel::Place(edCurDir, 58, 26, 153, 22, akLeft | akRight, kLeftColumnWidth);
-    bnPrevDir = MakeSpeedButton(head, QStringLiteral("bnPrevDir"));
+    bnPrevDir = MakeControl<QToolButton>(head, QStringLiteral("bnPrevDir"));
     bnPrevDir->setIcon(Tz_FolderUpPicture());
     TzAlignPanel::Place(bnPrevDir, 213, 26, 21, 19, akRight, kLeftColumnWidth);
 
-    TzAlignPanel::Place(MakeLabel(head, QStringLiteral("Label5"), QStringLiteral("Maske:")), 4, 50, 51, 18);
+    TzAlignPanel::Place(MakeControl<QLabel>(head, QStringLiteral("Label5"), QStringLiteral("Maske:")), 4, 50, 51, 18);
     edServerFilter = MakeMaskBox(head, QStringLiteral("edServerFilter"));
     TzAlignPanel::Place(edServerFilter, 58, 50, 153, 21, akLeft | akRight, kLeftColumnWidth);
-    sAllServer = MakeSpeedButton(head, QStringLiteral("sAllServer"), QStringLiteral("*.*"));
+    sAllServer = MakeControl<QToolButton>(head, QStringLiteral("sAllServer"), QStringLiteral("*.*"));
     TzAlignPanel::Place(sAllServer, 214, 50, 21, 19, akRight, kLeftColumnWidth);
 
     lbDirectory = new TzListBox(Panel1, QStringLiteral("lbDirectory"), 20, true, false);
@@ -219,13 +196,16 @@ void Tf_QuenfallMain::BuildTransferBar(QWidget* parent)
 
     PnX = new TzAlignPanel(pnFunc, QStringLiteral("PnX"));
     PnX->setGeometry(400, 0, 443, 30);
-    bnUpload = MakeButton(PnX, QStringLiteral("bnUpload"), QStringLiteral("Upload"), false);
+    bnUpload = MakeControl<QPushButton>(PnX, QStringLiteral("bnUpload"), QStringLiteral("Upload"));
+    bnUpload->setEnabled(false);
     bnUpload->setToolTip(QStringLiteral("Datei(en) auf Webserver übertragen"));
     bnUpload->setGeometry(2, 2, 69, 24);
-    bnDownload = MakeButton(PnX, QStringLiteral("bnDownload"), QStringLiteral("Download"), false);
+    bnDownload = MakeControl<QPushButton>(PnX, QStringLiteral("bnDownload"), QStringLiteral("Download"));
+    bnDownload->setEnabled(false);
     bnDownload->setToolTip(QStringLiteral("Datei(en) auf den Computer herunterladen"));
     bnDownload->setGeometry(72, 2, 80, 24);
-    bnAbort = MakeButton(PnX, QStringLiteral("bnAbort"), QStringLiteral("Abbrechen"), false);
+    bnAbort = MakeControl<QPushButton>(PnX, QStringLiteral("bnAbort"), QStringLiteral("Abbrechen"));
+    bnAbort->setEnabled(false);
     bnAbort->setGeometry(154, 2, 85, 24);
     cbTransferType = new QComboBox(PnX);
     cbTransferType->setObjectName(QStringLiteral("cbTransferType"));
@@ -234,7 +214,7 @@ void Tf_QuenfallMain::BuildTransferBar(QWidget* parent)
     cbTransferType->setToolTip(QStringLiteral("Übertragungsart wählen"));
     cbTransferType->setGeometry(243, 3, 80, 22);
 
-    pnServerFileInfo = MakeLabel(PnX, QStringLiteral("pnServerFileInfo"), QStringLiteral("Nicht verbund."));
+    pnServerFileInfo = MakeControl<QLabel>(PnX, QStringLiteral("pnServerFileInfo"), QStringLiteral("Nicht verbund."));
     pnServerFileInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pnServerFileInfo->resize(83, 30);
     TzAlignPanel::SetAlign(pnServerFileInfo, TzAlign::Right);
@@ -259,20 +239,20 @@ void Tf_QuenfallMain::BuildLocalPane(QWidget* parent)
     auto* head = new TzAlignPanel(Panel10, QStringLiteral("pnCompHead"));
     head->resize(kLeftColumnWidth, 53);
     TzAlignPanel::SetAlign(head, TzAlign::Top);
-    TzAlignPanel::Place(MakeLabel(head, QStringLiteral("Label6"), QStringLiteral("Ordner:")), 3, 0, 51, 19);
+    TzAlignPanel::Place(MakeControl<QLabel>(head, QStringLiteral("Label6"), QStringLiteral("Ordner:")), 3, 0, 51, 19);
     edCompDir = new QLineEdit(head);
     edCompDir->setObjectName(QStringLiteral("edCompDir"));
     edCompDir->setToolTip(QStringLiteral("Verzeichnisname auf lokalem Computer"));
     TzAlignPanel::Place(edCompDir, 57, 0, 154, 22, akLeft | akRight, kLeftColumnWidth);
-    bnGetFolder = MakeSpeedButton(head, QStringLiteral("bnGetFolder"));
+    bnGetFolder = MakeControl<QToolButton>(head, QStringLiteral("bnGetFolder"));
     bnGetFolder->setIcon(Tz_FolderChoosePicture());
     bnGetFolder->setToolTip(QStringLiteral("Verzeichnis auswählen..."));
     TzAlignPanel::Place(bnGetFolder, 213, 0, 21, 20, akRight, kLeftColumnWidth);
 
-    TzAlignPanel::Place(MakeLabel(head, QStringLiteral("Label7"), QStringLiteral("Maske:")), 3, 24, 51, 19);
+    TzAlignPanel::Place(MakeControl<QLabel>(head, QStringLiteral("Label7"), QStringLiteral("Maske:")), 3, 24, 51, 19);
     edCompFilter = MakeMaskBox(head, QStringLiteral("edCompFilter"));
     TzAlignPanel::Place(edCompFilter, 57, 24, 154, 21, akLeft | akRight, kLeftColumnWidth);
-    sAllHome = MakeSpeedButton(head, QStringLiteral("sAllHome"), QStringLiteral("*.*"));
+    sAllHome = MakeControl<QToolButton>(head, QStringLiteral("sAllHome"), QStringLiteral("*.*"));
     TzAlignPanel::Place(sAllHome, 213, 24, 21, 20, akRight, kLeftColumnWidth);
 
     // Folders only; the local pane fills it and decides what a click does.
@@ -289,7 +269,7 @@ void Tf_QuenfallMain::BuildLocalPane(QWidget* parent)
     sgHomeFiles = new TzHeaderGrid(Panel13, QStringLiteral("sgHomeFiles"), {233, 84, 116, 141});
     sgHomeFiles->SetColor(QColor(128, 255, 0));
     TzAlignPanel::SetAlign(sgHomeFiles, TzAlign::Top);
-    pnCompFileInfo = MakeLabel(Panel13, QStringLiteral("pnCompFileInfo"), {});
+    pnCompFileInfo = MakeControl<QLabel>(Panel13, QStringLiteral("pnCompFileInfo"), {});
     pnCompFileInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pnCompFileInfo->resize(400, 15);
     TzAlignPanel::SetAlign(pnCompFileInfo, TzAlign::Bottom);
@@ -306,7 +286,7 @@ void Tf_QuenfallMain::BuildLocalPane(QWidget* parent)
                 {&ErdeGrau, "ErdeGrau", TzStatusPicture::GlobeGrey},
                 {&ErdeBlau, "ErdeBlau", TzStatusPicture::GlobeBlue}};
     for (const auto& p : pics) {
-        *p.label = MakeLabel(pnCompFileInfo, QLatin1String(p.name), {});
+        *p.label = MakeControl<QLabel>(pnCompFileInfo, QLatin1String(p.name), {});
         (*p.label)->setPixmap(Tz_StatusPicture(p.pic));
         (*p.label)->hide();
     }

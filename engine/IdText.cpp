@@ -4,35 +4,23 @@
 #include <charconv>
 
 namespace {
-bool isTrimmed(unsigned char c) { return c <= ' '; }
 char up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 char low(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 }
 
 std::string IdTrim(std::string_view s)
 {
-    size_t b = 0, e = s.size();
-    while (b < e && isTrimmed(s[b]))
-        ++b;
-    while (e > b && isTrimmed(s[e - 1]))
-        --e;
-    return std::string(s.substr(b, e - b));
+    return std::string(IdTrimView(s));
 }
 
 std::string IdTrimLeft(std::string_view s)
 {
-    size_t b = 0;
-    while (b < s.size() && isTrimmed(s[b]))
-        ++b;
-    return std::string(s.substr(b));
+    return std::string(IdTrimLeftView(s));
 }
 
 std::string IdTrimRight(std::string_view s)
 {
-    size_t e = s.size();
-    while (e > 0 && isTrimmed(s[e - 1]))
-        --e;
-    return std::string(s.substr(0, e));
+    return std::string(IdTrimRightView(s));
 }
 
 std::string IdUpper(std::string_view s)
@@ -69,6 +57,29 @@ bool IdStartsWithNoCase(std::string_view s, std::string_view prefix)
 bool IdContainsNoCase(std::string_view s, std::string_view part)
 {
     return IdUpper(s).find(IdUpper(part)) != std::string::npos;
+}
+
+bool IdContains(std::string_view s, std::string_view part)
+{
+    return s.find(part) != std::string_view::npos;
+}
+
+bool IdEndsWith(std::string_view s, std::string_view suffix)
+{
+    return s.ends_with(suffix);
+}
+
+bool IdIsWhiteLine(std::string_view s)
+{
+    for (char c : s)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
+}
+
+bool IdIsDigits(std::string_view s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 std::vector<std::string> IdSplit(std::string_view s, char sep)

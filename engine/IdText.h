@@ -5,16 +5,46 @@
 #include <string_view>
 #include <vector>
 
-// Trims blanks and control characters (<= ' ') from both ends.
+// Trimming removes blanks and control characters (<= ' '). The view forms are for
+// per-line loops: views into the given text instead of new strings.
+inline std::string_view IdTrimLeftView(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ')
+        ++i;
+    return s.substr(i);
+}
+inline std::string_view IdTrimRightView(std::string_view s)
+{
+    size_t n = s.size();
+    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ')
+        --n;
+    return s.substr(0, n);
+}
+inline std::string_view IdTrimView(std::string_view s)
+{
+    return IdTrimRightView(IdTrimLeftView(s));
+}
 std::string IdTrim(std::string_view s);
 std::string IdTrimLeft(std::string_view s);
 std::string IdTrimRight(std::string_view s);
+// Letter case: ASCII letters only.
+inline char IdUpperChar(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string IdUpper(std::string_view s);
 std::string IdLower(std::string_view s);
 bool IdSameText(std::string_view a, std::string_view b);
 bool IdStartsWithNoCase(std::string_view s, std::string_view prefix);
 bool IdContainsNoCase(std::string_view s, std::string_view part);
-// Splits at every occurrence of sep (the parts are not trimmed).
+bool IdContains(std::string_view s, std::string_view part);
+bool IdEndsWith(std::string_view s, std::string_view suffix);
+// Empty, or only blanks and tabs.
+bool IdIsWhiteLine(std::string_view s);
+// At least one character, and only the digits 0-9.
+bool IdIsDigits(std::string_view s);
+// Splits at every occurrence of sep, keeping empty parts (the parts are not trimmed).
 std::vector<std::string> IdSplit(std::string_view s, char sep);
 // Parses a whole decimal integer (optional sign); false when it is not one.
 bool IdTryStrToInt64(std::string_view s, long long& out);

@@ -1,8 +1,6 @@
 #include "IdFTPLPAS400.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
-using namespace QfMainframe;
 
 namespace {
 
@@ -18,17 +16,17 @@ bool IsDirType(const std::string& type)
 
 // The server job's date format decides the field order: "." dates are day first;
 // with "/" a field above 12 tells day from month, and month first is the default.
-DateOrder GuessOrder(const std::string& date, DateOrder fallback)
+TIdDateOrder GuessOrder(const std::string& date, TIdDateOrder fallback)
 {
-    if (IdTextContains(date, "."))
-        return DateOrder::DMY;
+    if (IdContains(date, "."))
+        return TIdDateOrder::DMY;
     std::string rest = date;
     const int64_t a = IdNumberOr(IdFetchTo(rest, "/"), 0);
     const int64_t b = IdNumberOr(IdFetchTo(rest, "/"), 0);
     if (a > 12)
-        return DateOrder::DMY;
+        return TIdDateOrder::DMY;
     if (b > 12)
-        return DateOrder::MDY;
+        return TIdDateOrder::MDY;
     return fallback;
 }
 
@@ -38,11 +36,11 @@ std::string DateColumn(const std::string& line)
     const TIdStrings cols = IdSplitColumns(line);
     for (size_t t = 1; t < cols.size() && t <= 4; ++t)
         if (IsTypeColumn(cols[t]))
-            return t >= 3 && IdTextContains(cols[t - 1], ":") ? cols[t - 2] : std::string();
+            return t >= 3 && IdContains(cols[t - 1], ":") ? cols[t - 2] : std::string();
     return {};
 }
 
-bool ParseAS400(TIdFTPListItem& item, DateOrder order)
+bool ParseAS400(TIdAS400FTPListItem& item, TIdDateOrder order)
 {
     const std::string& line = item.Data;
     const TIdStrings cols = IdSplitColumns(line);
@@ -57,28 +55,25 @@ bool ParseAS400(TIdFTPListItem& item, DateOrder order)
 
     // Before the type: [owner] [size] [date time]; members have neither size nor date.
     size_t n = t;
-    if (n >= 2 && IdTextContains(cols[n - 1], ":")) {
+    if (n >= 2 && IdContains(cols[n - 1], ":")) {
         TDateTime date = 0, time = 0;
-        if (TryNumericDate(cols[n - 2], GuessOrder(cols[n - 2], order), date) && TryTime(cols[n - 1], time)) {
+        if (IdTryNumericDate(cols[n - 2], GuessOrder(cols[n - 2], order), date) && IdTryClock(cols[n - 1], time)) {
             item.ModifiedDate = date + time;
             item.ModifiedAvail = true;
         }
         n -= 2;
     }
-    if (n >= 1 && IsDigits(cols[n - 1])) {
+    if (n >= 1 && IdIsDigits(cols[n - 1])) {
         item.Size = IdNumberOr(cols[n - 1], 0);
         item.SizeAvail = true;
         --n;
     }
-    auto* as400 = dynamic_cast<TIdAS400FTPListItem*>(&item);
-    if (as400) {
-        as400->OwnerName = n >= 1 ? cols[0] : std::string();
-        as400->ObjectType = cols[t];
-    }
+    item.OwnerName = n >= 1 ? cols[0] : std::string();
+    item.ObjectType = cols[t];
     if (IsDirType(cols[t]))
         item.ItemType = ditDirectory;
 
-    std::string name = AfterColumns(line, t + 1);
+    std::string name = IdTextAfterColumns(line, t + 1);
     if (name.size() > 1 && name.ends_with("/"))
         name.pop_back();
     item.SetFileName(name);
@@ -86,11 +81,6 @@ bool ParseAS400(TIdFTPListItem& item, DateOrder order)
 }
 
 } // namespace
-
-TIdFTPListItem& TIdFTPLPAS400::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdAS400FTPListItem>();
-}
 
 bool TIdFTPLPAS400::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
@@ -103,22 +93,22 @@ bool TIdFTPLPAS400::CheckListing(const TIdFTPListParserClass&, const TIdListingL
     return false;
 }
 
-bool TIdFTPLPAS400::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPAS400::ParseItem(TIdAS400FTPListItem& item, const std::string&)
 {
-    return ParseAS400(item, GuessOrder(DateColumn(item.Data), DateOrder::MDY));
+    return ParseAS400(item, GuessOrder(DateColumn(item.Data), TIdDateOrder::MDY));
 }
 
 bool TIdFTPLPAS400::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items)
 {
     // One server job writes every date of a listing in the same order: the first date
     // that shows its order decides it for the dates that could be read either way.
-    DateOrder order = DateOrder::MDY;
+    TIdDateOrder order = TIdDateOrder::MDY;
     for (const std::string& line : lines) {
         const std::string date = DateColumn(line);
-        if (date.empty() || IdTextContains(date, "."))
+        if (date.empty() || IdContains(date, "."))
             continue;
-        const DateOrder guess = GuessOrder(date, DateOrder::YMD);
-        if (guess != DateOrder::YMD) {
+        const TIdDateOrder guess = GuessOrder(date, TIdDateOrder::YMD);
+        if (guess != TIdDateOrder::YMD) {
             order = guess;
             break;
         }
@@ -130,7 +120,7 @@ bool TIdFTPLPAS400::ParseListing(const TIdFTPListParserClass& self, const TIdLis
             IdParseListLine(self, items, std::move(line));
             continue;
         }
-        TIdFTPListItem& item = self.MakeNewItem(items);
+        TIdAS400FTPListItem& item = items.AddItem<TIdAS400FTPListItem>();
         item.Data = line;
         ParseAS400(item, order);
     }

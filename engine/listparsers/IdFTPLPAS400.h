@@ -11,10 +11,9 @@ public:
     std::string ObjectType; // *FILE, *DIR, *MEM, ...
 };
 
-class TIdFTPLPAS400 : public TIdFTPLineOwnedList {
+class TIdFTPLPAS400 : public TIdFTPListParser<TIdFTPLPAS400, TIdAS400FTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdAS400FTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "AS400"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

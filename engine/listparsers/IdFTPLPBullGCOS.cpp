@@ -1,8 +1,6 @@
 #include "IdFTPLPBullGCOS.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
-using namespace QfMainframe;
 
 namespace {
 
@@ -17,7 +15,7 @@ bool IsGOS7Type(const std::string& col)
 // "12," or "3456": a part of the numeric fields "n, m".
 bool IsNumericPart(const std::string& col)
 {
-    return IsDigits(col.ends_with(",") ? col.substr(0, col.size() - 1) : col);
+    return IdIsDigits(col.ends_with(",") ? col.substr(0, col.size() - 1) : col);
 }
 
 // Splits a GCOS 7 line after its type marker and numeric fields; false when the line
@@ -30,10 +28,10 @@ bool SplitGOS7(const std::string& line, TIdStrings& tail)
     size_t i = 1;
     bool pair = false;
     while (i < cols.size() && IsNumericPart(cols[i])) {
-        pair = pair || (cols[i].ends_with(",") && i + 1 < cols.size() && IsDigits(cols[i + 1]));
+        pair = pair || (cols[i].ends_with(",") && i + 1 < cols.size() && IdIsDigits(cols[i + 1]));
         ++i;
     }
-    if (!pair || !IdTextContains(line, ", "))
+    if (!pair || !IdContains(line, ", "))
         return false;
     tail.assign(cols.begin() + static_cast<std::ptrdiff_t>(i), cols.end());
     return true;
@@ -52,7 +50,7 @@ bool IsShortDate(const std::string& col)
 {
     TDateTime d;
     return col.size() == 8 && (col[2] == '/' || col[2] == '-') && col[5] == col[2] &&
-           (TryNumericDate(col, DateOrder::MDY, d) || TryNumericDate(col, DateOrder::DMY, d));
+           (IdTryNumericDate(col, TIdDateOrder::MDY, d) || IdTryNumericDate(col, TIdDateOrder::DMY, d));
 }
 
 // Index of the date column (a time follows it), 0 when there is none.
@@ -61,7 +59,7 @@ size_t GOS8DateColumn(const TIdStrings& cols)
     for (size_t i = 1; i + 1 < cols.size(); ++i) {
         if (IdMonthOfName(cols[i]) != 0)
             return 0; // month names belong to Unix listings
-        if (IsShortDate(cols[i]) && IdTextContains(cols[i + 1], ":"))
+        if (IsShortDate(cols[i]) && IdContains(cols[i + 1], ":"))
             return i;
     }
     return 0;
@@ -93,25 +91,19 @@ bool TIdFTPLPGOS7::ParseListing(const TIdFTPListParserClass& self, const TIdList
     return true;
 }
 
-bool TIdFTPLPGOS7::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPGOS7::ParseItem(TIdOwnerFTPListItem& item, const std::string&)
 {
     item.SizeAvail = false;
     item.ModifiedAvail = false;
-    item.ItemType = IdLTrim(item.Data).starts_with("d") ? ditDirectory : ditFile;
+    item.ItemType = IdTrimLeft(item.Data).starts_with("d") ? ditDirectory : ditFile;
     TIdStrings tail;
     if (!SplitGOS7(item.Data, tail) || tail.empty())
         return false;
     // [owner] name
     if (tail.size() >= 2)
-        if (auto* owned = dynamic_cast<TIdOwnerFTPListItem*>(&item))
-            owned->OwnerName = tail[0];
+        item.OwnerName = tail[0];
     item.SetFileName(tail.back());
     return true;
-}
-
-TIdFTPListItem& TIdFTPLPGOS8::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdFTPLPGOS8ListItem>();
 }
 
 bool TIdFTPLPGOS8::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
@@ -125,7 +117,7 @@ bool TIdFTPLPGOS8::CheckListing(const TIdFTPListParserClass&, const TIdListingLi
     return false;
 }
 
-bool TIdFTPLPGOS8::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPGOS8::ParseItem(TIdFTPLPGOS8ListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     const TIdStrings cols = IdSplitColumns(line);
@@ -138,37 +130,36 @@ bool TIdFTPLPGOS8::ParseLine(TIdFTPListItem& item, const std::string&)
     const std::string& perm = cols[0];
     item.ItemType = perm[0] == 'd' ? ditDirectory : ditFile;
     item.PermissionDisplay = perm;
-    auto* gos8 = dynamic_cast<TIdFTPLPGOS8ListItem*>(&item);
-    if (gos8 && perm.size() == 10) {
-        gos8->OwnerPermissions = perm.substr(1, 3);
-        gos8->GroupPermissions = perm.substr(4, 3);
-        gos8->OtherPermissions = perm.substr(7, 3);
+    if (perm.size() == 10) {
+        item.OwnerPermissions = perm.substr(1, 3);
+        item.GroupPermissions = perm.substr(4, 3);
+        item.OtherPermissions = perm.substr(7, 3);
     }
 
     // [links] owner [group] size date time [AM|PM] name
     size_t sizeCol = di - 1;
-    if (sizeCol >= 1 && IsDigits(cols[sizeCol])) {
+    if (sizeCol >= 1 && IdIsDigits(cols[sizeCol])) {
         item.Size = IdNumberOr(cols[sizeCol], 0);
         item.SizeAvail = true;
     } else {
         sizeCol = di;
     }
     size_t ownerCol = 1;
-    if (ownerCol < sizeCol && IsDigits(cols[ownerCol]))
+    if (ownerCol < sizeCol && IdIsDigits(cols[ownerCol]))
         ++ownerCol;
-    if (gos8 && ownerCol < sizeCol)
-        gos8->OwnerName = cols[ownerCol];
+    if (ownerCol < sizeCol)
+        item.OwnerName = cols[ownerCol];
 
     TDateTime date = 0, time = 0;
-    const DateOrder order = IdNumberOr(cols[di].substr(0, 2), 0) > 12 ? DateOrder::DMY : DateOrder::MDY;
+    const TIdDateOrder order = IdNumberOr(cols[di].substr(0, 2), 0) > 12 ? TIdDateOrder::DMY : TIdDateOrder::MDY;
     size_t nameAfter = di + 2;
     std::string timeText = cols[di + 1];
-    if (nameAfter < cols.size() && (IdUpperCase(cols[nameAfter]) == "AM" || IdUpperCase(cols[nameAfter]) == "PM"))
+    if (nameAfter < cols.size() && (IdUpper(cols[nameAfter]) == "AM" || IdUpper(cols[nameAfter]) == "PM"))
         timeText += cols[nameAfter++];
-    if (TryNumericDate(cols[di], order, date) && IdTryParseTime12(timeText, time)) {
+    if (IdTryNumericDate(cols[di], order, date) && IdTryParseTime12(timeText, time)) {
         item.ModifiedDate = date + time;
         item.ModifiedAvail = true;
     }
-    item.SetFileName(AfterColumns(line, nameAfter));
+    item.SetFileName(IdTextAfterColumns(line, nameAfter));
     return true;
 }

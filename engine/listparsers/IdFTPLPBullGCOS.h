@@ -14,19 +14,18 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdFTPLPGOS8ListItem, TIdUnixPermFTPListItem)
 };
 
-class TIdFTPLPGOS7 : public TIdFTPLineOwnedList {
+class TIdFTPLPGOS7 : public TIdFTPListParser<TIdFTPLPGOS7, TIdOwnerFTPListItem> {
 public:
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdOwnerFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Bull GCOS7"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
     static bool ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
 };
 
-class TIdFTPLPGOS8 : public TIdFTPListBase {
+class TIdFTPLPGOS8 : public TIdFTPListParser<TIdFTPLPGOS8, TIdFTPLPGOS8ListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPLPGOS8ListItem& item, const std::string& path);
     static std::string GetIdent() { return "Bull GCOS8"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

@@ -1,6 +1,7 @@
 #include "IdFTPLPDosLike.h"
 
-#include "IdFTPLPPCCommon.h"
+#include <type_traits>
+
 
 namespace {
 
@@ -18,7 +19,7 @@ struct DosEntry {
 
 bool IsDirMark(const std::string& col)
 {
-    return IdUpperCase(col) == "<DIR>";
+    return IdUpper(col) == "<DIR>";
 }
 
 bool IsSizeOrDir(const std::string& col)
@@ -26,20 +27,21 @@ bool IsSizeOrDir(const std::string& col)
     return IsDirMark(col) || (IdIsNumber(col) && col[0] != '-' && col[0] != '+');
 }
 
-void FillItem(TIdFTPListItem& item, const DosEntry& e)
+template <class Item>
+void FillItem(Item& item, const DosEntry& e)
 {
     item.ItemType = e.dir ? ditDirectory : ditFile;
     item.SizeAvail = e.size >= 0;
     item.Size = e.size >= 0 ? e.size : 0;
     TDateTime time = 0;
     if (IdTryParseTime12(e.clock, time))
-        IdPCSetModified(item, e.year, e.month, e.day, time);
+        IdSetModified(item, e.year, e.month, e.day, time);
     else
         item.ModifiedAvail = false;
-    if (auto* dos = dynamic_cast<TIdDOSBaseFTPListItem*>(&item)) {
-        dos->Attributes.AddAttribute(e.attrs);
+    if constexpr (std::is_base_of_v<TIdDOSBaseFTPListItem, Item>) {
+        item.Attributes.AddAttribute(e.attrs);
         if (e.dir)
-            dos->Attributes.FileAttributes |= TIdDOSAttributes::Directory;
+            item.Attributes.FileAttributes |= TIdDOSAttributes::Directory;
     }
     item.SetFileName(e.name);
 }
@@ -61,7 +63,7 @@ bool ReadChameleon(const std::string& line, DosEntry& e)
     if (c.size() < 6 || c.size() > 7 || c[0].size() > 12 || !IsSizeOrDir(c[1]))
         return false;
     e.month = IdMonthOfName(c[2]);
-    if (e.month == 0 || !IdIsNumber(c[3]) || !IdIsNumber(c[4]) || c[4].size() != 4 || !IdPCIsClock(c[5], true))
+    if (e.month == 0 || !IdIsNumber(c[3]) || !IdIsNumber(c[4]) || c[4].size() != 4 || !IdIsClockText(c[5], true))
         return false;
     e.day = static_cast<int>(IdNumberOr(c[3], 0));
     if (e.day < 1 || e.day > 31)
@@ -94,18 +96,18 @@ bool ReadDistinct(const std::string& line, DosEntry& e)
     e.month = IdMonthOfName(c[2]);
     const size_t comma = c[3].find(',');
     if (e.month == 0 || comma == npos || !IdIsNumber(c[3].substr(0, comma)) || !IdIsNumber(c[3].substr(comma + 1)) ||
-        !IdPCIsClock(c[4], true))
+        !IdIsClockText(c[4], true))
         return false;
     e.day = static_cast<int>(IdNumberOr(c[3].substr(0, comma), 0));
     e.year = IdCompleteYear(static_cast<int>(IdNumberOr(c[3].substr(comma + 1), 0)));
     if (e.day < 1 || e.day > 31)
         return false;
-    e.name = IdPCTextAfterColumns(line, 5);
+    e.name = IdTextAfterColumns(line, 5);
     e.dir = c[0][0] == 'd';
     e.size = IdNumberOr(c[1], 0);
     e.clock = c[4];
     // Letters other than the type: w writable, a archive, s system, h hidden.
-    const std::string letters = IdUpperCase(c[0].substr(1));
+    const std::string letters = IdUpper(c[0].substr(1));
     e.attrs = letters.find('W') == npos ? "R" + letters : letters;
     return !e.name.empty();
 }
@@ -126,12 +128,12 @@ bool ReadOS2(const std::string& line, DosEntry& e)
         else
             break;
     }
-    if (i + 2 >= c.size() || c[i].find('-') == npos || !IdPCReadMDY(c[i], "-", e.year, e.month, e.day) ||
-        !IdPCIsClock(c[i + 1], true))
+    if (i + 2 >= c.size() || c[i].find('-') == npos || !IdReadMonthDayYear(c[i], "-", e.year, e.month, e.day) ||
+        !IdIsClockText(c[i + 1], true))
         return false;
     e.size = IdNumberOr(c[0], 0);
     e.clock = c[i + 1];
-    e.name = IdPCTextAfterColumns(line, i + 2);
+    e.name = IdTextAfterColumns(line, i + 2);
     return !e.name.empty();
 }
 
@@ -140,8 +142,8 @@ bool ReadOS2(const std::string& line, DosEntry& e)
 bool ReadSuperTCP(const std::string& line, DosEntry& e)
 {
     const TIdStrings c = IdSplitColumns(line);
-    if (c.size() != 4 || !IsSizeOrDir(c[1]) || !IdPCReadMDY(c[2], "-/", e.year, e.month, e.day) ||
-        !IdPCIsClock(c[3], true))
+    if (c.size() != 4 || !IsSizeOrDir(c[1]) || !IdReadMonthDayYear(c[2], "-/", e.year, e.month, e.day) ||
+        !IdIsClockText(c[3], true))
         return false;
     e.name = c[0];
     e.dir = IsDirMark(c[1]);
@@ -158,7 +160,7 @@ bool ReadWinQVNet(const std::string& line, DosEntry& e)
     if (c.size() < 3 || c.size() > 4)
         return false;
     const size_t d = c.size() - 2;
-    if (!IdPCReadMDY(c[d], "-", e.year, e.month, e.day) || !IdPCIsClock(c[d + 1], true))
+    if (!IdReadMonthDayYear(c[d], "-", e.year, e.month, e.day) || !IdIsClockText(c[d + 1], true))
         return false;
     if (c.size() == 4) {
         if (!IdIsNumber(c[1]) || c[1][0] == '-' || c[1][0] == '+')
@@ -179,13 +181,14 @@ using Reader = bool (*)(const std::string&, DosEntry&);
 
 bool AllLinesRead(const TIdListingLines& lines, Reader read)
 {
-    return IdPCAllLinesPass(lines, [read](const std::string& line) {
+    return IdAllLinesPass(lines, [read](const std::string& line) {
         DosEntry e;
         return read(line, e);
     });
 }
 
-bool ParseWith(TIdFTPListItem& item, Reader read)
+template <class Item>
+bool ParseWith(Item& item, Reader read)
 {
     DosEntry e;
     if (!read(item.Data, e))
@@ -196,25 +199,15 @@ bool ParseWith(TIdFTPListItem& item, Reader read)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPChameleonNewt::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdChameleonNewtFTPListItem>();
-}
-
 bool TIdFTPLPChameleonNewt::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return AllLinesRead(lines, &ReadChameleon);
 }
 
-bool TIdFTPLPChameleonNewt::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPChameleonNewt::ParseItem(TIdChameleonNewtFTPListItem& item, const std::string&)
 {
     return ParseWith(item, &ReadChameleon);
-}
-
-TIdFTPListItem& TIdFTPLPDistinctTCPIP::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdDistinctTCPIPFTPListItem>();
 }
 
 bool TIdFTPLPDistinctTCPIP::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
@@ -223,7 +216,7 @@ bool TIdFTPLPDistinctTCPIP::CheckListing(const TIdFTPListParserClass&, const TId
     return AllLinesRead(lines, &ReadDistinct);
 }
 
-bool TIdFTPLPDistinctTCPIP::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPDistinctTCPIP::ParseItem(TIdDistinctTCPIPFTPListItem& item, const std::string&)
 {
     DosEntry e;
     if (!ReadDistinct(item.Data, e)) {
@@ -235,17 +228,12 @@ bool TIdFTPLPDistinctTCPIP::ParseLine(TIdFTPListItem& item, const std::string&)
     return true;
 }
 
-TIdFTPListItem& TIdFTPLPOS2::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdOS2FTPListItem>();
-}
-
 bool TIdFTPLPOS2::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return AllLinesRead(lines, &ReadOS2);
 }
 
-bool TIdFTPLPOS2::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPOS2::ParseItem(TIdOS2FTPListItem& item, const std::string&)
 {
     DosEntry e;
     if (!ReadOS2(item.Data, e)) {
@@ -256,24 +244,14 @@ bool TIdFTPLPOS2::ParseLine(TIdFTPListItem& item, const std::string&)
     return true;
 }
 
-TIdFTPListItem& TIdFTPLPSuperTCP::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdSuperTCPFTPListItem>();
-}
-
 bool TIdFTPLPSuperTCP::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     return AllLinesRead(lines, &ReadSuperTCP);
 }
 
-bool TIdFTPLPSuperTCP::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPSuperTCP::ParseItem(TIdSuperTCPFTPListItem& item, const std::string&)
 {
     return ParseWith(item, &ReadSuperTCP);
-}
-
-TIdFTPListItem& TIdFTPLPWinQVNet::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdWinQVNetFTPListItem>();
 }
 
 bool TIdFTPLPWinQVNet::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
@@ -281,7 +259,7 @@ bool TIdFTPLPWinQVNet::CheckListing(const TIdFTPListParserClass&, const TIdListi
     return AllLinesRead(lines, &ReadWinQVNet);
 }
 
-bool TIdFTPLPWinQVNet::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPWinQVNet::ParseItem(TIdWinQVNetFTPListItem& item, const std::string&)
 {
     return ParseWith(item, &ReadWinQVNet);
 }

@@ -34,50 +34,45 @@ public:
 };
 
 // Name, <DIR> or size, "Mon DD YYYY", time, optional attribute letters.
-class TIdFTPLPChameleonNewt : public TIdFTPLPBaseDos {
+class TIdFTPLPChameleonNewt : public TIdFTPListParser<TIdFTPLPChameleonNewt, TIdChameleonNewtFTPListItem, TIdFTPLPBaseDos> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdChameleonNewtFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "NetManage Chameleon/Newt"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
 // Attribute letters ("d" directory), size, "Mon DD,YYYY", time, name to the end of the line.
-class TIdFTPLPDistinctTCPIP : public TIdFTPLPBaseDos {
+class TIdFTPLPDistinctTCPIP : public TIdFTPListParser<TIdFTPLPDistinctTCPIP, TIdDistinctTCPIPFTPListItem, TIdFTPLPBaseDos> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdDistinctTCPIPFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Distinct TCP/IP"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
 // Size, attribute letters and / or DIR, MM-DD-YY, time, name to the end of the line.
-class TIdFTPLPOS2 : public TIdFTPLPBaseDos {
+class TIdFTPLPOS2 : public TIdFTPListParser<TIdFTPLPOS2, TIdOS2FTPListItem, TIdFTPLPBaseDos> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdOS2FTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "OS/2"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
 // Name, <DIR> or size, MM-DD-YY or MM/DD/YY, time: four columns.
-class TIdFTPLPSuperTCP : public TIdFTPListBase {
+class TIdFTPLPSuperTCP : public TIdFTPListParser<TIdFTPLPSuperTCP, TIdSuperTCPFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdSuperTCPFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "SuperTCP"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
 // Name (a directory ends in "/"), an optional size, MM-DD-YY(YY), time.
-class TIdFTPLPWinQVNet : public TIdFTPListBase {
+class TIdFTPLPWinQVNet : public TIdFTPListParser<TIdFTPLPWinQVNet, TIdWinQVNetFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdWinQVNetFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "WinQVT/NET"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

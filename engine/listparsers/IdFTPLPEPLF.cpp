@@ -1,10 +1,5 @@
 #include "IdFTPLPEPLF.h"
 
-TIdFTPListItem& TIdFTPLPEPLF::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdAEPLFFTPListItem>();
-}
-
 bool TIdFTPLPEPLF::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     if (lines.empty())
@@ -13,7 +8,7 @@ bool TIdFTPLPEPLF::CheckListing(const TIdFTPListParserClass&, const TIdListingLi
     return first.size() > 2 && first[0] == '+' && first.find('\t') != std::string::npos;
 }
 
-bool TIdFTPLPEPLF::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPEPLF::ParseItem(TIdAEPLFFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     const size_t tab = line.find('\t');
@@ -49,8 +44,7 @@ bool TIdFTPLPEPLF::ParseLine(TIdFTPListItem& item, const std::string&)
             }
             break;
         case 'i':
-            if (auto* eplf = dynamic_cast<TIdAEPLFFTPListItem*>(&item))
-                eplf->UniqueID = value;
+            item.UniqueID = value;
             break;
         case 'u':
             // "up" and the permission bits in octal.

@@ -10,10 +10,9 @@ public:
     std::string UniqueID; // the "i" fact
 };
 
-class TIdFTPLPEPLF : public TIdFTPListBase {
+class TIdFTPLPEPLF : public TIdFTPListParser<TIdFTPLPEPLF, TIdAEPLFFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdAEPLFFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "EPLF"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

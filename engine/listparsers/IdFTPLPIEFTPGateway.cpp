@@ -1,24 +1,23 @@
 #include "IdFTPLPIEFTPGateway.h"
 
-#include "IdFTPLPMiniHelpers.h"
 
 namespace {
 
 // The gateway's names of stored messages end in "._IE".
 bool IsIEName(const std::string& text)
 {
-    return IdTextEndsWith(IdUpperCase(text), "._IE");
+    return IdEndsWith(IdUpper(text), "._IE");
 }
 
 // "02/03/15" (month first) or "2015/02/03" (year first); "-" works as separator too.
 bool TryGatewayDate(const std::string& text, TDateTime& out)
 {
-    TIdStrings f = QfSplitAt(text, text.find('-') != std::string::npos ? '-' : '/');
-    if (f.size() != 3 || !QfAllDigits(f[0]) || !QfAllDigits(f[1]) || !QfAllDigits(f[2]))
+    TIdStrings f = IdSplit(text, text.find('-') != std::string::npos ? '-' : '/');
+    if (f.size() != 3 || !IdIsDigits(f[0]) || !IdIsDigits(f[1]) || !IdIsDigits(f[2]))
         return false;
     if (f[0].size() == 4)
-        return QfTryDate(IdNumberOr(f[0], 0), IdNumberOr(f[1], 0), IdNumberOr(f[2], 0), out);
-    return QfTryDate(IdNumberOr(f[2], 0), IdNumberOr(f[0], 0), IdNumberOr(f[1], 0), out);
+        return IdTryDate(IdNumberOr(f[0], 0), IdNumberOr(f[1], 0), IdNumberOr(f[2], 0), out);
+    return IdTryDate(IdNumberOr(f[2], 0), IdNumberOr(f[0], 0), IdNumberOr(f[1], 0), out);
 }
 
 // Date and time columns; a separate AM / PM column after the time is applied too.
@@ -30,8 +29,8 @@ void ReadDateTime(TIdFTPListItem& item, const std::string& dateText, const std::
         item.ModifiedAvail = false;
         return;
     }
-    if (QfTryClock(timeText, time)) {
-        const std::string m = IdUpperCase(marker);
+    if (IdTryClock(timeText, time)) {
+        const std::string m = IdUpper(marker);
         if (m == "AM")
             time = IdApplyMorning(time);
         else if (m == "PM")
@@ -44,17 +43,12 @@ void ReadDateTime(TIdFTPListItem& item, const std::string& dateText, const std::
 
 // --- long style ---
 
-TIdFTPListItem& TIdFTPLPIEFTPGatewayLSLong::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdIEFTPGatewayLsLongListItem>();
-}
-
 bool TIdFTPLPIEFTPGatewayLSLong::IsHeader(const std::string& line)
 {
-    return QfHasColumns(line, {"Filename", "(MSGKEY)", "Sender", "Class", "Size", "Date", "Time"});
+    return IdHasColumns(line, {"Filename", "(MSGKEY)", "Sender", "Class", "Size", "Date", "Time"});
 }
 
-bool TIdFTPLPIEFTPGatewayLSLong::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPIEFTPGatewayLSLong::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& ie = static_cast<TIdIEFTPGatewayLsLongListItem&>(item);
     TIdStrings cols = IdSplitColumns(item.Data);
@@ -84,11 +78,6 @@ bool TIdFTPLPIEFTPGatewayLSLong::ParseLine(TIdFTPListItem& item, const std::stri
 
 // --- short style: names only ---
 
-TIdFTPListItem& TIdFTPLPIEFTPGatewayLSShort::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdIEFTPGatewayLsShortListItem>();
-}
-
 bool TIdFTPLPIEFTPGatewayLSShort::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                                const std::string&, bool)
 {
@@ -105,11 +94,6 @@ bool TIdFTPLPIEFTPGatewayLSShort::CheckListing(const TIdFTPListParserClass&, con
 
 // --- file-name style: the gateway name, then the sender's own file name ---
 
-TIdFTPListItem& TIdFTPLPIEFTPGatewayLSFileName::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdIEFTPGatewayLsFileNameListItem>();
-}
-
 bool TIdFTPLPIEFTPGatewayLSFileName::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                                   const std::string&, bool)
 {
@@ -125,27 +109,22 @@ bool TIdFTPLPIEFTPGatewayLSFileName::CheckListing(const TIdFTPListParserClass&, 
     return any;
 }
 
-bool TIdFTPLPIEFTPGatewayLSFileName::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPIEFTPGatewayLSFileName::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string rest = item.Data;
     item.SetFileName(IdFetchColumn(rest));
-    static_cast<TIdIEFTPGatewayLsFileNameListItem&>(item).OriginalFileName = IdTrimText(rest);
+    static_cast<TIdIEFTPGatewayLsFileNameListItem&>(item).OriginalFileName = IdTrim(rest);
     return true;
 }
 
 // --- library style ---
 
-TIdFTPListItem& TIdFTPLPIEFTPGatewayLSLibrary::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdIEFTPGatewayLSLibraryListItem>();
-}
-
 bool TIdFTPLPIEFTPGatewayLSLibrary::IsHeader(const std::string& line)
 {
-    return QfHasColumns(line, {"Access", "Owner", "Account", "Size", "Last", "updated", "Name"});
+    return IdHasColumns(line, {"Access", "Owner", "Account", "Size", "Last", "updated", "Name"});
 }
 
-bool TIdFTPLPIEFTPGatewayLSLibrary::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPIEFTPGatewayLSLibrary::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& lib = static_cast<TIdIEFTPGatewayLSLibraryListItem&>(item);
     std::string rest = item.Data;
@@ -156,7 +135,7 @@ bool TIdFTPLPIEFTPGatewayLSLibrary::ParseLine(TIdFTPListItem& item, const std::s
     const std::string date = IdFetchColumn(rest);
     const std::string time = IdFetchColumn(rest);
     std::string marker;
-    const std::string next = IdUpperCase(IdPeekColumn(rest));
+    const std::string next = IdUpper(IdPeekColumn(rest));
     if (next == "AM" || next == "PM")
         marker = IdFetchColumn(rest);
     if (!IdIsNumber(size))

@@ -32,35 +32,31 @@ public:
     std::string Account;
 };
 
-class TIdFTPLPIEFTPGatewayLSLong : public TIdFTPListBaseHeader {
+class TIdFTPLPIEFTPGatewayLSLong : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSLong, TIdIEFTPGatewayLsLongListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "IE-FTPListStyleLong"; }
     static bool IsHeader(const std::string& line);
 };
 
-class TIdFTPLPIEFTPGatewayLSShort : public TIdFTPLPNList {
+class TIdFTPLPIEFTPGatewayLSShort : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSShort, TIdIEFTPGatewayLsShortListItem, TIdFTPLPNList> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static std::string GetIdent() { return "IE-FTPListStyleShort"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPIEFTPGatewayLSFileName : public TIdFTPListBase {
+class TIdFTPLPIEFTPGatewayLSFileName : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSFileName, TIdIEFTPGatewayLsFileNameListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "IE-FTPListStyleFileName"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPIEFTPGatewayLSLibrary : public TIdFTPListBaseHeader {
+class TIdFTPLPIEFTPGatewayLSLibrary : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSLibrary, TIdIEFTPGatewayLSLibraryListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "IE-FTPListStyleLibrary"; }
     static bool IsHeader(const std::string& line);
 };

@@ -1,6 +1,5 @@
 #include "IdFTPLPKA9Q.h"
 
-#include "IdFTPLPMiniHelpers.h"
 
 namespace {
 
@@ -8,16 +7,16 @@ namespace {
 bool IsKA9QTime(const std::string& text)
 {
     TDateTime t;
-    return QfTryClock(text, t);
+    return IdTryClock(text, t);
 }
 
 // "5/31/95": month, day, two-digit year.
 bool TryKA9QDate(const std::string& text, TDateTime& out)
 {
-    const TIdStrings f = QfSplitAt(text, '/');
-    if (f.size() != 3 || !QfAllDigits(f[0]) || !QfAllDigits(f[1]) || !QfAllDigits(f[2]))
+    const TIdStrings f = IdSplit(text, '/');
+    if (f.size() != 3 || !IdIsDigits(f[0]) || !IdIsDigits(f[1]) || !IdIsDigits(f[2]))
         return false;
-    return QfTryDate(IdNumberOr(f[2], 0), IdNumberOr(f[0], 0), IdNumberOr(f[1], 0), out);
+    return IdTryDate(IdNumberOr(f[2], 0), IdNumberOr(f[0], 0), IdNumberOr(f[1], 0), out);
 }
 
 bool IsKA9QDate(const std::string& text)
@@ -58,11 +57,6 @@ bool SplitEntries(const std::string& line, TIdStrings& entries)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPKA9Q::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdKA9QFTPListItem>();
-}
-
 bool TIdFTPLPKA9Q::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     for (const std::string& line : lines) {
@@ -81,11 +75,11 @@ bool TIdFTPLPKA9Q::CheckListing(const TIdFTPListParserClass&, const TIdListingLi
 bool TIdFTPLPKA9Q::IsFooter(const std::string& line)
 {
     // "3 files. 20480 bytes free.", "No files.", "# ..." remarks
-    const std::string t = IdTrimText(line);
+    const std::string t = IdTrim(line);
     if (t.starts_with("#"))
         return true;
     const TIdStrings cols = IdSplitColumns(t);
-    if (cols.size() < 2 || !(QfAllDigits(cols[0]) || cols[0] == "No"))
+    if (cols.size() < 2 || !(IdIsDigits(cols[0]) || cols[0] == "No"))
         return false;
     const std::string w = cols[1];
     return w == "files." || w == "file." || w == "files" || w == "file";
@@ -106,7 +100,7 @@ bool TIdFTPLPKA9Q::ParseListing(const TIdFTPListParserClass& self, const TIdList
     return true;
 }
 
-bool TIdFTPLPKA9Q::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPKA9Q::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string rest = item.Data;
     std::string name = IdFetchColumn(rest);
@@ -125,7 +119,7 @@ bool TIdFTPLPKA9Q::ParseLine(TIdFTPListItem& item, const std::string&)
     const std::string timeText = IdFetchColumn(rest);
     const std::string dateText = IdFetchColumn(rest);
     TDateTime date = 0, time = 0;
-    if (TryKA9QDate(dateText, date) && QfTryClock(timeText, time))
+    if (TryKA9QDate(dateText, date) && IdTryClock(timeText, time))
         item.ModifiedDate = date + time;
     else
         item.ModifiedAvail = false;

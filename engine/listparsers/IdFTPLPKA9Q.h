@@ -11,10 +11,9 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdKA9QFTPListItem, TIdFTPListItem)
 };
 
-class TIdFTPLPKA9Q : public TIdFTPListBaseHeader {
+class TIdFTPLPKA9Q : public TIdFTPListParser<TIdFTPLPKA9Q, TIdKA9QFTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "KA9Q"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
-#include <optional>
 
 #include <string_view>
 #include <utility>
@@ -36,7 +35,7 @@ const std::string_view* Fact(const Facts& facts, std::string_view upperName)
     // Length and first letter first: most names differ there.
     for (const auto& f : facts)
         if (f.first.size() == upperName.size() && !f.first.empty() &&
-            (f.first[0] & ~0x20) == (upperName[0] & ~0x20) && IdTextEqualsNoCase(f.first, upperName))
+            (f.first[0] & ~0x20) == (upperName[0] & ~0x20) && IdSameText(f.first, upperName))
             return &f.second;
     return nullptr;
 }
@@ -138,21 +137,8 @@ TDateTime IdFTPMLSToGMTDateTime(const std::string& value)
     return MLSToGMTDateTime(value);
 }
 
-TIdFTPListItem& TIdFTPLPMList::MakeNewItem(TIdFTPListItems& items)
+bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
 {
-    return items.AddItem<TIdMLSTFTPListItem>();
-}
-
-bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
-{
-    auto* mlst = dynamic_cast<TIdMLSTFTPListItem*>(&baseItem);
-    std::optional<TIdMLSTFTPListItem> scratch; // a foreign item class still gets the common fields
-    if (!mlst) {
-        scratch.emplace();
-        scratch->Data = baseItem.Data;
-    }
-    TIdMLSTFTPListItem& item = mlst ? *mlst : *scratch;
-
     // item.Data stays as it is while the views below are in use.
     std::string_view factText = item.Data;
     std::string name;
@@ -171,7 +157,7 @@ bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
 
     item.ItemType = ditFile;
     if (const std::string_view* type = Fact(facts, "TYPE")) {
-        const std::string t = IdUpperCase(*type);
+        const std::string t = IdUpper(*type);
         if (t == "CDIR" || t == "PDIR" || t == "DIR") item.ItemType = ditDirectory;
         else if (t == "OS.UNIX=SLINK") item.ItemType = ditSymbolicLink;
         else if (t == "OS.UNIX=SOCKET") item.ItemType = ditSocket;
@@ -251,7 +237,5 @@ bool TIdFTPLPMList::ParseLine(TIdFTPListItem& baseItem, const std::string&)
         }
         item.WinAttribs.Value = value;
     }
-    if (!mlst)
-        baseItem.Assign(*scratch);
     return true;
 }

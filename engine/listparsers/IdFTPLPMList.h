@@ -5,10 +5,9 @@
 
 #include "IdFTPListParseBase.h"
 
-class TIdFTPLPMList : public TIdFTPListBase {
+class TIdFTPLPMList : public TIdFTPListParser<TIdFTPLPMList, TIdMLSTFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdMLSTFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "MLST"; }
 };
 

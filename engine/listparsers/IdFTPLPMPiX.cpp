@@ -1,6 +1,5 @@
 #include "IdFTPLPMPiX.h"
 
-#include "IdFTPLPMiniHelpers.h"
 
 #include <algorithm>
 
@@ -13,17 +12,12 @@ size_t PosOf(const std::string& line, const char* word)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPMPiXBase::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMPiXFTPListItem>();
-}
-
 bool TIdFTPLPMPiXBase::IsSecondHeaderLine(const std::string& line)
 {
-    if (QfContainsAll(line, {"SIZE", "TYP", "EOF", "LIMIT", "R/B", "SECTORS", "#X", "MX"}))
+    if (IdContainsAll(line, {"SIZE", "TYP", "EOF", "LIMIT", "R/B", "SECTORS", "#X", "MX"}))
         return true;
     // An empty file set: "@ not found" style messages.
-    return QfContainsAll(line, {"@", "not", "found"});
+    return IdContainsAll(line, {"@", "not", "found"});
 }
 
 bool TIdFTPLPMPiXBase::IsSecondHeader(const TIdListingLines& lines)
@@ -47,7 +41,7 @@ size_t TIdFTPLPMPiXBase::FindRecordSize(const TIdStrings& cols, size_t from, siz
     for (size_t i = from; i < cols.size() && i <= to; ++i) {
         // The unit letter tells it from a numeric file code.
         const std::string& c = cols[i];
-        if (c.size() > 1 && (c.ends_with("W") || c.ends_with("B")) && QfAllDigits(c.substr(0, c.size() - 1)))
+        if (c.size() > 1 && (c.ends_with("W") || c.ends_with("B")) && IdIsDigits(c.substr(0, c.size() - 1)))
             return i;
     }
     return std::string::npos;
@@ -82,12 +76,12 @@ size_t TIdFTPLPMPiXBase::ReadRecordColumns(TIdMPiXFTPListItem& item, const TIdSt
 
 bool TIdFTPLPMPiX::IsFirstHeader(const std::string& line)
 {
-    const bool account = QfContainsAll(line, {"ACCOUNT="}) || QfContainsAll(line, {"ACCOUNT ="});
-    const bool group = QfContainsAll(line, {"GROUP="}) || QfContainsAll(line, {"GROUP ="});
+    const bool account = IdContainsAll(line, {"ACCOUNT="}) || IdContainsAll(line, {"ACCOUNT ="});
+    const bool group = IdContainsAll(line, {"GROUP="}) || IdContainsAll(line, {"GROUP ="});
     if (account && group)
         return true;
     // The POSIX form puts FILENAME after the other titles.
-    return QfContainsAll(line, {"FILENAME", "CODE", "LOGICAL", "RECORD", "SPACE"}) &&
+    return IdContainsAll(line, {"FILENAME", "CODE", "LOGICAL", "RECORD", "SPACE"}) &&
            PosOf(line, "FILENAME") < PosOf(line, "CODE");
 }
 
@@ -101,7 +95,7 @@ bool TIdFTPLPMPiX::CheckListing(const TIdFTPListParserClass&, const TIdListingLi
     return CheckHeaders(lines, &IsFirstHeader);
 }
 
-bool TIdFTPLPMPiX::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMPiX::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& mpe = static_cast<TIdMPiXFTPListItem&>(item);
     const TIdStrings cols = IdSplitColumns(item.Data);
@@ -121,9 +115,9 @@ bool TIdFTPLPMPiX::ParseLine(TIdFTPListItem& item, const std::string&)
 
 bool TIdFTPLPMPiXWithPOSIX::IsFirstHeader(const std::string& line)
 {
-    if (QfContainsAll(line, {"PATH="}))
+    if (IdContainsAll(line, {"PATH="}))
         return true;
-    return QfContainsAll(line, {"CODE", "LOGICAL", "RECORD", "SPACE", "FILENAME"}) &&
+    return IdContainsAll(line, {"CODE", "LOGICAL", "RECORD", "SPACE", "FILENAME"}) &&
            PosOf(line, "FILENAME") > PosOf(line, "SPACE");
 }
 
@@ -138,7 +132,7 @@ bool TIdFTPLPMPiXWithPOSIX::CheckListing(const TIdFTPListParserClass&, const TId
     return CheckHeaders(lines, &IsFirstHeader);
 }
 
-bool TIdFTPLPMPiXWithPOSIX::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMPiXWithPOSIX::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& mpe = static_cast<TIdMPiXFTPListItem&>(item);
     const TIdStrings cols = IdSplitColumns(item.Data);
@@ -149,7 +143,7 @@ bool TIdFTPLPMPiXWithPOSIX::ParseLine(TIdFTPListItem& item, const std::string&)
         used = ReadRecordColumns(mpe, cols, at);
     if (used == 0) {
         item.SizeAvail = false;
-        item.SetFileName(IdTrimText(item.Data));
+        item.SetFileName(IdTrim(item.Data));
         return true;
     }
     if (at == 1)
@@ -158,7 +152,7 @@ bool TIdFTPLPMPiXWithPOSIX::ParseLine(TIdFTPListItem& item, const std::string&)
     std::string rest = item.Data;
     for (size_t i = 0; i < at + used; ++i)
         IdFetchColumn(rest);
-    std::string name = IdTrimText(rest);
+    std::string name = IdTrim(rest);
     if (name.ends_with("/")) {
         item.ItemType = ditDirectory;
         name.pop_back();

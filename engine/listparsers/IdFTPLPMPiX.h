@@ -24,7 +24,6 @@ public:
 // No dates in these listings; the size is records times record length.
 class TIdFTPLPMPiXBase : public TIdFTPListBaseHeader {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     // The second header line ("SIZE TYP EOF LIMIT ...") or the no-files message is present.
     static bool IsSecondHeader(const TIdListingLines& lines);
     static bool IsSecondHeaderLine(const std::string& line);
@@ -38,9 +37,9 @@ protected:
     static size_t FindRecordSize(const TIdStrings& cols, size_t from, size_t to);
 };
 
-class TIdFTPLPMPiX : public TIdFTPLPMPiXBase {
+class TIdFTPLPMPiX : public TIdFTPListParser<TIdFTPLPMPiX, TIdMPiXFTPListItem, TIdFTPLPMPiXBase> {
 public:
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "LISTF"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
@@ -50,9 +49,9 @@ public:
     static bool IsFooter(const std::string& line) { return IsHeader(line); }
 };
 
-class TIdFTPLPMPiXWithPOSIX : public TIdFTPLPMPiXBase {
+class TIdFTPLPMPiXWithPOSIX : public TIdFTPListParser<TIdFTPLPMPiXWithPOSIX, TIdMPiXFTPListItem, TIdFTPLPMPiXBase> {
 public:
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "With POSIX"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

@@ -1,8 +1,6 @@
 #include "IdFTPLPMVS.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
-using namespace QfMainframe;
 
 namespace {
 
@@ -23,7 +21,7 @@ bool IsJobId(const std::string& s)
     for (size_t i = 0; i < digits; ++i)
         if (!(s[i] >= 'A' && s[i] <= 'Z'))
             return false;
-    return IsDigits(s.substr(digits));
+    return IdIsDigits(s.substr(digits));
 }
 
 bool IsHex(const std::string& s)
@@ -63,11 +61,6 @@ bool MVSReferredDate(const std::string& text, TDateTime& out)
 
 // ---- MVS data set list ----
 
-TIdFTPListItem& TIdFTPLPMVS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMVSFTPListItem>();
-}
-
 bool TIdFTPLPMVS::IsHeader(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(line);
@@ -77,28 +70,25 @@ bool TIdFTPLPMVS::IsHeader(const std::string& line)
            HasColumn(cols, "Dsname");
 }
 
-bool TIdFTPLPMVS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMVS::ParseItem(TIdMVSFTPListItem& item, const std::string&)
 {
-    auto* mvs = dynamic_cast<TIdMVSFTPListItem*>(&item);
     // Some servers separate the columns of a migrated entry with tabs.
-    const std::string line = TabsToBlanks(item.Data);
+    const std::string line = IdTabsToBlanks(item.Data);
     item.SizeAvail = false;
     item.ModifiedAvail = false;
 
-    const bool migrated = IdTextStartsNoCase(line, "Migrated") || IdTextStartsNoCase(line, "MIGRAT");
+    const bool migrated = IdStartsWithNoCase(line, "Migrated") || IdStartsWithNoCase(line, "MIGRAT");
     const bool pseudoDir = line.starts_with("Pseudo Directory");
-    if (migrated && mvs)
-        mvs->Migrated = true;
+    if (migrated)
+        item.Migrated = true;
     if (pseudoDir)
         item.ItemType = ditDirectory;
 
     if (!migrated && !pseudoDir && !line.starts_with("Error")) {
         TIdStrings words = IdSplitColumns(line);
         const auto word = [&words](size_t n) { return n <= words.size() ? words[n - 1] : std::string(); };
-        if (mvs) {
-            mvs->Volume = word(1);
-            mvs->Units = word(2);
-        }
+        item.Volume = word(1);
+        item.Units = word(2);
         if (words.size() >= 3 && words[2][0] >= '0' && words[2][0] <= '9') {
             if (words[2].size() > 10) {
                 // The date run together with the extent count.
@@ -107,30 +97,27 @@ bool TIdFTPLPMVS::ParseLine(TIdFTPListItem& item, const std::string&)
             }
             item.ModifiedAvail = MVSReferredDate(words[2], item.ModifiedDate);
         }
-        if (mvs) {
-            if (words.size() >= 4)
-                mvs->NumberExtents = IdNumber32Or(word(4), 0);
-            if (words.size() >= 5)
-                mvs->NumberTracks = IdNumber32Or(word(5), 0);
-            if (words.size() >= 6)
-                mvs->RecFormat = word(6);
-            if (words.size() >= 7)
-                mvs->RecLength = IdNumber32Or(word(7), 0);
-            if (words.size() >= 8)
-                mvs->BlockSize = IdNumber32Or(word(8), 0);
-        }
+        if (words.size() >= 4)
+            item.NumberExtents = IdNumber32Or(word(4), 0);
+        if (words.size() >= 5)
+            item.NumberTracks = IdNumber32Or(word(5), 0);
+        if (words.size() >= 6)
+            item.RecFormat = word(6);
+        if (words.size() >= 7)
+            item.RecLength = IdNumber32Or(word(7), 0);
+        if (words.size() >= 8)
+            item.BlockSize = IdNumber32Or(word(8), 0);
         if (words.size() >= 9) {
             const std::string dsorg = word(9);
-            if (mvs)
-                mvs->Dsorg = dsorg;
+            item.Dsorg = dsorg;
             item.ItemType = dsorg == "PO" || dsorg == "PO-E" ? ditDirectory : ditFile;
         }
     }
 
     // Data set names hold no blanks, so trailing blanks are no part of one.
-    const std::string tail = IdRTrim(line);
+    const std::string tail = IdTrimRight(line);
     std::string name;
-    if (IdTextEndsWith(tail, "'") && tail.find('\'') < tail.size() - 1) {
+    if (IdEndsWith(tail, "'") && tail.find('\'') < tail.size() - 1) {
         const size_t first = tail.find('\'');
         name = tail.substr(first + 1, tail.size() - first - 2);
     } else {
@@ -150,7 +137,7 @@ bool TIdFTPLPMVSPartitionedDataSet::IsHeader(const std::string& line)
     return cols.size() >= 4 && cols[0] == "Name" && HasColumn(cols, "Size");
 }
 
-bool TIdFTPLPMVSPartitionedDataSet::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMVSPartitionedDataSet::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     item.ItemType = ditFile;
@@ -164,10 +151,10 @@ bool TIdFTPLPMVSPartitionedDataSet::ParseLine(TIdFTPListItem& item, const std::s
     // The line count is no byte size, so the size stays unknown.
     const std::string& vvmm = cols.size() > 1 ? cols[1] : std::string();
     const size_t dot = vvmm.find('.');
-    if (cols.size() >= 6 && dot != std::string::npos && IsDigits(vvmm.substr(0, dot)) &&
-        IsDigits(vvmm.substr(dot + 1))) {
+    if (cols.size() >= 6 && dot != std::string::npos && IdIsDigits(vvmm.substr(0, dot)) &&
+        IdIsDigits(vvmm.substr(dot + 1))) {
         TDateTime date = 0, time = 0;
-        if (TryNumericDate(cols[3], DateOrder::YMD, date) && TryTime(cols[4], time)) {
+        if (IdTryNumericDate(cols[3], TIdDateOrder::YMD, date) && IdTryClock(cols[4], time)) {
             item.ModifiedDate = date + time;
             item.ModifiedAvail = true;
         }
@@ -183,14 +170,9 @@ bool TIdFTPLPMVSPartitionedDataSet::ParseLine(TIdFTPListItem& item, const std::s
 
 // ---- JES queue, interface level 1 ----
 
-TIdFTPListItem& TIdFTPLPMVSJESInterface1::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMVSJESFTPListItem>();
-}
-
 bool TIdFTPLPMVSJESInterface1::IsMVS_JESNoJobsMsg(const std::string& line)
 {
-    return IdTrimText(line) == "No jobs found on JES queue";
+    return IdTrim(line) == "No jobs found on JES queue";
 }
 
 namespace {
@@ -199,8 +181,8 @@ namespace {
 bool IsJES1Line(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(line);
-    return cols.size() == 6 && IsJobId(cols[1]) && IsDigits(cols[3]) && IdUpperCase(cols[4]) == "SPOOL" &&
-           IdUpperCase(cols[5]).starts_with("FILE");
+    return cols.size() == 6 && IsJobId(cols[1]) && IdIsDigits(cols[3]) && IdUpper(cols[4]) == "SPOOL" &&
+           IdUpper(cols[5]).starts_with("FILE");
 }
 
 } // namespace
@@ -230,7 +212,7 @@ bool TIdFTPLPMVSJESInterface1::ParseListing(const TIdFTPListParserClass& self, c
     return true;
 }
 
-bool TIdFTPLPMVSJESInterface1::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMVSJESInterface1::ParseItem(TIdMVSJESFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     item.ItemType = ditFile;
@@ -240,20 +222,13 @@ bool TIdFTPLPMVSJESInterface1::ParseLine(TIdFTPListItem& item, const std::string
         return false;
     // A job is fetched by its id.
     item.SetFileName(cols[1]);
-    if (auto* jes = dynamic_cast<TIdMVSJESFTPListItem*>(&item)) {
-        jes->JobName = cols[0];
-        jes->JobStatus = cols.size() > 2 ? cols[2] : std::string();
-        jes->JobSpoolFiles = cols.size() > 3 ? IdNumber32Or(cols[3], 0) : 0;
-    }
+    item.JobName = cols[0];
+    item.JobStatus = cols.size() > 2 ? cols[2] : std::string();
+    item.JobSpoolFiles = cols.size() > 3 ? IdNumber32Or(cols[3], 0) : 0;
     return true;
 }
 
 // ---- JES queue, interface level 2 ----
-
-TIdFTPListItem& TIdFTPLPMVSJESInterface2::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMVSJESIntF2FTPListItem>();
-}
 
 bool TIdFTPLPMVSJESInterface2::IsMVS_JESIntF2Header(const std::string& line)
 {
@@ -277,13 +252,13 @@ namespace {
 bool IsJES2Frame(const std::string& line)
 {
     if (IdIsWhiteLine(line) || TIdFTPLPMVSJESInterface2::IsMVS_JESIntF2Header(line) ||
-        IdTrimText(line).starts_with("--------"))
+        IdTrim(line).starts_with("--------"))
         return true;
     const TIdStrings cols = IdSplitColumns(line);
     if (cols.size() >= 2 && cols[0] == "ID" && cols[1] == "STEPNAME")
         return true;
     // "3 spool files" closes the spool file table.
-    return cols.size() <= 3 && IsDigits(cols[0]) && IdTextContains(IdLTrim(line), " spool");
+    return cols.size() <= 3 && IdIsDigits(cols[0]) && IdContains(IdTrimLeft(line), " spool");
 }
 
 } // namespace
@@ -299,34 +274,31 @@ bool TIdFTPLPMVSJESInterface2::ParseListing(const TIdFTPListParserClass& self, c
     return true;
 }
 
-bool TIdFTPLPMVSJESInterface2::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMVSJESInterface2::ParseItem(TIdMVSJESIntF2FTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
-    auto* jes = dynamic_cast<TIdMVSJESIntF2FTPListItem*>(&item);
     item.ItemType = ditFile;
     item.SizeAvail = false;
     item.ModifiedAvail = false;
     if (cols.size() >= 2 && IsJobId(cols[1])) {
         // JOBNAME JOBID OWNER STATUS CLASS [RC=... | ABEND=...] [n spool files]
         item.SetFileName(cols[1]);
-        if (jes) {
-            jes->JobName = cols[0];
-            jes->OwnerName = cols.size() > 2 ? cols[2] : std::string();
-            jes->JobStatus = cols.size() > 3 ? cols[3] : std::string();
-            jes->JobClass = cols.size() > 4 ? cols[4] : std::string();
-            for (size_t i = 5; i < cols.size(); ++i) {
-                if (IdTextContains(cols[i], "="))
-                    jes->Details = cols[i];
-                else if (i + 1 < cols.size() && IdUpperCase(cols[i + 1]) == "SPOOL")
-                    jes->JobSpoolFiles = IdNumber32Or(cols[i], 0);
-            }
+        item.JobName = cols[0];
+        item.OwnerName = cols.size() > 2 ? cols[2] : std::string();
+        item.JobStatus = cols.size() > 3 ? cols[3] : std::string();
+        item.JobClass = cols.size() > 4 ? cols[4] : std::string();
+        for (size_t i = 5; i < cols.size(); ++i) {
+            if (IdContains(cols[i], "="))
+                item.Details = cols[i];
+            else if (i + 1 < cols.size() && IdUpper(cols[i + 1]) == "SPOOL")
+                item.JobSpoolFiles = IdNumber32Or(cols[i], 0);
         }
         return true;
     }
-    if (cols.size() >= 2 && IsDigits(cols[0])) {
+    if (cols.size() >= 2 && IdIsDigits(cols[0])) {
         // A spool file of one job: ID STEPNAME [PROCSTEP] C DDNAME BYTE-COUNT
         item.SetFileName(cols[0]);
-        if (IsDigits(cols.back())) {
+        if (IdIsDigits(cols.back())) {
             item.Size = IdNumberOr(cols.back(), 0);
             item.SizeAvail = true;
         }

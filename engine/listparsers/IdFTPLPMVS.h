@@ -41,27 +41,25 @@ public:
     int JobSpoolFiles = 0;
 };
 
-class TIdFTPLPMVS : public TIdFTPListBaseHeader {
+class TIdFTPLPMVS : public TIdFTPListParser<TIdFTPLPMVS, TIdMVSFTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdMVSFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "MVS"; }
     static bool IsHeader(const std::string& line);
     // Several data set lists run together repeat their header.
     static bool IsFooter(const std::string& line) { return IsHeader(line); }
 };
 
-class TIdFTPLPMVSPartitionedDataSet : public TIdFTPListBaseHeader {
+class TIdFTPLPMVSPartitionedDataSet : public TIdFTPListParser<TIdFTPLPMVSPartitionedDataSet, TIdFTPListItem, TIdFTPListBaseHeader> {
 public:
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "MVS:  Partitioned Data Set"; }
     static bool IsHeader(const std::string& line);
 };
 
-class TIdFTPLPMVSJESInterface1 : public TIdFTPListBase {
+class TIdFTPLPMVSJESInterface1 : public TIdFTPListParser<TIdFTPLPMVSJESInterface1, TIdMVSJESFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdMVSJESFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "MVS:  JES Queue Interface 1"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
@@ -69,10 +67,9 @@ public:
     static bool IsMVS_JESNoJobsMsg(const std::string& line);
 };
 
-class TIdFTPLPMVSJESInterface2 : public TIdFTPListBase {
+class TIdFTPLPMVSJESInterface2 : public TIdFTPListParser<TIdFTPLPMVSJESInterface2, TIdMVSJESIntF2FTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdMVSJESIntF2FTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "MVS:  JES Queue Interface 2"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

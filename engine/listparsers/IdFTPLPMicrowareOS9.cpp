@@ -1,22 +1,21 @@
 #include "IdFTPLPMicrowareOS9.h"
 
-#include "IdFTPLPMiniHelpers.h"
 
 namespace {
 
 // "07/03/29" is year, month, day.
 bool TryOS9Date(const std::string& text, TDateTime& out)
 {
-    const TIdStrings f = QfSplitAt(text, '/');
-    if (f.size() != 3 || !QfAllDigits(f[0]) || !QfAllDigits(f[1]) || !QfAllDigits(f[2]))
+    const TIdStrings f = IdSplit(text, '/');
+    if (f.size() != 3 || !IdIsDigits(f[0]) || !IdIsDigits(f[1]) || !IdIsDigits(f[2]))
         return false;
-    return QfTryDate(IdNumberOr(f[0], 0), IdNumberOr(f[1], 0), IdNumberOr(f[2], 0), out);
+    return IdTryDate(IdNumberOr(f[0], 0), IdNumberOr(f[1], 0), IdNumberOr(f[2], 0), out);
 }
 
 // "1026" is 10:26.
 bool TryOS9Time(const std::string& text, TDateTime& out)
 {
-    if (text.size() != 4 || !QfAllDigits(text))
+    if (text.size() != 4 || !IdIsDigits(text))
         return false;
     return IdTryEncodeTime(static_cast<int>(IdNumberOr(text.substr(0, 2), 0)),
                            static_cast<int>(IdNumberOr(text.substr(2), 0)), 0, 0, out);
@@ -24,19 +23,14 @@ bool TryOS9Time(const std::string& text, TDateTime& out)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPMicrowareOS9::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMicrowareOS9FTPListItem>();
-}
-
 bool TIdFTPLPMicrowareOS9::IsHeader(const std::string& line)
 {
-    if (QfHasColumns(line, {"Directory", "of"}) && line.find(':') != std::string::npos)
+    if (IdHasColumns(line, {"Directory", "of"}) && line.find(':') != std::string::npos)
         return true;
-    return QfHasColumns(line, {"Owner", "Last", "modified", "Attributes", "Sector", "Bytecount", "Name"});
+    return IdHasColumns(line, {"Owner", "Last", "modified", "Attributes", "Sector", "Bytecount", "Name"});
 }
 
-bool TIdFTPLPMicrowareOS9::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMicrowareOS9::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& os9 = static_cast<TIdMicrowareOS9FTPListItem&>(item);
     std::string rest = item.Data;
@@ -45,9 +39,9 @@ bool TIdFTPLPMicrowareOS9::ParseLine(TIdFTPListItem& item, const std::string&)
     const std::string timeText = IdFetchColumn(rest);
     os9.Attributes = IdFetchColumn(rest);
     os9.PermissionDisplay = os9.Attributes;
-    QfTryDollarNumber(IdFetchColumn(rest), os9.StartSector);
+    IdTryDollarNumber(IdFetchColumn(rest), os9.StartSector);
     int64_t size = 0;
-    item.SizeAvail = QfTryDollarNumber(IdFetchColumn(rest), size);
+    item.SizeAvail = IdTryDollarNumber(IdFetchColumn(rest), size);
     item.Size = size;
     item.ItemType = os9.Attributes.starts_with("d") ? ditDirectory : ditFile;
     TDateTime date = 0, time = 0;

@@ -16,10 +16,9 @@ public:
     int64_t StartSector = 0;
 };
 
-class TIdFTPLPMicrowareOS9 : public TIdFTPListBaseHeader {
+class TIdFTPLPMicrowareOS9 : public TIdFTPListParser<TIdFTPLPMicrowareOS9, TIdMicrowareOS9FTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "MicroWare OS-9"; }
     static bool IsHeader(const std::string& line);
 };

@@ -1,7 +1,6 @@
 #include "IdFTPLPMusic.h"
 
 #include "IdFTPListErrors.h"
-#include "IdFTPLPMiniHelpers.h"
 
 namespace {
 
@@ -10,18 +9,18 @@ namespace {
 bool TryMusicDate(const std::string& text, TDateTime& out)
 {
     const char sep = text.find('/') != std::string::npos ? '/' : '-';
-    const TIdStrings f = QfSplitAt(text, sep);
-    if (f.size() != 3 || !QfAllDigits(f[0]) || !QfAllDigits(f[2]))
+    const TIdStrings f = IdSplit(text, sep);
+    if (f.size() != 3 || !IdIsDigits(f[0]) || !IdIsDigits(f[2]))
         return false;
     const int64_t a = IdNumberOr(f[0], 0), c = IdNumberOr(f[2], 0);
-    if (!QfAllDigits(f[1])) {
+    if (!IdIsDigits(f[1])) {
         const int month = IdMonthOfName(f[1]);
-        return month != 0 && QfTryDate(c, month, a, out);
+        return month != 0 && IdTryDate(c, month, a, out);
     }
     const int64_t b = IdNumberOr(f[1], 0);
     if (f[0].size() == 4 || a > 12)
-        return QfTryDate(a, b, c, out);
-    return QfTryDate(c, a, b, out);
+        return IdTryDate(a, b, c, out);
+    return IdTryDate(c, a, b, out);
 }
 
 // "80F", "2000V": record length and format in one column.
@@ -37,17 +36,12 @@ bool SplitRlenRf(const std::string& text, int& length, std::string& format)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPMusic::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMusicFTPListItem>();
-}
-
 bool TIdFTPLPMusic::IsHeader(const std::string& line)
 {
-    return QfHasColumns(line, {"File", "name", "RlenRf", "Size", "Read", "Write", "By", "Attrbs", "#Recs"});
+    return IdHasColumns(line, {"File", "name", "RlenRf", "Size", "Read", "Write", "By", "Attrbs", "#Recs"});
 }
 
-bool TIdFTPLPMusic::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPMusic::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& music = static_cast<TIdMusicFTPListItem&>(item);
     std::string rest = item.Data;
@@ -64,12 +58,12 @@ bool TIdFTPLPMusic::ParseLine(TIdFTPListItem& item, const std::string&)
 
     TIdStrings cols = IdSplitColumns(rest);
     size_t i = 0;
-    if (i < cols.size() && IdUpperCase(cols[i]) == "<DIR>") {
+    if (i < cols.size() && IdUpper(cols[i]) == "<DIR>") {
         item.ItemType = ditDirectory;
         ++i;
     } else if (i < cols.size() && SplitRlenRf(cols[i], music.RecLength, music.RecFormat)) {
         ++i;
-    } else if (i + 1 < cols.size() && QfAllDigits(cols[i]) && !QfAllDigits(cols[i + 1]) &&
+    } else if (i + 1 < cols.size() && IdIsDigits(cols[i]) && !IdIsDigits(cols[i + 1]) &&
                SplitRlenRf(cols[i] + cols[i + 1], music.RecLength, music.RecFormat)) {
         i += 2; // "80 F"
     }
@@ -83,7 +77,7 @@ bool TIdFTPLPMusic::ParseLine(TIdFTPListItem& item, const std::string&)
         TDateTime d = 0, t = 0;
         if (TryMusicDate(cols[i], d)) {
             dates.push_back(d);
-        } else if (!dates.empty() && QfTryClock(cols[i], t)) {
+        } else if (!dates.empty() && IdTryClock(cols[i], t)) {
             dates.back() += t;
         } else {
             break;

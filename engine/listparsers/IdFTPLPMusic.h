@@ -16,11 +16,10 @@ public:
     TDateTime LastReadDate = 0;
 };
 
-class TIdFTPLPMusic : public TIdFTPListBaseHeader {
+class TIdFTPLPMusic : public TIdFTPListParser<TIdFTPLPMusic, TIdMusicFTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     // Raises EIdInvalidCharPos ("Invalid ACharPos") for an entry line with an empty name.
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "MUSIC/SP"; }
     static bool IsHeader(const std::string& line);
 };

@@ -2,29 +2,19 @@
 
 #include "IdFTPListErrors.h"
 
-TIdFTPListItem& TIdFTPLPCiscoIOS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdCiscoIOSFTPListItem>();
-}
-
 bool TIdFTPLPCiscoIOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&, const std::string& sysDescript,
                                     bool)
 {
-    return IdTextStartsNoCase(sysDescript, "Cisco IOS ");
-}
-
-TIdFTPListItem& TIdFTPLPNCSAforMACOS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdNCSAforMACOSFTPListItem>();
+    return IdStartsWithNoCase(sysDescript, "Cisco IOS ");
 }
 
 bool TIdFTPLPNCSAforMACOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&,
                                         const std::string& sysDescript, bool)
 {
-    return sysDescript == "MAC NCSA" || IdTextStartsNoCase(sysDescript, " MAC-OS TCP/Connect");
+    return sysDescript == "MAC NCSA" || IdStartsWithNoCase(sysDescript, " MAC-OS TCP/Connect");
 }
 
-bool TIdFTPLPNCSAforMACOS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNCSAforMACOS::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string name = item.Data;
     if (name.empty())

@@ -14,19 +14,17 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdNCSAforMACOSFTPListItem, TIdMinimalFTPListItem)
 };
 
-class TIdFTPLPCiscoIOS : public TIdFTPLPNList {
+class TIdFTPLPCiscoIOS : public TIdFTPListParser<TIdFTPLPCiscoIOS, TIdCiscoIOSFTPListItem, TIdFTPLPNList> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static std::string GetIdent() { return "Cisco IOS"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPNCSAforMACOS : public TIdFTPLPNList {
+class TIdFTPLPNCSAforMACOS : public TIdFTPListParser<TIdFTPLPNCSAforMACOS, TIdNCSAforMACOSFTPListItem, TIdFTPLPNList> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     // A name ending in "/" or "\" is a directory; an empty line raises EIdInvalidCharPos.
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "NCSA for MACOS"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

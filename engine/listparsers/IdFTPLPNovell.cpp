@@ -1,6 +1,5 @@
 #include "IdFTPLPNovell.h"
 
-#include "IdFTPLPPCCommon.h"
 
 #include <cmath>
 
@@ -44,9 +43,9 @@ bool NetwareDateWithTime(const TIdStrings& w)
 {
     if (w.size() < 6 || !IdIsNumber(w[1]) || IdMonthOfName(w[2]) == 0 || !IdIsNumber(w[3]))
         return false;
-    if (IdPCIsClock(w[4], false))
+    if (IdIsClockText(w[4], false))
         return true;
-    return w.size() >= 7 && IdIsNumber(w[4]) && IdPCIsClock(w[5], false);
+    return w.size() >= 7 && IdIsNumber(w[4]) && IdIsClockText(w[5], false);
 }
 
 void CurrentDate(int& year, int& month, int& day)
@@ -75,7 +74,7 @@ void ReadHourMinute(const std::string& text, int& hour, int& minute)
 bool ReadPSUTail(const std::string& text, TIdFTPListItem* item)
 {
     std::string rest = text;
-    const int64_t size = IdPCSizeOf(IdFetchColumn(rest));
+    const int64_t size = IdSizeWithCommas(IdFetchColumn(rest));
     const int month = IdMonthOfName(IdFetchColumn(rest));
     std::string dayText = IdFetchColumn(rest);
     if (size < 0 || month == 0 || !dayText.ends_with(','))
@@ -88,17 +87,17 @@ bool ReadPSUTail(const std::string& text, TIdFTPListItem* item)
     if (IdIsNumber(IdPeekColumn(rest)))
         year = IdCompleteYear(static_cast<int>(IdNumberOr(IdFetchColumn(rest), year)));
     std::string clock = IdFetchColumn(rest);
-    const std::string marker = IdUpperCase(IdPeekColumn(rest));
+    const std::string marker = IdUpper(IdPeekColumn(rest));
     if (marker == "AM" || marker == "PM")
         clock += IdFetchColumn(rest);
-    const std::string upper = IdUpperCase(clock);
-    if (!IdPCIsClock(clock, true) || !(upper.ends_with("AM") || upper.ends_with("PM")) || rest.empty())
+    const std::string upper = IdUpper(clock);
+    if (!IdIsClockText(clock, true) || !(upper.ends_with("AM") || upper.ends_with("PM")) || rest.empty())
         return false;
     if (item) {
         TDateTime time = 0;
         item->Size = size;
         if (IdTryParseTime12(clock, time))
-            IdPCSetModified(*item, year, month, static_cast<int>(IdNumberOr(dayText, 1)), time);
+            IdSetModified(*item, year, month, static_cast<int>(IdNumberOr(dayText, 1)), time);
         else
             item->ModifiedAvail = false;
         item->SetFileName(rest);
@@ -112,10 +111,10 @@ bool PSUDosShape(const std::string& line, std::string& rights, std::string& owne
     size_t close;
     if (line.empty() || std::string("dD-").find(line[0]) == npos || !BracketedRights(line, rights, close))
         return false;
-    const std::string lead = IdTrimText(line.substr(1, line.find('[') - 1));
+    const std::string lead = IdTrim(line.substr(1, line.find('[') - 1));
     if (!lead.empty())
         return false;
-    tail = IdLTrim(line.substr(close + 1));
+    tail = IdTrimLeft(line.substr(close + 1));
     if (ReadPSUTail(tail, nullptr))
         return true;
     std::string rest = tail;
@@ -128,7 +127,7 @@ bool IsNFSPerm(const std::string& col)
 {
     if (col.size() != 10 || (col[0] != 'd' && col[0] != '-'))
         return false;
-    return IdUpperCase(col.substr(1)).find_first_not_of("TSRWX-") == npos;
+    return IdUpper(col.substr(1)).find_first_not_of("TSRWX-") == npos;
 }
 
 // Permissions, then up to three columns (link count, owner, group) before the tail.
@@ -154,11 +153,6 @@ bool PSUNfsShape(const std::string& line, TIdStrings& middle, std::string& tail)
 
 // ---- Novell Netware ----
 
-TIdFTPListItem& TIdFTPLPNovellNetware::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdNovellNetwareFTPListItem>();
-}
-
 bool TIdFTPLPNovellNetware::CheckFirstEntry(const TIdListingLines& lines, bool (*lineTest)(const std::string&))
 {
     if (lines.empty())
@@ -174,7 +168,7 @@ bool TIdFTPLPNovellNetware::IsNetwareLine(const std::string& line)
     size_t close;
     if (line.empty() || std::string("dD- ").find(line[0]) == npos || !BracketedRights(line, rights, close))
         return false;
-    if (!IdTrimText(line.substr(1, line.find('[') - 1)).empty() || !IsRightsText(rights, 8, 8))
+    if (!IdTrim(line.substr(1, line.find('[') - 1)).empty() || !IsRightsText(rights, 8, 8))
         return false;
     // Eight columns at least: type, rights, owner, size, month, day, time, name.
     return IdSplitColumns(line).size() >= 8 && NetwareDateWithTime(NetwareWords(line));
@@ -196,24 +190,21 @@ bool TIdFTPLPNovellNetware::ParseListing(const TIdFTPListParserClass& self, cons
     return TIdFTPListBase::ParseListing(self, entries, items);
 }
 
-bool TIdFTPLPNovellNetware::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNovellNetware::ParseItem(TIdNovellBaseFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     item.ItemType = !line.empty() && (line[0] == 'd' || line[0] == 'D') ? ditDirectory : ditFile;
 
     std::string rights;
     size_t close;
-    rights = BracketedRights(line, rights, close) ? IdTrimText(rights) : std::string();
+    rights = BracketedRights(line, rights, close) ? IdTrim(rights) : std::string();
     item.PermissionDisplay = "[" + rights + "]";
-    auto* novell = dynamic_cast<TIdNovellBaseFTPListItem*>(&item);
-    if (novell)
-        novell->NovellPermissions = rights;
+    item.NovellPermissions = rights;
 
     const TIdStrings w = NetwareWords(line);
     if (w.size() < 5)
         return true;
-    if (novell)
-        novell->OwnerName = w[0];
+    item.OwnerName = w[0];
     item.Size = IdNumberOr(w[1], 0);
     int year, month, day;
     CurrentDate(year, month, day);
@@ -242,7 +233,7 @@ bool TIdFTPLPNovellNetware::ParseLine(TIdFTPListItem& item, const std::string&)
     }
     TDateTime time = 0;
     if (IdTryEncodeTime(hour, minute, 0, 0, time))
-        IdPCSetModified(item, year, month, day, time);
+        IdSetModified(item, year, month, day, time);
     else
         item.ModifiedAvail = false;
 
@@ -255,11 +246,6 @@ bool TIdFTPLPNovellNetware::ParseLine(TIdFTPListItem& item, const std::string&)
 }
 
 // ---- HellSoft ----
-
-TIdFTPListItem& TIdFTPLPHellSoft::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdHellSoftFTPListItem>();
-}
 
 bool TIdFTPLPHellSoft::IsHellSoftLine(const std::string& line)
 {
@@ -274,7 +260,7 @@ bool TIdFTPLPHellSoft::IsHellSoftLine(const std::string& line)
     const TIdStrings w = IdSplitColumns(line.substr(close + 1));
     if (w.size() < 6 || !IdIsNumber(w[1]) || IdMonthOfName(w[2]) == 0 || !IdIsNumber(w[3]))
         return false;
-    return IdPCIsClock(w[4], false) || (IdIsNumber(w[4]) && w[4].size() == 4);
+    return IdIsClockText(w[4], false) || (IdIsNumber(w[4]) && w[4].size() == 4);
 }
 
 bool TIdFTPLPHellSoft::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
@@ -284,15 +270,10 @@ bool TIdFTPLPHellSoft::CheckListing(const TIdFTPListParserClass&, const TIdListi
 
 // ---- Print Services for Unix, DOS name space ----
 
-TIdFTPListItem& TIdFTPLPNetwarePSUDos::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdNovellPSU_DOSFTPListItem>();
-}
-
 bool TIdFTPLPNetwarePSUDos::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
-    return IdPCAllLinesPass(
+    return IdAllLinesPass(
         lines,
         [](const std::string& line) {
             std::string rights, owner, tail;
@@ -301,7 +282,7 @@ bool TIdFTPLPNetwarePSUDos::CheckListing(const TIdFTPListParserClass&, const TId
         [](const std::string& line) { return IdIsTotalLine(line); });
 }
 
-bool TIdFTPLPNetwarePSUDos::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNetwarePSUDos::ParseItem(TIdNovellBaseFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     item.ItemType = !line.empty() && (line[0] == 'd' || line[0] == 'D') ? ditDirectory : ditFile;
@@ -312,26 +293,19 @@ bool TIdFTPLPNetwarePSUDos::ParseLine(TIdFTPListItem& item, const std::string&)
         item.SetFileName(LastColumn(line));
         return false;
     }
-    rights = IdTrimText(rights);
+    rights = IdTrim(rights);
     item.PermissionDisplay = "[" + rights + "]";
-    if (auto* novell = dynamic_cast<TIdNovellBaseFTPListItem*>(&item)) {
-        novell->NovellPermissions = rights;
-        novell->OwnerName = owner;
-    }
+    item.NovellPermissions = rights;
+    item.OwnerName = owner;
     return ReadPSUTail(tail, &item);
 }
 
 // ---- Print Services for Unix, NFS name space ----
 
-TIdFTPListItem& TIdFTPLPNetwarePSUNFS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdNovellPSU_NFSFTPListItem>();
-}
-
 bool TIdFTPLPNetwarePSUNFS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
-    return IdPCAllLinesPass(
+    return IdAllLinesPass(
         lines,
         [](const std::string& line) {
             TIdStrings middle;
@@ -341,7 +315,7 @@ bool TIdFTPLPNetwarePSUNFS::CheckListing(const TIdFTPListParserClass&, const TId
         [](const std::string& line) { return IdIsTotalLine(line); });
 }
 
-bool TIdFTPLPNetwarePSUNFS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNetwarePSUNFS::ParseItem(TIdUnixBaseFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     TIdStrings middle;
@@ -355,27 +329,23 @@ bool TIdFTPLPNetwarePSUNFS::ParseLine(TIdFTPListItem& item, const std::string&)
     const std::string perm = IdPeekColumn(line);
     item.PermissionDisplay = perm;
     item.ItemType = perm[0] == 'd' ? ditDirectory : ditFile;
-    auto* unix = dynamic_cast<TIdUnixBaseFTPListItem*>(&item);
-    if (unix) {
-        unix->OwnerPermissions = perm.substr(1, 3);
-        unix->GroupPermissions = perm.substr(4, 3);
-        unix->OtherPermissions = perm.substr(7, 3);
-        size_t i = 0;
-        if (i < middle.size() && IdIsNumber(middle[i]))
-            unix->LinkCount = IdNumber32Or(middle[i++], 0);
-        if (i < middle.size())
-            unix->OwnerName = middle[i++];
-        if (i < middle.size())
-            unix->GroupName = middle[i++];
-    }
+    item.OwnerPermissions = perm.substr(1, 3);
+    item.GroupPermissions = perm.substr(4, 3);
+    item.OtherPermissions = perm.substr(7, 3);
+    size_t i = 0;
+    if (i < middle.size() && IdIsNumber(middle[i]))
+        item.LinkCount = IdNumber32Or(middle[i++], 0);
+    if (i < middle.size())
+        item.OwnerName = middle[i++];
+    if (i < middle.size())
+        item.GroupName = middle[i++];
     if (!ReadPSUTail(tail, &item))
         return false;
     const std::string name = item.FileName();
     const size_t arrow = name.find(" -> ");
     if (arrow != npos) {
         item.ItemType = ditSymbolicLink;
-        if (unix)
-            unix->LinkedItemName = name.substr(arrow + 4);
+        item.LinkedItemName = name.substr(arrow + 4);
         item.SetFileName(name.substr(0, arrow));
     }
     return true;

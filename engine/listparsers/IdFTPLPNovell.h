@@ -27,10 +27,9 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdNovellPSU_NFSFTPListItem, TIdUnixBaseFTPListItem)
 };
 
-class TIdFTPLPNovellNetware : public TIdFTPListBase {
+class TIdFTPLPNovellNetware : public TIdFTPListParser<TIdFTPLPNovellNetware, TIdNovellNetwareFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdNovellBaseFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Novell Netware"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
@@ -41,28 +40,25 @@ public:
     static bool IsNetwareLine(const std::string& line);
 };
 
-class TIdFTPLPHellSoft : public TIdFTPLPNovellNetware {
+class TIdFTPLPHellSoft : public TIdFTPListParser<TIdFTPLPHellSoft, TIdHellSoftFTPListItem, TIdFTPLPNovellNetware> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static std::string GetIdent() { return "Hellsoft"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
     static bool IsHellSoftLine(const std::string& line);
 };
 
-class TIdFTPLPNetwarePSUDos : public TIdFTPListBase {
+class TIdFTPLPNetwarePSUDos : public TIdFTPListParser<TIdFTPLPNetwarePSUDos, TIdNovellPSU_DOSFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdNovellBaseFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Novell Netware Print Services for Unix:  DOS Namespace"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPNetwarePSUNFS : public TIdFTPListBase {
+class TIdFTPLPNetwarePSUNFS : public TIdFTPListParser<TIdFTPLPNetwarePSUNFS, TIdNovellPSU_NFSFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdUnixBaseFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Novell Netware Print Services for Unix:  NFS Namespace"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

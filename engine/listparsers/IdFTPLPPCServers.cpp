@@ -1,7 +1,6 @@
 #include "IdFTPLPPCServers.h"
 
 #include "IdFTPListErrors.h"
-#include "IdFTPLPPCCommon.h"
 
 namespace {
 
@@ -15,9 +14,9 @@ bool IsCount(const std::string& col)
 // A 12-hour clock whose marker is its last letter ("11:01a", "6:22PM").
 bool IsClock12(const std::string& col)
 {
-    if (!IdPCIsClock(col, true))
+    if (!IdIsClockText(col, true))
         return false;
-    const char last = static_cast<char>(IdUpperCase(col).back());
+    const char last = static_cast<char>(IdUpper(col).back());
     return last == 'A' || last == 'P' || last == 'M';
 }
 
@@ -25,14 +24,14 @@ void SetDate(TIdFTPListItem& item, int year, int month, int day, const std::stri
 {
     TDateTime time = 0;
     if (IdTryParseTime12(clock, time))
-        IdPCSetModified(item, year, month, day, time);
+        IdSetModified(item, year, month, day, time);
     else
         item.ModifiedAvail = false;
 }
 
 void SetSizeOrDir(TIdFTPListItem& item, const std::string& col, const char* dirMark)
 {
-    if (IdUpperCase(col) == dirMark) {
+    if (IdUpper(col) == dirMark) {
         item.ItemType = ditDirectory;
         item.SizeAvail = false;
     } else {
@@ -46,10 +45,10 @@ void SetSizeOrDir(TIdFTPListItem& item, const std::string& col, const char* dirM
 bool IsNCSALine(const std::string& line)
 {
     const TIdStrings c = IdSplitColumns(line);
-    if ((c.size() != 2 && c.size() != 4) || c[0].size() > 12 || (IdUpperCase(c[1]) != "<DIR>" && !IsCount(c[1])))
+    if ((c.size() != 2 && c.size() != 4) || c[0].size() > 12 || (IdUpper(c[1]) != "<DIR>" && !IsCount(c[1])))
         return false;
     int y, m, d;
-    return c.size() == 2 || (IdPCReadMDY(c[2], "-", y, m, d) && IsClock12(c[3]));
+    return c.size() == 2 || (IdReadMonthDayYear(c[2], "-", y, m, d) && IsClock12(c[3]));
 }
 
 // ---- PC/TCP: size or <dir>, name, weekday, month, day, then time and year in either order.
@@ -59,7 +58,7 @@ int WeekdayAt(const TIdStrings& c)
     static const char* const days[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
     for (size_t i = 2; i < c.size(); ++i)
         for (const char* d : days)
-            if (IdUpperCase(c[i]) == d)
+            if (IdUpper(c[i]) == d)
                 return static_cast<int>(i);
     return -1;
 }
@@ -73,9 +72,9 @@ bool ReadPCTCP(const std::string& line, TIdStrings& c, size_t& w, size_t& timeAt
     w = static_cast<size_t>(at);
     if (IdMonthOfName(c[w + 1]) == 0 || !IsCount(c[w + 2]))
         return false;
-    if (IdPCIsClock(c[w + 3], true) && IsCount(c[w + 4]))
+    if (IdIsClockText(c[w + 3], true) && IsCount(c[w + 4]))
         timeAt = w + 3;
-    else if (IsCount(c[w + 3]) && IdPCIsClock(c[w + 4], true))
+    else if (IsCount(c[w + 3]) && IdIsClockText(c[w + 4], true))
         timeAt = w + 4;
     else
         return false;
@@ -87,7 +86,7 @@ bool ReadPCTCP(const std::string& line, TIdStrings& c, size_t& w, size_t& timeAt
 bool IsPCNFSDLine(const std::string& line)
 {
     // The last column is a clock ending in a or p: anything else fails before the split.
-    const std::string_view tail = IdRTrimView(line);
+    const std::string_view tail = IdTrimRightView(line);
     if (tail.empty() || (tail.back() != 'a' && tail.back() != 'p'))
         return false;
     const TIdStrings c = IdSplitColumns(line);
@@ -97,18 +96,13 @@ bool IsPCNFSDLine(const std::string& line)
     const std::string& clock = c[n - 1];
     const char last = clock.empty() ? '\0' : clock.back();
     int y, m, d;
-    return (last == 'a' || last == 'p') && IdPCIsClock(clock, true) && IdPCReadMDY(c[n - 2], "-", y, m, d) &&
+    return (last == 'a' || last == 'p') && IdIsClockText(clock, true) && IdReadMonthDayYear(c[n - 2], "-", y, m, d) &&
            (c[n - 3] == "<dir>" || IsCount(c[n - 3]));
 }
 
 } // namespace
 
 // ---- NCSA for MS-DOS ----
-
-TIdFTPListItem& TIdFTPLPNCSAforDOS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdNCSAforDOSFTPListItem>();
-}
 
 bool TIdFTPLPNCSAforDOS::IsFooter(const std::string& line)
 {
@@ -119,12 +113,12 @@ bool TIdFTPLPNCSAforDOS::IsFooter(const std::string& line)
 bool TIdFTPLPNCSAforDOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                       bool)
 {
-    return IdPCAllLinesPass(lines, &IsNCSALine, [](const std::string& line) {
+    return IdAllLinesPass(lines, &IsNCSALine, [](const std::string& line) {
         return IsRuleLine(line) || IsFooter(line) || IdIsTotalLine(line);
     });
 }
 
-bool TIdFTPLPNCSAforDOS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNCSAforDOS::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     const TIdStrings c = IdSplitColumns(item.Data);
     item.SetFileName(c.empty() ? std::string() : c[0]);
@@ -135,7 +129,7 @@ bool TIdFTPLPNCSAforDOS::ParseLine(TIdFTPListItem& item, const std::string&)
     }
     SetSizeOrDir(item, c[1], "<DIR>");
     int y, m, d;
-    if (c.size() >= 4 && IdPCReadMDY(c[2], "-", y, m, d))
+    if (c.size() >= 4 && IdReadMonthDayYear(c[2], "-", y, m, d))
         SetDate(item, y, m, d, c[3]);
     else
         item.ModifiedAvail = false;
@@ -144,21 +138,16 @@ bool TIdFTPLPNCSAforDOS::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // ---- PC/TCP ftpsrv.exe ----
 
-TIdFTPListItem& TIdFTPLPPCTCPNet::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdPCTCPFTPListItem>();
-}
-
 bool TIdFTPLPPCTCPNet::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
-    return IdPCAllLinesPass(lines, [](const std::string& line) {
+    return IdAllLinesPass(lines, [](const std::string& line) {
         TIdStrings c;
         size_t w, t;
         return ReadPCTCP(line, c, w, t);
     });
 }
 
-bool TIdFTPLPPCTCPNet::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPPCTCPNet::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     TIdStrings c;
     size_t w, timeAt;
@@ -181,11 +170,6 @@ bool TIdFTPLPPCTCPNet::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // ---- PC-NFSD ----
 
-TIdFTPListItem& TIdFTPLPPCNFSD::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdPCNFSDFTPListItem>();
-}
-
 bool TIdFTPLPPCNFSD::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     for (const std::string& line : lines)
@@ -200,12 +184,12 @@ bool TIdFTPLPPCNFSD::ParseListing(const TIdFTPListParserClass& self, const TIdLi
     // A line of blanks holds no entry (its time column would be empty).
     TIdStrings entries;
     for (const std::string& line : lines)
-        if (!IdTrimText(line).empty())
+        if (!IdTrim(line).empty())
             entries.push_back(line);
     return TIdFTPListBase::ParseListing(self, entries, items);
 }
 
-bool TIdFTPLPPCNFSD::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPPCNFSD::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     const TIdStrings c = IdSplitColumns(item.Data);
     const std::string clock = c.empty() ? std::string() : c.back();
@@ -221,7 +205,7 @@ bool TIdFTPLPPCNFSD::ParseLine(TIdFTPListItem& item, const std::string&)
     item.SetFileName(n == 5 ? c[0] + "." + c[1] : c[0]);
     SetSizeOrDir(item, c[n - 3], "<DIR>");
     int y, m, d;
-    IdPCReadMDY(c[n - 2], "-", y, m, d);
+    IdReadMonthDayYear(c[n - 2], "-", y, m, d);
     SetDate(item, y, m, d, clock);
     return true;
 }

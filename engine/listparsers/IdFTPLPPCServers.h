@@ -22,10 +22,9 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdPCNFSDFTPListItem, TIdFTPListItem)
 };
 
-class TIdFTPLPNCSAforDOS : public TIdFTPListBaseHeader {
+class TIdFTPLPNCSAforDOS : public TIdFTPListParser<TIdFTPLPNCSAforDOS, TIdNCSAforDOSFTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "NCSA for MS-DOS (CU/TCP)"; }
     // Recognised by its entry lines, not by a header.
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
@@ -34,20 +33,18 @@ public:
     static bool IsFooter(const std::string& line);
 };
 
-class TIdFTPLPPCTCPNet : public TIdFTPListBase {
+class TIdFTPLPPCTCPNet : public TIdFTPListParser<TIdFTPLPPCTCPNet, TIdPCTCPFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "PC/TCP ftpsrv.exe"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPPCNFSD : public TIdFTPListBase {
+class TIdFTPLPPCNFSD : public TIdFTPListParser<TIdFTPLPPCNFSD, TIdPCNFSDFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     // Raises EIdInvalidCharPos ("Invalid ACharPos") for a line without columns.
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "PC-NFSD"; }
     // At least one line has the layout.
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,

@@ -1,6 +1,5 @@
 #include "IdFTPLPSterCommEnt.h"
 
-#include "IdFTPLPMiniHelpers.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ bool IsEntryLine(const std::string& line, bool bracketedBatch)
     const bool batchOk = bracketedBatch ? IsBracketed(cols[3]) && IdIsNumber(cols[3].substr(1, cols[3].size() - 2))
                                         : IdIsNumber(cols[3]);
     TDateTime date;
-    return batchOk && IdIsNumber(cols[4]) && QfTryMonthDayTimeOrYear(cols[5], cols[6], cols[7], date);
+    return batchOk && IdIsNumber(cols[4]) && IdTryMonthDayTimeOrYear(cols[5], cols[6], cols[7], date);
 }
 
 bool IsUxLine(const std::string& line)
@@ -79,7 +78,7 @@ void ReadEntry(Item& item, bool bracketedBatch)
     const std::string day = IdFetchColumn(rest);
     const std::string last = IdFetchColumn(rest);
     TDateTime date = 0;
-    item.ModifiedAvail = QfTryMonthDayTimeOrYear(mon, day, last, date);
+    item.ModifiedAvail = IdTryMonthDayTimeOrYear(mon, day, last, date);
     item.ModifiedDate = item.ModifiedAvail ? date : 0;
     item.SetFileName(rest);
 }
@@ -90,8 +89,8 @@ bool TIdFTPLPSterComEntBase::IsFooter(const std::string& line)
 {
     if (line.starts_with(kMailboxFooter))
         return true;
-    const std::string upper = IdUpperCase(line);
-    return QfContainsAll(upper, {"TOTAL NUMBER OF ", " BATCH", "LISTED:"});
+    const std::string upper = IdUpper(line);
+    return IdContainsAll(upper, {"TOTAL NUMBER OF ", " BATCH", "LISTED:"});
 }
 
 bool TIdFTPLPSterComEntBase::AllEntries(const TIdListingLines& lines, bool (*test)(const std::string&))
@@ -109,18 +108,13 @@ bool TIdFTPLPSterComEntBase::AllEntries(const TIdListingLines& lines, bool (*tes
 
 // --- batches ---
 
-TIdFTPListItem& TIdFTPLPSterCommEntUx::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdSterCommEntUxFTPListItem>();
-}
-
 bool TIdFTPLPSterCommEntUx::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
     return AllEntries(lines, &IsUxLine);
 }
 
-bool TIdFTPLPSterCommEntUx::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPSterCommEntUx::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     ReadEntry(static_cast<TIdSterCommEntUxFTPListItem&>(item), false);
     return true;
@@ -128,29 +122,19 @@ bool TIdFTPLPSterCommEntUx::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // --- batches with bracketed ids ---
 
-TIdFTPListItem& TIdFTPLPSterCommEntUxNS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdSterCommEntUxNSFTPListItem>();
-}
-
 bool TIdFTPLPSterCommEntUxNS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                            const std::string&, bool)
 {
     return AllEntries(lines, &IsUxNSLine);
 }
 
-bool TIdFTPLPSterCommEntUxNS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPSterCommEntUxNS::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     ReadEntry(static_cast<TIdSterCommEntUxNSFTPListItem&>(item), true);
     return true;
 }
 
 // --- mailboxes ---
-
-TIdFTPListItem& TIdFTPLPSterCommEntUxRoot::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdSterCommEntUxRootFTPListItem>();
-}
 
 bool TIdFTPLPSterCommEntUxRoot::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                              const std::string&, bool)
@@ -162,10 +146,10 @@ bool TIdFTPLPSterCommEntUxRoot::CheckListing(const TIdFTPListParserClass&, const
     return footer && AllEntries(lines, &IsRootLine);
 }
 
-bool TIdFTPLPSterCommEntUxRoot::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPSterCommEntUxRoot::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string rest = item.Data;
     item.SetFileName(IdFetchColumn(rest));
-    static_cast<TIdSterCommEntUxRootFTPListItem&>(item).Description = IdTrimText(rest);
+    static_cast<TIdSterCommEntUxRootFTPListItem&>(item).Description = IdTrim(rest);
     return true;
 }

@@ -41,28 +41,25 @@ protected:
     static bool AllEntries(const TIdListingLines& lines, bool (*test)(const std::string&));
 };
 
-class TIdFTPLPSterCommEntUx : public TIdFTPLPSterComEntBase {
+class TIdFTPLPSterCommEntUx : public TIdFTPListParser<TIdFTPLPSterCommEntUx, TIdSterCommEntUxFTPListItem, TIdFTPLPSterComEntBase> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "CONNECT:Enterprise for UNIX"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPSterCommEntUxNS : public TIdFTPLPSterComEntBase {
+class TIdFTPLPSterCommEntUxNS : public TIdFTPListParser<TIdFTPLPSterCommEntUxNS, TIdSterCommEntUxNSFTPListItem, TIdFTPLPSterComEntBase> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "CONNECT:Enterprise for UNIX$$"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPSterCommEntUxRoot : public TIdFTPLPSterComEntBase {
+class TIdFTPLPSterCommEntUxRoot : public TIdFTPListParser<TIdFTPLPSterCommEntUxRoot, TIdSterCommEntUxRootFTPListItem, TIdFTPLPSterComEntBase> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "CONNECT:Enterprise for UNIX ROOT"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

@@ -1,8 +1,6 @@
 #include "IdFTPLPSterCommExp.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
-using namespace QfMainframe;
 
 namespace {
 
@@ -18,11 +16,6 @@ bool IsExpressLine(const std::string& line)
 }
 
 } // namespace
-
-TIdFTPListItem& TIdFTPLPSterCommExpOS390::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdSterCommExpOS390FTPListItem>();
-}
 
 bool TIdFTPLPSterCommExpOS390::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                             const std::string&, bool)
@@ -46,7 +39,7 @@ bool TIdFTPLPSterCommExpOS390::ParseListing(const TIdFTPListParserClass& self, c
     return true;
 }
 
-bool TIdFTPLPSterCommExpOS390::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPSterCommExpOS390::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     const TIdStrings cols = IdSplitColumns(line);
@@ -60,27 +53,27 @@ bool TIdFTPLPSterCommExpOS390::ParseLine(TIdFTPListItem& item, const std::string
     // size Mon DD HH:MM|YYYY name, when the line has a month name after the DF columns.
     for (size_t m = 2; m + 3 < cols.size(); ++m) {
         const int month = IdMonthOfName(cols[m]);
-        if (month == 0 || !IsDigits(cols[m + 1]))
+        if (month == 0 || !IdIsDigits(cols[m + 1]))
             continue;
-        if (IsDigits(cols[m - 1])) {
+        if (IdIsDigits(cols[m - 1])) {
             item.Size = IdNumberOr(cols[m - 1], 0);
             item.SizeAvail = true;
         }
         const TIdDateTimeParts now = IdDecodeDateTime(IdNow());
         const int day = static_cast<int>(IdNumberOr(cols[m + 1], 1));
         TDateTime date = 0, time = 0;
-        if (TryTime(cols[m + 2], time)) {
+        if (IdTryClock(cols[m + 2], time)) {
             // No year: this year, or the one before for a day after tomorrow.
             if (IdTryEncodeDate(now.Year, month, day, date) && date > IdDateOf(IdNow()) + 1)
                 IdTryEncodeDate(now.Year - 1, month, day, date);
-        } else if (IsDigits(cols[m + 2])) {
+        } else if (IdIsDigits(cols[m + 2])) {
             IdTryEncodeDate(IdCompleteYear(static_cast<int>(IdNumberOr(cols[m + 2], 0))), month, day, date);
         }
         if (date != 0) {
             item.ModifiedDate = date + time;
             item.ModifiedAvail = true;
         }
-        item.SetFileName(AfterColumns(line, m + 3));
+        item.SetFileName(IdTextAfterColumns(line, m + 3));
         return true;
     }
     item.SetFileName(cols.back());

@@ -11,10 +11,9 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdSterCommExpOS390FTPListItem, TIdFTPListItem)
 };
 
-class TIdFTPLPSterCommExpOS390 : public TIdFTPListBase {
+class TIdFTPLPSterCommExpOS390 : public TIdFTPListParser<TIdFTPLPSterCommExpOS390, TIdSterCommExpOS390FTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Connect:Express for OS/390"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

@@ -1,8 +1,6 @@
 #include "IdFTPLPStratusVOS.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
-using namespace QfMainframe;
 
 namespace {
 
@@ -11,22 +9,17 @@ size_t DateColumn(const TIdStrings& cols)
 {
     TDateTime d;
     for (size_t i = 0; i + 1 < cols.size(); ++i)
-        if (IdTextContains(cols[i], "-") && TryNumericDate(cols[i], DateOrder::YMD, d) &&
-            IdTextContains(cols[i + 1], ":"))
+        if (IdContains(cols[i], "-") && IdTryNumericDate(cols[i], TIdDateOrder::YMD, d) &&
+            IdContains(cols[i + 1], ":"))
             return i;
     return std::string::npos;
 }
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPStratusVOS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdStratusVOSFTPListItem>();
-}
-
 bool TIdFTPLPStratusVOS::IsSectionLine(const std::string& line)
 {
-    const std::string t = IdLTrim(line);
+    const std::string t = IdTrimLeft(line);
     return t.starts_with("Files: ") || t.starts_with("Dirs: ") || t.starts_with("Links: ");
 }
 
@@ -48,7 +41,7 @@ bool TIdFTPLPStratusVOS::ParseListing(const TIdFTPListParserClass& self, const T
         if (IdIsWhiteLine(line))
             continue;
         if (IsSectionLine(line)) {
-            dirs = IdLTrim(line).starts_with("Dirs:");
+            dirs = IdTrimLeft(line).starts_with("Dirs:");
             continue;
         }
         TIdFTPListItem* item = IdParseListLine(self, items, std::move(line)).item;
@@ -58,11 +51,10 @@ bool TIdFTPLPStratusVOS::ParseListing(const TIdFTPListParserClass& self, const T
     return true;
 }
 
-bool TIdFTPLPStratusVOS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPStratusVOS::ParseItem(TIdStratusVOSFTPListItem& item, const std::string&)
 {
-    const std::string line = IdRTrim(item.Data);
+    const std::string line = IdTrimRight(item.Data);
     const TIdStrings cols = IdSplitColumns(line);
-    auto* vos = dynamic_cast<TIdStratusVOSFTPListItem*>(&item);
     item.ItemType = ditFile;
     item.SizeAvail = false;
     item.ModifiedAvail = false;
@@ -72,28 +64,25 @@ bool TIdFTPLPStratusVOS::ParseLine(TIdFTPListItem& item, const std::string&)
         return false;
     }
     // [access blocks [organization]] date time  name
-    if (vos) {
-        if (di >= 1)
-            vos->Access = cols[0];
-        if (di >= 2)
-            vos->NumberBlocks = IdNumber32Or(cols[1], 0);
-        if (di >= 3)
-            vos->Organization = cols[2];
-    }
+    if (di >= 1)
+        item.Access = cols[0];
+    if (di >= 2)
+        item.NumberBlocks = IdNumber32Or(cols[1], 0);
+    if (di >= 3)
+        item.Organization = cols[2];
     TDateTime date = 0, time = 0;
-    TryNumericDate(cols[di], DateOrder::YMD, date);
-    if (TryTime(cols[di + 1], time))
+    IdTryNumericDate(cols[di], TIdDateOrder::YMD, date);
+    if (IdTryClock(cols[di + 1], time))
         date += time;
     item.ModifiedDate = date;
     item.ModifiedAvail = true;
 
-    std::string name = AfterColumns(line, di + 2);
+    std::string name = IdTextAfterColumns(line, di + 2);
     const size_t arrow = name.find(" ->");
     if (arrow != std::string::npos) {
         item.ItemType = ditSymbolicLink;
-        if (vos)
-            vos->LinkedItemName = IdTrimText(name.substr(arrow + 3));
-        name = IdRTrim(name.substr(0, arrow));
+        item.LinkedItemName = IdTrim(name.substr(arrow + 3));
+        name = IdTrimRight(name.substr(0, arrow));
     }
     item.SetFileName(name);
     return true;

@@ -20,10 +20,9 @@ public:
     std::string LinkedItemName;
 };
 
-class TIdFTPLPStratusVOS : public TIdFTPListBase {
+class TIdFTPLPStratusVOS : public TIdFTPListParser<TIdFTPLPStratusVOS, TIdStratusVOSFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdStratusVOSFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Stratus VOS"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

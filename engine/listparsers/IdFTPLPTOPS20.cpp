@@ -1,6 +1,5 @@
 #include "IdFTPLPTOPS20.h"
 
-#include "IdFTPLPMiniHelpers.h"
 
 namespace {
 
@@ -9,7 +8,7 @@ bool IsTOPS20Name(const std::string& column)
 {
     const std::string file = column.substr(0, column.find(';'));
     const size_t lastDot = file.rfind('.');
-    if (lastDot == std::string::npos || lastDot == 0 || !QfAllDigits(file.substr(lastDot + 1)))
+    if (lastDot == std::string::npos || lastDot == 0 || !IdIsDigits(file.substr(lastDot + 1)))
         return false;
     return file.rfind('.', lastDot - 1) != std::string::npos;
 }
@@ -17,11 +16,11 @@ bool IsTOPS20Name(const std::string& column)
 // "24-Jan-88" or "3-Feb-1990".
 bool TryTOPS20Date(const std::string& text, TDateTime& out)
 {
-    const TIdStrings f = QfSplitAt(text, '-');
-    if (f.size() != 3 || !QfAllDigits(f[0]) || !QfAllDigits(f[2]))
+    const TIdStrings f = IdSplit(text, '-');
+    if (f.size() != 3 || !IdIsDigits(f[0]) || !IdIsDigits(f[2]))
         return false;
     const int month = IdMonthOfName(f[1]);
-    return month != 0 && QfTryDate(IdNumberOr(f[2], 0), month, IdNumberOr(f[0], 0), out);
+    return month != 0 && IdTryDate(IdNumberOr(f[2], 0), month, IdNumberOr(f[0], 0), out);
 }
 
 bool IsEntryLine(const std::string& line)
@@ -37,14 +36,9 @@ bool IsEntryLine(const std::string& line)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPTOPS20::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdTOPS20FTPListItem>();
-}
-
 bool TIdFTPLPTOPS20::IsDirHeader(const std::string& line)
 {
-    const std::string t = IdTrimText(line);
+    const std::string t = IdTrim(line);
     const size_t open = t.find(":<");
     return open != std::string::npos && open > 0 && t.ends_with(">") && t.find(' ') == std::string::npos;
 }
@@ -52,11 +46,11 @@ bool TIdFTPLPTOPS20::IsDirHeader(const std::string& line)
 bool TIdFTPLPTOPS20::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
                                   const std::string& sysDescript, bool)
 {
-    if (IdUpperCase(sysDescript).find("TOPS20") != std::string::npos)
+    if (IdUpper(sysDescript).find("TOPS20") != std::string::npos)
         return true;
     bool any = false;
     for (const std::string& line : lines) {
-        if (IdIsWhiteLine(line) || IdIsTotalLine(IdTrimText(line)))
+        if (IdIsWhiteLine(line) || IdIsTotalLine(IdTrim(line)))
             continue;
         if (!any && IsDirHeader(line))
             return true;
@@ -71,14 +65,14 @@ bool TIdFTPLPTOPS20::ParseListing(const TIdFTPListParserClass& self, const TIdLi
                                   TIdFTPListItems& items)
 {
     for (std::string line : lines) {
-        if (IdIsWhiteLine(line) || IsDirHeader(line) || IdIsTotalLine(IdTrimText(line)))
+        if (IdIsWhiteLine(line) || IsDirHeader(line) || IdIsTotalLine(IdTrim(line)))
             continue;
         IdParseListLine(self, items, std::move(line));
     }
     return true;
 }
 
-bool TIdFTPLPTOPS20::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPTOPS20::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     auto& t20 = static_cast<TIdTOPS20FTPListItem&>(item);
     item.SizeAvail = false;
@@ -99,14 +93,14 @@ bool TIdFTPLPTOPS20::ParseLine(TIdFTPListItem& item, const std::string&)
             const size_t lastDot = file.rfind('.');
             t20.Generation = IdNumberOr(file.substr(lastDot + 1), 0);
             const size_t extDot = file.rfind('.', lastDot - 1);
-            if (IdUpperCase(file.substr(extDot + 1, lastDot - extDot - 1)) == "DIRECTORY") {
+            if (IdUpper(file.substr(extDot + 1, lastDot - extDot - 1)) == "DIRECTORY") {
                 item.ItemType = ditDirectory;
                 file.erase(extDot);
             }
             item.SetFileName(file);
         } else if (!haveDate && TryTOPS20Date(col, date)) {
             haveDate = true;
-            if (i + 1 < cols.size() && QfTryClock(cols[i + 1], time))
+            if (i + 1 < cols.size() && IdTryClock(cols[i + 1], time))
                 ++i;
             item.ModifiedDate = date + time;
             item.ModifiedAvail = true;
@@ -120,6 +114,6 @@ bool TIdFTPLPTOPS20::ParseLine(TIdFTPListItem& item, const std::string&)
         }
     }
     if (!haveName)
-        item.SetFileName(IdTrimText(item.Data));
+        item.SetFileName(IdTrim(item.Data));
     return true;
 }

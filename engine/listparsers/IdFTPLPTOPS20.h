@@ -15,10 +15,9 @@ public:
     int64_t Generation = 0;
 };
 
-class TIdFTPLPTOPS20 : public TIdFTPListBase {
+class TIdFTPLPTOPS20 : public TIdFTPListParser<TIdFTPLPTOPS20, TIdTOPS20FTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "TOPS20"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

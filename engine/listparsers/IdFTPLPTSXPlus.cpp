@@ -1,19 +1,13 @@
 #include "IdFTPLPTSXPlus.h"
 
-#include "IdFTPLPMiniHelpers.h"
-
-TIdFTPListItem& TIdFTPLPTSXPlus::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdTSXPlusFTPListItem>();
-}
 
 bool TIdFTPLPTSXPlus::IsFooter(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(line);
-    if (cols.size() >= 3 && QfAllDigits(cols[0])) {
+    if (cols.size() >= 3 && IdIsDigits(cols[0])) {
         const bool files = cols[1].starts_with("File");
         const bool free = cols[1] == "Free";
-        return (files || free) && IdUpperCase(line).find("BLOCK") != std::string::npos;
+        return (files || free) && IdUpper(line).find("BLOCK") != std::string::npos;
     }
     const size_t dir = line.find("Directory");
     const size_t open = line.find('[');
@@ -37,7 +31,7 @@ bool TIdFTPLPTSXPlus::CheckListing(const TIdFTPListParserClass&, const TIdListin
     return footer;
 }
 
-bool TIdFTPLPTSXPlus::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPTSXPlus::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string rest = item.Data;
     std::string name = IdFetchColumn(rest);

@@ -14,10 +14,9 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdTSXPlusFTPListItem, TIdMinimalFTPListItem)
 };
 
-class TIdFTPLPTSXPlus : public TIdFTPListBaseHeader {
+class TIdFTPLPTSXPlus : public TIdFTPListParser<TIdFTPLPTSXPlus, TIdTSXPlusFTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "TSX+"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

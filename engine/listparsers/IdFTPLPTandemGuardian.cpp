@@ -1,13 +1,6 @@
 #include "IdFTPLPTandemGuardian.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
-using namespace QfMainframe;
-
-TIdFTPListItem& TIdFTPLPTandemGuardian::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdTandemGuardianFTPListItem>();
-}
 
 bool TIdFTPLPTandemGuardian::IsHeader(const std::string& line)
 {
@@ -15,7 +8,7 @@ bool TIdFTPLPTandemGuardian::IsHeader(const std::string& line)
     return cols.size() >= 2 && cols[0] == "File" && cols[1] == "Code";
 }
 
-bool TIdFTPLPTandemGuardian::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPTandemGuardian::ParseItem(TIdTandemGuardianFTPListItem& item, const std::string&)
 {
     const std::string& line = item.Data;
     const TIdStrings cols = IdSplitColumns(line);
@@ -27,25 +20,22 @@ bool TIdFTPLPTandemGuardian::ParseLine(TIdFTPListItem& item, const std::string&)
     item.SetFileName(cols[0]);
     if (cols.size() < 5)
         return false;
-    auto* tandem = dynamic_cast<TIdTandemGuardianFTPListItem*>(&item);
-    if (tandem)
-        tandem->FileCode = cols[1];
-    if (IsDigits(cols[2])) {
+    item.FileCode = cols[1];
+    if (IdIsDigits(cols[2])) {
         item.Size = IdNumberOr(cols[2], 0);
         item.SizeAvail = true;
     }
     TDateTime date = 0, time = 0;
-    if (TryMonthNameDate(cols[3], date) && TryTime(cols[4], time)) {
+    if (IdTryMonthNameDate(cols[3], date) && IdTryClock(cols[4], time)) {
         item.ModifiedDate = date + time;
         item.ModifiedAvail = true;
     }
     // "group, user" (a blank may follow the comma), then the security in quotes.
-    std::string rest = AfterColumns(line, 5);
+    std::string rest = IdTextAfterColumns(line, 5);
     const size_t quote = rest.find('"');
-    std::string owner = IdTrimText(rest.substr(0, quote));
+    std::string owner = IdTrim(rest.substr(0, quote));
     std::erase(owner, ' ');
-    if (tandem)
-        tandem->OwnerName = owner;
+    item.OwnerName = owner;
     if (quote != std::string::npos) {
         const size_t close = rest.find('"', quote + 1);
         item.PermissionDisplay = rest.substr(quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1);

@@ -12,10 +12,9 @@ public:
     std::string FileCode;
 };
 
-class TIdFTPLPTandemGuardian : public TIdFTPListBaseHeader {
+class TIdFTPLPTandemGuardian : public TIdFTPListParser<TIdFTPLPTandemGuardian, TIdTandemGuardianFTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdTandemGuardianFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Tandem NonStop Guardian"; }
     static bool IsHeader(const std::string& line);
 };

@@ -1,33 +1,26 @@
 #include "IdFTPLPUnisysClearPath.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
-using namespace QfMainframe;
-
-TIdFTPListItem& TIdFTPLPUnisysClearPath::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdUnisysClearPathFTPListItem>();
-}
 
 bool TIdFTPLPUnisysClearPath::IsHeader(const std::string& line)
 {
-    const TIdStrings cols = IdSplitColumns(TabsToBlanks(line));
+    const TIdStrings cols = IdSplitColumns(IdTabsToBlanks(line));
     return cols.size() >= 2 && cols[0] == "Report" && cols[1] == "for:";
 }
 
 bool TIdFTPLPUnisysClearPath::IsFooter(const std::string& line)
 {
     bool files = false, octets = false;
-    for (const std::string& c : IdSplitColumns(TabsToBlanks(line))) {
+    for (const std::string& c : IdSplitColumns(IdTabsToBlanks(line))) {
         files = files || c.starts_with("Files") || c.starts_with("File");
         octets = octets || c.starts_with("Octets");
     }
     return files && octets;
 }
 
-bool TIdFTPLPUnisysClearPath::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPUnisysClearPath::ParseItem(TIdUnisysClearPathFTPListItem& item, const std::string&)
 {
-    const TIdStrings cols = IdSplitColumns(TabsToBlanks(item.Data));
+    const TIdStrings cols = IdSplitColumns(IdTabsToBlanks(item.Data));
     // Every entry is a file.
     item.ItemType = ditFile;
     item.SizeAvail = false;
@@ -37,17 +30,16 @@ bool TIdFTPLPUnisysClearPath::ParseLine(TIdFTPListItem& item, const std::string&
     item.SetFileName(cols[0]);
     if (cols.size() < 3)
         return false;
-    if (auto* unisys = dynamic_cast<TIdUnisysClearPathFTPListItem*>(&item))
-        unisys->FileKind = cols[1];
-    if (IsDigits(cols[2])) {
+    item.FileKind = cols[1];
+    if (IdIsDigits(cols[2])) {
         item.Size = IdNumberOr(cols[2], 0);
         item.SizeAvail = true;
     }
     TDateTime date = 0, time = 0;
     if (cols.size() >= 4) {
-        const DateOrder order = cols[3].find_first_not_of("0123456789") == 4 ? DateOrder::YMD : DateOrder::MDY;
-        if (TryNumericDate(cols[3], order, date)) {
-            if (cols.size() >= 5 && TryTime(cols[4], time))
+        const TIdDateOrder order = cols[3].find_first_not_of("0123456789") == 4 ? TIdDateOrder::YMD : TIdDateOrder::MDY;
+        if (IdTryNumericDate(cols[3], order, date)) {
+            if (cols.size() >= 5 && IdTryClock(cols[4], time))
                 date += time;
             item.ModifiedDate = date;
             item.ModifiedAvail = true;

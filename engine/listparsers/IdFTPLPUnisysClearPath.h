@@ -13,10 +13,9 @@ public:
     std::string FileKind; // DATA, FTPDATA, ...
 };
 
-class TIdFTPLPUnisysClearPath : public TIdFTPListBaseHeader {
+class TIdFTPLPUnisysClearPath : public TIdFTPListParser<TIdFTPLPUnisysClearPath, TIdUnisysClearPathFTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdUnisysClearPathFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Unisys Clearpath"; }
     static bool IsHeader(const std::string& line);
     static bool IsFooter(const std::string& line);

@@ -16,7 +16,7 @@ const char* const kYearSuffix = "\xE9\x91\x8E"; /* 鑎 */
 
 void DropSuffix(std::string_view& s, std::string_view suffix)
 {
-    if (IdTextEndsWith(s, suffix))
+    if (IdEndsWith(s, suffix))
         s.remove_suffix(suffix.size());
 }
 
@@ -39,7 +39,7 @@ bool HasNoOwnerNoGroup(const std::string& line)
         ++first;
     const std::string_view* cols = all.data() + first;
     return all.size() - first >= 6 && IdMonthOfName(cols[3]) != 0 && IdIsNumber(cols[4]) &&
-           (IdIsNumber(cols[5]) || IdTextContains(cols[5], ":"));
+           (IdIsNumber(cols[5]) || IdContains(cols[5], ":"));
 }
 
 bool IsBlankLine(const std::string& line)
@@ -303,9 +303,9 @@ void SetUnixItem(TIdUnixFTPListItem& item, const std::string& line, const std::s
     if (item.ModifiedAvail && p.yearInferred && year < now.Year && item.ModifiedDate < nowValue - 90) {
         const std::string y = std::to_string(year), m = std::to_string(month), dd = TwoDigits(day);
         const std::string mon = month >= 1 && month <= 12 ? IdEnglishMonths[month - 1] : "";
-        const bool yearShown = IdTextContains(line, m + "  " + y) || IdTextContains(line, m + " " + dd + "  " + y) ||
-                               (!mon.empty() && (IdTextContains(line, mon + "  " + y) ||
-                                                 IdTextContains(line, mon + " " + dd + "  " + y)));
+        const bool yearShown = IdContains(line, m + "  " + y) || IdContains(line, m + " " + dd + "  " + y) ||
+                               (!mon.empty() && (IdContains(line, mon + "  " + y) ||
+                                                 IdContains(line, mon + " " + dd + "  " + y)));
         TDateTime next;
         if (!yearShown && FormDateTime(year + 1, month, day, hour, minute, second, msec, next) &&
             next <= nowValue + 7) {
@@ -320,7 +320,7 @@ void SetUnixItem(TIdUnixFTPListItem& item, const std::string& line, const std::s
         if (arrow != std::string::npos) {
             item.LinkedItemName = name.substr(arrow + 4);
             name.resize(arrow);
-            if (IdTextEndsWith(item.LinkedItemName, "/")) {
+            if (IdEndsWith(item.LinkedItemName, "/")) {
                 item.ItemType = ditSymbolicLinkDir;
                 item.LinkedItemName.pop_back();
             }
@@ -349,19 +349,9 @@ void SetUnixItem(TIdUnixFTPListItem& item, const std::string& line, const std::s
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPUnix::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdUnixFTPListItem>();
-}
-
-TIdFTPListItem& TIdFTPLPUnitree::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdUnitreeFTPListItem>();
-}
-
 bool TIdFTPLPUnix::IsUnitreeBanner(const std::string& line)
 {
-    return line.starts_with("/") && IdTextEndsWith(line, ").") && IdTextContains(line, "(");
+    return line.starts_with("/") && IdEndsWith(line, ").") && IdContains(line, "(");
 }
 
 bool TIdFTPLPUnix::IsUnitree(const std::string& line)
@@ -381,9 +371,9 @@ bool TIdFTPLPUnix::InternelChkUnix(const std::string& line)
         const std::vector<std::string_view>& cols = ColumnsOf(line);
         if (cols.size() >= 10) {
             // A time with AM / PM or a month where the day belongs means another layout.
-            if (IdTextEqualsNoCase(cols[9], "AM") || IdTextEqualsNoCase(cols[9], "PM"))
+            if (IdSameText(cols[9], "AM") || IdSameText(cols[9], "PM"))
                 return false;
-            return !(!IdTextContains(cols[8], ":") && IdMonthOfName(cols[6]) != 0);
+            return !(!IdContains(cols[8], ":") && IdMonthOfName(cols[6]) != 0);
         }
         return true;
     }
@@ -418,23 +408,20 @@ bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdList
         const unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
         const bool plainEntry = first > ' ' && first < 0x80 && line.back() != ':' &&
                                 !std::strchr("/TtGgIi", first);
-        if (!plainEntry && (IsBlankLine(line) || IdIsTotalLine(line) || IdTextStartsNoCase(line, "/bin/ls:") ||
+        if (!plainEntry && (IsBlankLine(line) || IdIsTotalLine(line) || IdStartsWithNoCase(line, "/bin/ls:") ||
                             IsUnitreeBanner(line)))
             continue;
         if (!plainEntry && IdIsSubDirBanner(line) && !InternelChkUnix(line)) {
             path = line.substr(0, line.size() - 1);
             continue;
         }
-        const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
-        if (parsed.item && !parsed.accepted) {
-            items.Delete(items.Count() - 1);
+        if (!IdParseListEntry(self, items, std::move(line), path))
             return false;
-        }
     }
     return true;
 }
 
-bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
+bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
 {
     // The plain Unix item (every line of a Unix listing) needs no cast search.
     const bool plainUnix = typeid(target) == typeid(TIdUnixFTPListItem);
@@ -485,7 +472,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
         case 2: {
             const std::string_view perm = IdFetchColumnView(rest);
             item.PermissionDisplay = IdLeftChars(perm, 10);
-            typeLetter = IdUpperCase(perm.substr(0, 1));
+            typeLetter = IdUpper(perm.substr(0, 1));
             ownerPerm = perm.size() > 1 ? perm.substr(1, 3) : "";
             groupPerm = perm.size() > 4 ? perm.substr(4, 3) : "";
             otherPerm = perm.size() > 7 ? perm.substr(7, 3) : "";
@@ -494,7 +481,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
         }
         case 3: {
             const std::string_view col = IdFetchColumnView(rest);
-            if (IdTextEqualsNoCase(col, "FOLDER")) {
+            if (IdSameText(col, "FOLDER")) {
                 state = 6;
                 break;
             }
@@ -549,7 +536,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
                 break;
             }
             const std::string_view col = IdFetchColumnView(rest);
-            if (IdTextContains(col, ",")) {
+            if (IdContains(col, ",")) {
                 IdFetchColumnView(rest); // major and minor device number
                 sizeText.clear();
             } else {
@@ -565,7 +552,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             break;
         }
         case 7: {
-            afterSize = IdLTrimView(rest);
+            afterSize = IdTrimLeftView(rest);
             CJKDate cjk;
             std::string_view cjkTime;
             if (ReadCJKDate(rest, cjk, cjkTime)) {
@@ -576,7 +563,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
                     year = cjk.year;
                     yearFromLine = true;
                 }
-                rest = IdLTrimView(rest);
+                rest = IdTrimLeftView(rest);
                 timeText = cjkTime;
                 if (yearFromLine && cjkTime.empty()) {
                     midnight();
@@ -586,7 +573,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
                 }
                 break;
             }
-            rest = IdLTrimView(rest);
+            rest = IdTrimLeftView(rest);
             // Dashes and slashes in the date column separate its fields like blanks.
             const size_t dateEnd = std::min(rest.find(' '), rest.size());
             if (rest.substr(0, dateEnd).find_first_of("-/") != std::string_view::npos) {
@@ -632,7 +619,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
                 const std::string_view next = IdPeekColumnView(rest);
                 if (IsDigits(next, 4) || IsClockTime(next))
                     IdFetchColumnView(rest);
-                rest = IdLTrimView(rest);
+                rest = IdTrimLeftView(rest);
                 dateKnown = false;
                 state = 11;
             } else {
@@ -659,14 +646,14 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
         case 9: {
             // After a numeric date that held the year (2003-10-05) only a time may follow;
             // anything else is the name.
-            if (yearFromLine && !IdTextContains(IdPeekColumnView(rest), ":")) {
+            if (yearFromLine && !IdContains(IdPeekColumnView(rest), ":")) {
                 midnight();
                 state = 11;
                 break;
             }
             std::string_view col = IdFetchColumnView(rest);
             DropSuffix(col, kYearSuffix);
-            if (!IdTextContains(col, ":")) {
+            if (!IdContains(col, ":")) {
                 if (IdIsNumber(IdTrimView(col)))
                     yearFromLine = true;
                 year = IdNumberOr(col, year);
@@ -694,7 +681,7 @@ bool TIdFTPLPUnix::ParseLine(TIdFTPListItem& target, const std::string& path)
             }
             std::string_view t = timeText;
             hour = IdNumberOr(IdFetchToView(t, ":"), 0);
-            const bool fullTime = IdTextContains(t, ":") && IdIsNumber(IdPeekColumnView(rest));
+            const bool fullTime = IdContains(t, ":") && IdIsNumber(IdPeekColumnView(rest));
             minute = IdNumberOr(IdFetchToView(t, ":"), 0);
             second = IdNumberOr(IdFetchToView(t, ":"), 0);
             msec = IdNumberOr(IdFetchToView(t, " "), 999);

@@ -8,10 +8,9 @@
 
 #include "IdFTPListParseBase.h"
 
-class TIdFTPLPUnix : public TIdFTPListBase {
+class TIdFTPLPUnix : public TIdFTPListParser<TIdFTPLPUnix, TIdUnixFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Unix"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
@@ -23,8 +22,7 @@ public:
     static bool IsUnitreeBanner(const std::string& line);
 };
 
-class TIdFTPLPUnitree : public TIdFTPLPUnix {
+class TIdFTPLPUnitree : public TIdFTPListParser<TIdFTPLPUnitree, TIdUnitreeFTPListItem, TIdFTPLPUnix> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
     static std::string GetIdent() { return "Unitree"; }
 };

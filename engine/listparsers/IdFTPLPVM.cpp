@@ -1,8 +1,6 @@
 #include "IdFTPLPVM.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
-using namespace QfMainframe;
 
 namespace {
 
@@ -10,13 +8,13 @@ namespace {
 bool TryVMDate(const std::string& text, TDateTime& date)
 {
     const size_t sep = text.find_first_not_of("0123456789");
-    const DateOrder order = sep == 4 ? DateOrder::YMD : DateOrder::MDY;
-    return TryNumericDate(text, order, date);
+    const TIdDateOrder order = sep == 4 ? TIdDateOrder::YMD : TIdDateOrder::MDY;
+    return IdTryNumericDate(text, order, date);
 }
 
 bool IsCountOrDash(const std::string& s)
 {
-    return s == "-" || IsDigits(s);
+    return s == "-" || IdIsDigits(s);
 }
 
 // ---- virtual reader ----
@@ -24,8 +22,8 @@ bool IsCountOrDash(const std::string& s)
 // origin, spool id, class, device, records, copies, hold, date, time[, name[, type[, dist]]]
 bool IsReaderLine(const TIdStrings& cols)
 {
-    return cols.size() >= 9 && cols.size() <= 12 && cols[1].size() == 4 && IsDigits(cols[1]) &&
-           IsDigits(cols[4]) && IsDigits(cols[5]) && IdTextContains(cols[7], "/") && IdTextContains(cols[8], ":");
+    return cols.size() >= 9 && cols.size() <= 12 && cols[1].size() == 4 && IdIsDigits(cols[1]) &&
+           IdIsDigits(cols[4]) && IdIsDigits(cols[5]) && IdContains(cols[7], "/") && IdContains(cols[8], ":");
 }
 
 // ---- CMS ----
@@ -41,7 +39,7 @@ size_t CMSFormatColumn(const TIdStrings& cols)
             continue;
         TDateTime date, time;
         if (IsCountOrDash(cols[k + 1]) && IsCountOrDash(cols[k + 2]) && IsCountOrDash(cols[k + 3]) &&
-            TryVMDate(cols[k + 4], date) && TryTime(cols[k + 5], time))
+            TryVMDate(cols[k + 4], date) && IdTryClock(cols[k + 5], time))
             return k;
     }
     return 0;
@@ -49,18 +47,13 @@ size_t CMSFormatColumn(const TIdStrings& cols)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLVirtualReader::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVMVirtualReaderFTPListItem>();
-}
-
 bool TIdFTPLVirtualReader::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                         bool)
 {
-    return IsReaderLine(IdSplitColumns(FirstLine(lines)));
+    return IsReaderLine(IdSplitColumns(IdFirstLine(lines)));
 }
 
-bool TIdFTPLVirtualReader::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLVirtualReader::ParseItem(TIdVMVirtualReaderFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     item.ItemType = ditFile;
@@ -70,19 +63,17 @@ bool TIdFTPLVirtualReader::ParseLine(TIdFTPListItem& item, const std::string&)
         item.SetFileName(cols.empty() ? std::string() : cols.back());
         return false;
     }
-    if (auto* rdr = dynamic_cast<TIdVMVirtualReaderFTPListItem*>(&item)) {
-        rdr->OriginUser = cols[0];
-        rdr->SpoolID = cols[1];
-        rdr->FileClass = cols[2];
-        rdr->DeviceType = cols[3];
-        rdr->NumberRecs = IdNumber32Or(cols[4], 0);
-    }
+    item.OriginUser = cols[0];
+    item.SpoolID = cols[1];
+    item.FileClass = cols[2];
+    item.DeviceType = cols[3];
+    item.NumberRecs = IdNumber32Or(cols[4], 0);
     // The date has no year: the current one, or the one before for a day after tomorrow.
     const TIdDateTimeParts now = IdDecodeDateTime(IdNow());
     TDateTime date = 0, time = 0;
-    if (TryNumericDate(cols[7] + "/" + std::to_string(now.Year), DateOrder::MDY, date) && TryTime(cols[8], time)) {
+    if (IdTryNumericDate(cols[7] + "/" + std::to_string(now.Year), TIdDateOrder::MDY, date) && IdTryClock(cols[8], time)) {
         if (date > IdDateOf(IdNow()) + 1)
-            TryNumericDate(cols[7] + "/" + std::to_string(now.Year - 1), DateOrder::MDY, date);
+            IdTryNumericDate(cols[7] + "/" + std::to_string(now.Year - 1), TIdDateOrder::MDY, date);
         item.ModifiedDate = date + time;
         item.ModifiedAvail = true;
     }
@@ -101,7 +92,7 @@ namespace {
 // date time size-or-"-" F|D 'name'
 bool SplitBFSLine(const std::string& line, TIdStrings& head, std::string& name)
 {
-    const std::string t = IdRTrim(line);
+    const std::string t = IdTrimRight(line);
     const size_t open = t.find('\'');
     if (open == std::string::npos || open + 1 >= t.size() || !t.ends_with("'"))
         return false;
@@ -109,24 +100,19 @@ bool SplitBFSLine(const std::string& line, TIdStrings& head, std::string& name)
     name = t.substr(open + 1, t.size() - open - 2);
     TDateTime date;
     return head.size() >= 3 && (head.back() == "F" || head.back() == "D") &&
-           (IdTextContains(head[0], "/") || IdTextContains(head[0], "-")) && TryVMDate(head[0], date);
+           (IdContains(head[0], "/") || IdContains(head[0], "-")) && TryVMDate(head[0], date);
 }
 
 } // namespace
-
-TIdFTPListItem& TIdFTPLPVMBFS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVMBFSFTPListItem>();
-}
 
 bool TIdFTPLPVMBFS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     TIdStrings head;
     std::string name;
-    return SplitBFSLine(FirstLine(lines), head, name);
+    return SplitBFSLine(IdFirstLine(lines), head, name);
 }
 
-bool TIdFTPLPVMBFS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVMBFS::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     TIdStrings head;
     std::string name;
@@ -138,13 +124,13 @@ bool TIdFTPLPVMBFS::ParseLine(TIdFTPListItem& item, const std::string&)
     item.ItemType = head.back() == "D" ? ditDirectory : ditFile;
     TDateTime date = 0, time = 0;
     if (TryVMDate(head[0], date)) {
-        if (head.size() >= 4 && TryTime(head[1], time))
+        if (head.size() >= 4 && IdTryClock(head[1], time))
             date += time;
         item.ModifiedDate = date;
         item.ModifiedAvail = true;
     }
     const std::string& size = head[head.size() - 2];
-    if (IsDigits(size)) {
+    if (IdIsDigits(size)) {
         item.Size = IdNumberOr(size, 0);
         item.SizeAvail = true;
     }
@@ -154,22 +140,17 @@ bool TIdFTPLPVMBFS::ParseLine(TIdFTPListItem& item, const std::string&)
 
 // ---- CMS ----
 
-TIdFTPListItem& TIdFTPLPVMCMS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVMCMSFTPListItem>();
-}
-
 bool TIdFTPLPVMCMS::IsHeader(const std::string& line)
 {
-    return IdTrimText(line) == "Filename FileType  Fm Format Lrecl  Records Blocks Date      Time";
+    return IdTrim(line) == "Filename FileType  Fm Format Lrecl  Records Blocks Date      Time";
 }
 
 bool TIdFTPLPVMCMS::CheckListingAlt(const TIdListingLines& lines, const std::string&, bool)
 {
-    return CMSFormatColumn(IdSplitColumns(FirstLine(lines))) != 0;
+    return CMSFormatColumn(IdSplitColumns(IdFirstLine(lines))) != 0;
 }
 
-bool TIdFTPLPVMCMS::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVMCMS::ParseItem(TIdVMCMSFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     // CMS records have no byte size; the server's SIZE command gives it.
@@ -183,15 +164,13 @@ bool TIdFTPLPVMCMS::ParseLine(TIdFTPListItem& item, const std::string&)
     }
     if (cols[k] == "DIR")
         item.ItemType = ditDirectory;
-    if (auto* cms = dynamic_cast<TIdVMCMSFTPListItem*>(&item)) {
-        cms->RecFormat = cols[k];
-        cms->RecLength = IdNumber32Or(cols[k + 1], 0);
-        cms->NumberRecs = IdNumber32Or(cols[k + 2], 0);
-        cms->NumberBlocks = IdNumber32Or(cols[k + 3], 0);
-    }
+    item.RecFormat = cols[k];
+    item.RecLength = IdNumber32Or(cols[k + 1], 0);
+    item.NumberRecs = IdNumber32Or(cols[k + 2], 0);
+    item.NumberBlocks = IdNumber32Or(cols[k + 3], 0);
     TDateTime date = 0, time = 0;
     TryVMDate(cols[k + 4], date);
-    TryTime(cols[k + 5], time);
+    IdTryClock(cols[k + 5], time);
     item.ModifiedDate = date + time;
     item.ModifiedAvail = true;
     // filename.filetype; a directory has no file type (the old layout shows its file

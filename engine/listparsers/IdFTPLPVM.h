@@ -35,28 +35,25 @@ public:
     int NumberBlocks = 0;
 };
 
-class TIdFTPLVirtualReader : public TIdFTPListBase {
+class TIdFTPLVirtualReader : public TIdFTPListParser<TIdFTPLVirtualReader, TIdVMVirtualReaderFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdVMVirtualReaderFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "VM Virtual Reader"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPVMBFS : public TIdFTPListBase {
+class TIdFTPLPVMBFS : public TIdFTPListParser<TIdFTPLPVMBFS, TIdVMBFSFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "VM/BFS"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPVMCMS : public TIdFTPListBaseHeaderOpt {
+class TIdFTPLPVMCMS : public TIdFTPListParser<TIdFTPLPVMCMS, TIdVMCMSFTPListItem, TIdFTPListBaseHeaderOpt> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdVMCMSFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "VM/CMS"; }
     static bool IsHeader(const std::string& line);
     static bool CheckListingAlt(const TIdListingLines& lines, const std::string& sysDescript, bool details);

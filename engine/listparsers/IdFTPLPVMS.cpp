@@ -1,6 +1,5 @@
 #include "IdFTPLPVMS.h"
 
-#include "IdFTPLPMiniHelpers.h"
 
 #include <algorithm>
 #include <limits>
@@ -38,7 +37,7 @@ bool IsBareName(const std::string& line)
 // "12-MAR-1999": no two-digit completion; 1 and 1989 stand in for a day or year that is no number.
 bool TryVMSDate(const std::string& word, TDateTime& out)
 {
-    const TIdStrings f = QfSplitAt(word, '-');
+    const TIdStrings f = IdSplit(word, '-');
     const int64_t day = IdNumberOr(f[0], 1);
     const int month = f.size() > 1 ? IdMonthOfName(f[1]) : 0;
     const int64_t year = f.size() > 2 ? IdNumberOr(f[2], 1989) : 1989;
@@ -50,7 +49,7 @@ bool TryVMSDate(const std::string& word, TDateTime& out)
 // "09:15:07", "9:15PM", "15:25:49.55" (a seconds field with a fraction reads as 0).
 bool TryVMSTime(const std::string& word, TDateTime& out)
 {
-    std::string t = IdUpperCase(word);
+    std::string t = IdUpper(word);
     bool pm = false, am = false;
     for (const char* marker : {"PM", "AM", "P", "A"}) {
         const size_t at = t.find(marker);
@@ -61,10 +60,10 @@ bool TryVMSTime(const std::string& word, TDateTime& out)
         }
     }
     const size_t sepAt = t.find_first_not_of("0123456789");
-    const TIdStrings fields = sepAt == std::string::npos ? TIdStrings{t} : QfSplitAt(t, t[sepAt]);
+    const TIdStrings fields = sepAt == std::string::npos ? TIdStrings{t} : IdSplit(t, t[sepAt]);
     int64_t v[4] = {0, 0, 0, 0};
     for (size_t i = 0; i < 4 && i < fields.size(); ++i)
-        v[i] = QfAllDigits(fields[i]) ? IdNumberOr(fields[i], 0) : 0;
+        v[i] = IdIsDigits(fields[i]) ? IdNumberOr(fields[i], 0) : 0;
     if (pm && v[0] < 12)
         v[0] += 12;
     if (am && v[0] == 12)
@@ -81,8 +80,8 @@ void ReadOwner(TIdVMSFTPListItem& item, const std::string& word)
     if (!Between(word, '[', ']', inside))
         return;
     const size_t comma = inside.find(',');
-    item.GroupName = IdTrimText(inside.substr(0, comma));
-    item.OwnerName = comma == std::string::npos ? std::string() : IdTrimText(inside.substr(comma + 1));
+    item.GroupName = IdTrim(inside.substr(0, comma));
+    item.OwnerName = comma == std::string::npos ? std::string() : IdTrim(inside.substr(comma + 1));
 }
 
 void ReadProtection(TIdVMSFTPListItem& item, const std::string& word)
@@ -92,18 +91,13 @@ void ReadProtection(TIdVMSFTPListItem& item, const std::string& word)
         return;
     item.PermissionDisplay = "(" + inside + ")";
     std::string rest = inside;
-    item.VMSSystemPermissions = IdTrimText(IdFetchTo(rest, ","));
-    item.VMSOwnerPermissions = IdTrimText(IdFetchTo(rest, ","));
-    item.VMSGroupPermissions = IdTrimText(IdFetchTo(rest, ","));
-    item.VMSWorldPermissions = IdTrimText(rest);
+    item.VMSSystemPermissions = IdTrim(IdFetchTo(rest, ","));
+    item.VMSOwnerPermissions = IdTrim(IdFetchTo(rest, ","));
+    item.VMSGroupPermissions = IdTrim(IdFetchTo(rest, ","));
+    item.VMSWorldPermissions = IdTrim(rest);
 }
 
 } // namespace
-
-TIdFTPListItem& TIdFTPLPVMS::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVMSFTPListItem>();
-}
 
 bool TIdFTPLPVMS::IsContinuedLine(const std::string& line)
 {
@@ -120,8 +114,8 @@ bool TIdFTPLPVMS::IsVMSFooter(const std::string& line)
 {
     // Every line of a listing comes here while detecting: only a likely footer is upper-cased.
     const std::string_view t = IdTrimView(line);
-    if (IdTextStartsNoCase(t, "TOTAL OF ") || IdTextStartsNoCase(t, "GRAND TOTAL OF "))
-        if (IdUpperCase(t).find(" FILE") != std::string::npos)
+    if (IdStartsWithNoCase(t, "TOTAL OF ") || IdStartsWithNoCase(t, "GRAND TOTAL OF "))
+        if (IdUpper(t).find(" FILE") != std::string::npos)
             return true;
     return t.find("*.*;") != std::string_view::npos;
 }
@@ -166,9 +160,9 @@ bool TIdFTPLPVMS::ParseListing(const TIdFTPListParserClass& self, const TIdListi
         if (IsVMSHeader(line)) {
             // The first header names the listed directory itself; later ones are sub-folders.
             if (++headers > 1) {
-                path = IdTrimText(line);
+                path = IdTrim(line);
                 if (path.starts_with("Directory "))
-                    path = IdTrimText(path.substr(10));
+                    path = IdTrim(path.substr(10));
             }
             continue;
         }
@@ -180,7 +174,7 @@ bool TIdFTPLPVMS::ParseListing(const TIdFTPListParserClass& self, const TIdListi
             // Some servers do not indent the details of a long name.
             if (!IsContinuedLine(next) && !(IsBareName(entry) && next.find(';') == std::string::npos))
                 break;
-            entry += " " + IdTrimText(next);
+            entry += " " + IdTrim(next);
             ++i;
         }
         IdParseListLine(self, items, entry, path);
@@ -188,7 +182,7 @@ bool TIdFTPLPVMS::ParseListing(const TIdFTPListParserClass& self, const TIdListi
     return true;
 }
 
-bool TIdFTPLPVMS::ParseLine(TIdFTPListItem& item, const std::string& path)
+bool TIdFTPLPVMS::ParseItem(TIdFTPListItem& item, const std::string& path)
 {
     auto& vms = static_cast<TIdVMSFTPListItem&>(item);
     std::string line = item.Data;
@@ -230,7 +224,7 @@ bool TIdFTPLPVMS::ParseLine(TIdFTPListItem& item, const std::string& path)
             return true;
         const std::string& word = words[w];
         const std::string used = word.substr(0, word.find('/'));
-        if (QfAllDigits(used) && IdIsNumber(used)) {
+        if (IdIsDigits(used) && IdIsNumber(used)) {
             vms.NumberBlocks = IdNumberOr(used, 0);
             vms.BlockSize = 512;
             // A block count too large for a byte size leaves the size unknown.

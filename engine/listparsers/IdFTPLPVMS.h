@@ -23,10 +23,9 @@ public:
     std::string VMSSystemPermissions, VMSOwnerPermissions, VMSGroupPermissions, VMSWorldPermissions;
 };
 
-class TIdFTPLPVMS : public TIdFTPListBase {
+class TIdFTPLPVMS : public TIdFTPListParser<TIdFTPLPVMS, TIdVMSFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "VMS"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

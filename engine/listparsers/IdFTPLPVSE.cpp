@@ -1,17 +1,15 @@
 #include "IdFTPLPVSE.h"
 
-#include "IdFTPLPMainframeCommon.h"
 
 #include <algorithm>
 
-using namespace QfMainframe;
 
 namespace {
 
 bool TryVSEDate(const std::string& text, TDateTime& date)
 {
-    const DateOrder order = text.find_first_not_of("0123456789") == 4 ? DateOrder::YMD : DateOrder::MDY;
-    return IdTextContains(text, "/") && TryNumericDate(text, order, date);
+    const TIdDateOrder order = text.find_first_not_of("0123456789") == 4 ? TIdDateOrder::YMD : TIdDateOrder::MDY;
+    return IdContains(text, "/") && IdTryNumericDate(text, order, date);
 }
 
 // Sets the modification time from a date column and an optional time column after it.
@@ -19,7 +17,7 @@ void SetDate(TIdFTPListItem& item, const TIdStrings& cols, size_t at)
 {
     TDateTime date = 0, time = 0;
     if (at < cols.size() && TryVSEDate(cols[at], date)) {
-        if (at + 1 < cols.size() && TryTime(cols[at + 1], time))
+        if (at + 1 < cols.size() && IdTryClock(cols[at + 1], time))
             date += time;
         item.ModifiedDate = date;
         item.ModifiedAvail = true;
@@ -63,7 +61,7 @@ size_t SubLibraryDateColumn(const TIdStrings& cols)
     if (cols.empty() || TryVSEDate(cols[0], date))
         return 0;
     for (size_t i = 1; i + 1 < cols.size(); ++i)
-        if (TryVSEDate(cols[i], date) && IdTextContains(cols[i + 1], ":"))
+        if (TryVSEDate(cols[i], date) && IdContains(cols[i + 1], ":"))
             return std::find(cols.begin() + 1, cols.end(), "FS") != cols.end() ? i : 0;
     return 0;
 }
@@ -72,92 +70,71 @@ size_t SubLibraryDateColumn(const TIdStrings& cols)
 
 // ---- library: its sublibraries ----
 
-TIdFTPListItem& TIdFTPLPVSELibrary::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSELibraryFTPListItem>();
-}
-
 bool TIdFTPLPVSELibrary::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
-    const std::string line = IdTrimText(FirstLine(lines));
+    const std::string line = IdTrim(IdFirstLine(lines));
     const size_t at = line.find(kSubLibrary);
     return at != std::string::npos && at > 0 && line[at - 1] == ' ';
 }
 
-bool TIdFTPLPVSELibrary::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSELibrary::ParseItem(TIdVSELibraryFTPListItem& item, const std::string&)
 {
-    const std::string line = IdTrimText(item.Data);
+    const std::string line = IdTrim(item.Data);
     Reset(item, ditDirectory);
     const size_t at = line.find(kSubLibrary);
     if (at == std::string::npos) {
         item.SetFileName(IdPeekColumn(line));
         return false;
     }
-    item.SetFileName(IdTrimText(line.substr(0, at)));
+    item.SetFileName(IdTrim(line.substr(0, at)));
     SetDate(item, IdSplitColumns(line.substr(line.find('>', at) + 1)), 0);
     return true;
 }
 
 // ---- POWER queue ----
 
-TIdFTPListItem& TIdFTPLPVSEPowerQueue::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSEPowerQueueFTPListItem>();
-}
-
 bool TIdFTPLPVSEPowerQueue::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
-    return IsPowerQueueLine(IdSplitColumns(FirstLine(lines)));
+    return IsPowerQueueLine(IdSplitColumns(IdFirstLine(lines)));
 }
 
-bool TIdFTPLPVSEPowerQueue::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSEPowerQueue::ParseItem(TIdVSEPowerQueueFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     Reset(item, ditFile);
     if (cols.empty())
         return false;
     item.SetFileName(cols[0]);
-    if (auto* queue = dynamic_cast<TIdVSEPowerQueueFTPListItem*>(&item))
-        queue->Counts.assign(cols.begin() + 1, cols.end());
+    item.Counts.assign(cols.begin() + 1, cols.end());
     return IsPowerQueueLine(cols);
 }
 
 // ---- root directory ----
 
-TIdFTPListItem& TIdFTPLPVSERootDir::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSERootDirFTPListItem>();
-}
-
 bool TIdFTPLPVSERootDir::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
-    const TIdStrings cols = IdSplitColumns(FirstLine(lines));
+    const TIdStrings cols = IdSplitColumns(IdFirstLine(lines));
     return cols.size() == 1 && IsVSEName(cols[0]);
 }
 
-bool TIdFTPLPVSERootDir::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSERootDir::ParseItem(TIdVSERootDirFTPListItem& item, const std::string&)
 {
     // Every root entry (library, POWER, VSAM, VTOC) is a folder to change into.
     Reset(item, ditDirectory);
-    item.SetFileName(IdTrimText(item.Data));
+    item.SetFileName(IdTrim(item.Data));
     return true;
 }
 
 // ---- sublibrary: its members ----
 
-TIdFTPListItem& TIdFTPLPVSESubLibrary::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSESubLibraryFTPListItem>();
-}
-
 bool TIdFTPLPVSESubLibrary::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                          bool)
 {
-    return SubLibraryDateColumn(IdSplitColumns(FirstLine(lines))) != 0;
+    return SubLibraryDateColumn(IdSplitColumns(IdFirstLine(lines))) != 0;
 }
 
-bool TIdFTPLPVSESubLibrary::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSESubLibrary::ParseItem(TIdVSESubLibraryFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     Reset(item, ditFile);
@@ -167,30 +144,24 @@ bool TIdFTPLPVSESubLibrary::ParseLine(TIdFTPListItem& item, const std::string&)
     const size_t di = SubLibraryDateColumn(cols);
     if (di == 0)
         return false;
-    if (IsDigits(cols[di - 1])) {
+    if (IdIsDigits(cols[di - 1])) {
         item.Size = IdNumberOr(cols[di - 1], 0);
         item.SizeAvail = true;
     }
     SetDate(item, cols, di);
-    if (auto* member = dynamic_cast<TIdVSESubLibraryFTPListItem*>(&item))
-        member->Flags = di + 2 < cols.size() ? cols[di + 2] : std::string();
+    item.Flags = di + 2 < cols.size() ? cols[di + 2] : std::string();
     return true;
 }
 
 // ---- VSAM catalog and VTOC ----
 
-TIdFTPListItem& TIdFTPLPVSEVSAMCatalog::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSEVSAMCatalogFTPListItem>();
-}
-
 bool TIdFTPLPVSEVSAMCatalog::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
                                           bool)
 {
-    return IsCatalogLine(IdSplitColumns(FirstLine(lines)), "EKR");
+    return IsCatalogLine(IdSplitColumns(IdFirstLine(lines)), "EKR");
 }
 
-bool TIdFTPLPVSEVSAMCatalog::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSEVSAMCatalog::ParseItem(TIdVSEVSAMCatalogFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     Reset(item, ditFile);
@@ -200,24 +171,17 @@ bool TIdFTPLPVSEVSAMCatalog::ParseLine(TIdFTPListItem& item, const std::string&)
     if (!IsCatalogLine(cols, "EKR"))
         return false;
     SetDate(item, cols, 1);
-    if (auto* vsam = dynamic_cast<TIdVSEVSAMCatalogFTPListItem*>(&item)) {
-        vsam->Count = IdNumberOr(cols[3], 0);
-        vsam->Organization = cols[4];
-    }
+    item.Count = IdNumberOr(cols[3], 0);
+    item.Organization = cols[4];
     return true;
-}
-
-TIdFTPListItem& TIdFTPLPVSEVTOC::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVSEVTOCFTPListItem>();
 }
 
 bool TIdFTPLPVSEVTOC::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
-    return IsCatalogLine(IdSplitColumns(FirstLine(lines)), "SDVIU");
+    return IsCatalogLine(IdSplitColumns(IdFirstLine(lines)), "SDVIU");
 }
 
-bool TIdFTPLPVSEVTOC::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVSEVTOC::ParseItem(TIdVSEVTOCFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
     Reset(item, ditFile);
@@ -227,9 +191,7 @@ bool TIdFTPLPVSEVTOC::ParseLine(TIdFTPListItem& item, const std::string&)
     if (!IsCatalogLine(cols, "SDVIU"))
         return false;
     SetDate(item, cols, 1);
-    if (auto* vtoc = dynamic_cast<TIdVSEVTOCFTPListItem*>(&item)) {
-        vtoc->Count = IdNumberOr(cols[3], 0);
-        vtoc->Organization = cols[4];
-    }
+    item.Count = IdNumberOr(cols[3], 0);
+    item.Organization = cols[4];
     return true;
 }

@@ -47,21 +47,20 @@ public:
     int64_t Count = 0;
 };
 
-#define QF_VSE_PARSER(Class, Ident)                                                                       \
-    class Class : public TIdFTPListBase {                                                                 \
+#define QF_VSE_PARSER(Class, Item, Ident)                                                                 \
+    class Class : public TIdFTPListParser<Class, Item> {                                                  \
     public:                                                                                               \
-        static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);                                       \
-        static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");                       \
+        static bool ParseItem(Item& item, const std::string& path);                                      \
         static std::string GetIdent() { return Ident; }                                                   \
-        static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,              \
+        static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,         \
                                  const std::string& sysDescript, bool details);                           \
     }
 
-QF_VSE_PARSER(TIdFTPLPVSELibrary, "VSE:  Library");
-QF_VSE_PARSER(TIdFTPLPVSEPowerQueue, "VSE:  PowerQueue");
-QF_VSE_PARSER(TIdFTPLPVSERootDir, "VSE:  Root Directory");
-QF_VSE_PARSER(TIdFTPLPVSESubLibrary, "VSE:  Sublibrary");
-QF_VSE_PARSER(TIdFTPLPVSEVSAMCatalog, "VSE:  VSAM Catalog");
-QF_VSE_PARSER(TIdFTPLPVSEVTOC, "VSE:  VTOC");
+QF_VSE_PARSER(TIdFTPLPVSELibrary, TIdVSELibraryFTPListItem, "VSE:  Library");
+QF_VSE_PARSER(TIdFTPLPVSEPowerQueue, TIdVSEPowerQueueFTPListItem, "VSE:  PowerQueue");
+QF_VSE_PARSER(TIdFTPLPVSERootDir, TIdVSERootDirFTPListItem, "VSE:  Root Directory");
+QF_VSE_PARSER(TIdFTPLPVSESubLibrary, TIdVSESubLibraryFTPListItem, "VSE:  Sublibrary");
+QF_VSE_PARSER(TIdFTPLPVSEVSAMCatalog, TIdVSEVSAMCatalogFTPListItem, "VSE:  VSAM Catalog");
+QF_VSE_PARSER(TIdFTPLPVSEVTOC, TIdVSEVTOCFTPListItem, "VSE:  VTOC");
 
 #undef QF_VSE_PARSER

@@ -1,11 +1,5 @@
 #include "IdFTPLPVxWorks.h"
 
-#include "IdFTPLPMiniHelpers.h"
-
-TIdFTPListItem& TIdFTPLPVxWorks::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdVxWorksFTPListItem>();
-}
 
 bool TIdFTPLPVxWorks::IsHeader(const std::string& line)
 {
@@ -14,10 +8,10 @@ bool TIdFTPLPVxWorks::IsHeader(const std::string& line)
 
 bool TIdFTPLPVxWorks::IsFooter(const std::string& line)
 {
-    return IdTrimText(line).starts_with("value");
+    return IdTrim(line).starts_with("value");
 }
 
-bool TIdFTPLPVxWorks::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPVxWorks::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     std::string rest = item.Data;
     const std::string size = IdFetchColumn(rest);
@@ -27,19 +21,19 @@ bool TIdFTPLPVxWorks::ParseLine(TIdFTPListItem& item, const std::string&)
     item.Size = IdNumberOr(size, 0);
 
     TDateTime date = 0, time = 0;
-    const TIdStrings f = QfSplitAt(dateText, '-');
-    if (f.size() == 3 && QfTryDate(IdNumberOr(f[2], -1), IdMonthOfName(f[0]), IdNumberOr(f[1], 0), date)) {
-        if (QfTryClock(timeText, time))
+    const TIdStrings f = IdSplit(dateText, '-');
+    if (f.size() == 3 && IdTryDate(IdNumberOr(f[2], -1), IdMonthOfName(f[0]), IdNumberOr(f[1], 0), date)) {
+        if (IdTryClock(timeText, time))
             date += time;
         item.ModifiedDate = date;
     } else {
         item.ModifiedAvail = false;
     }
 
-    std::string name = IdRTrim(rest);
-    if (IdUpperCase(name).ends_with("<DIR>")) {
+    std::string name = IdTrimRight(rest);
+    if (IdUpper(name).ends_with("<DIR>")) {
         item.ItemType = ditDirectory;
-        name = IdRTrim(name.substr(0, name.size() - 5));
+        name = IdTrimRight(name.substr(0, name.size() - 5));
     }
     item.SetFileName(name);
     return true;

@@ -14,10 +14,9 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdVxWorksFTPListItem, TIdFTPListItem)
 };
 
-class TIdFTPLPVxWorks : public TIdFTPListBaseHeader {
+class TIdFTPLPVxWorks : public TIdFTPListParser<TIdFTPLPVxWorks, TIdVxWorksFTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Wind River VxWorks"; }
     static bool IsHeader(const std::string& line);
     static bool IsFooter(const std::string& line);

@@ -1,30 +1,24 @@
 #include "IdFTPLPWfFTP.h"
 
-#include "IdFTPLPPCCommon.h"
-
-TIdFTPListItem& TIdFTPLPWfFTP::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdWfFTPFTPListItem>();
-}
 
 bool TIdFTPLPWfFTP::IsHeader(const std::string& line)
 {
-    return IdTextContains(line, " Volume - drive ") || IdTextContains(line, " Directory of ");
+    return IdContains(line, " Volume - drive ") || IdContains(line, " Directory of ");
 }
 
 bool TIdFTPLPWfFTP::IsFooter(const std::string& line)
 {
-    if (IdTextContains(line, "bytes - Total size") || IdTextContains(line, "bytes - Contiguous free space") ||
-        IdTextContains(line, "bytes - Available free space"))
+    if (IdContains(line, "bytes - Total size") || IdContains(line, "bytes - Contiguous free space") ||
+        IdContains(line, "bytes - Available free space"))
         return true;
     // The column titles.
     for (const char* word : {"File", "Name", "Size", "Date", "Day", "Time"})
-        if (!IdTextContains(line, word))
+        if (!IdContains(line, word))
             return false;
     return true;
 }
 
-bool TIdFTPLPWfFTP::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPWfFTP::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     // Name, size, MM/DD/YY, weekday ("Thur."), time.
     const TIdStrings c = IdSplitColumns(item.Data);
@@ -34,10 +28,10 @@ bool TIdFTPLPWfFTP::ParseLine(TIdFTPListItem& item, const std::string&)
     item.Size = item.SizeAvail ? IdNumberOr(c[1], 0) : 0;
     int year, month, day;
     TDateTime time = 0;
-    if (c.size() < 5 || !IdPCReadMDY(c[2], "/-", year, month, day) || !IdTryParseTime12(c[4], time)) {
+    if (c.size() < 5 || !IdReadMonthDayYear(c[2], "/-", year, month, day) || !IdTryParseTime12(c[4], time)) {
         item.ModifiedAvail = false;
         return false;
     }
-    IdPCSetModified(item, year, month, day, time);
+    IdSetModified(item, year, month, day, time);
     return true;
 }

@@ -14,10 +14,9 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdWfFTPFTPListItem, TIdOwnerFTPListItem)
 };
 
-class TIdFTPLPWfFTP : public TIdFTPListBaseHeader {
+class TIdFTPLPWfFTP : public TIdFTPListParser<TIdFTPLPWfFTP, TIdWfFTPFTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "WfFTP"; }
     static bool IsHeader(const std::string& line);
     static bool IsFooter(const std::string& line);

@@ -88,12 +88,12 @@ int LineVerdict(std::string_view line)
     // Letter case matters only to "<DIR>", "F" and "D"; dates and numbers have none.
     bool dirLine = false;
     for (size_t pos = 22; pos <= 26; ++pos)
-        if (line.size() >= pos + 6 && line[pos] == '<' && IdTextEqualsNoCase(line.substr(pos - 1, 7), " <DIR> "))
+        if (line.size() >= pos + 6 && line[pos] == '<' && IdSameText(line.substr(pos - 1, 7), " <DIR> "))
             dirLine = true;
     std::string_view sizeField = line.size() > 19 ? line.substr(19, 19) : std::string_view();
     if (sizeField.size() == 19 && IsDigit(sizeField[16]) && sizeField[17] == ' ')
         sizeField = sizeField.substr(0, 17);
-    sizeField = IdLTrimView(sizeField);
+    sizeField = IdTrimLeftView(sizeField);
     char sizeBuf[19];
     size_t sizeLen = 0;
     for (char c : sizeField)
@@ -105,7 +105,7 @@ int LineVerdict(std::string_view line)
         return -1;
     // Lines with F or D in the third column and a number in the fifth belong to another layout.
     std::string_view cols[5];
-    const bool foreign = FirstColumns(line, cols) == 5 && (IdTextEqualsNoCase(cols[2], "F") || IdTextEqualsNoCase(cols[2], "D")) &&
+    const bool foreign = FirstColumns(line, cols) == 5 && (IdSameText(cols[2], "F") || IdSameText(cols[2], "D")) &&
                          (IdIsNumber(cols[4]) || cols[4] == "-");
     return foreign ? 0 : 1;
 }
@@ -136,11 +136,6 @@ bool ParseDate(std::string_view text, bool yearFirst, TDateTime& date)
 
 } // namespace
 
-TIdFTPListItem& TIdFTPLPWindowsNT::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdWindowsNTFTPListItem>();
-}
-
 bool TIdFTPLPWindowsNT::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
     // Every line is looked at; the last one that gives a verdict decides.
@@ -167,16 +162,13 @@ bool TIdFTPLPWindowsNT::ParseListing(const TIdFTPListParserClass& self, const TI
             path = line.substr(0, line.size() - 1);
             continue;
         }
-        const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
-        if (parsed.item && !parsed.accepted) {
-            items.Delete(items.Count() - 1);
+        if (!IdParseListEntry(self, items, std::move(line), path))
             return false;
-        }
     }
     return true;
 }
 
-bool TIdFTPLPWindowsNT::ParseLine(TIdFTPListItem& item, const std::string& path)
+bool TIdFTPLPWindowsNT::ParseItem(TIdFTPListItem& item, const std::string& path)
 {
     const std::string& line = item.Data;
     std::string dateText, timeText;
@@ -217,7 +209,7 @@ bool TIdFTPLPWindowsNT::ParseLine(TIdFTPListItem& item, const std::string& path)
             std::erase(withoutCommas, ',');
             col = withoutCommas;
         }
-        if (IdTextEqualsNoCase(col, "<DIR>")) {
+        if (IdSameText(col, "<DIR>")) {
             constexpr std::string_view blanks = "                 "; // 17
             item.ItemType = ditDirectory;
             item.SizeAvail = false;
@@ -227,8 +219,8 @@ bool TIdFTPLPWindowsNT::ParseLine(TIdFTPListItem& item, const std::string& path)
                 nameOffset = 10;
             break;
         }
-        const bool morning = IdTextEqualsNoCase(col, "AM");
-        if (morning || IdTextEqualsNoCase(col, "PM")) {
+        const bool morning = IdSameText(col, "AM");
+        if (morning || IdSameText(col, "PM")) {
             // The AM / PM marker in a column of its own.
             time = morning ? IdApplyMorning(time) : IdApplyAfternoon(time);
             if (dateOk)

@@ -11,10 +11,9 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdWindowsNTFTPListItem, TIdFTPListItem)
 };
 
-class TIdFTPLPWindowsNT : public TIdFTPListBase {
+class TIdFTPLPWindowsNT : public TIdFTPListParser<TIdFTPLPWindowsNT, TIdWindowsNTFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Windows NT"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

@@ -13,10 +13,9 @@ public:
     std::string MemStartAddress, MemEndAddress;
 };
 
-class TIdFTPLPXecomMicroRTOS : public TIdFTPListBaseHeader {
+class TIdFTPLPXecomMicroRTOS : public TIdFTPListParser<TIdFTPLPXecomMicroRTOS, TIdXecomMicroRTOSTPListItem, TIdFTPListBaseHeader> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Xercom Micro RTOS"; }
     static bool IsHeader(const std::string& line);
     static bool IsFooter(const std::string& line);

@@ -97,22 +97,12 @@ bool TIdFTPListBaseHeaderOpt::CheckListing(const TIdFTPListParserClass& self, co
     return self.CheckListingAlt ? self.CheckListingAlt(lines, sysDescript, details) : false;
 }
 
-TIdFTPListItem& TIdFTPLineOwnedList::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdOwnerFTPListItem>();
-}
-
 bool TIdFTPLPBaseDos::IsValidAttr(const std::string& text)
 {
     return text.find_first_not_of("RASH") == std::string::npos;
 }
 
-TIdFTPListItem& TIdFTPLPNList::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.AddItem<TIdMinimalFTPListItem>();
-}
-
-bool TIdFTPLPNList::ParseLine(TIdFTPListItem& item, const std::string&)
+bool TIdFTPLPNList::ParseItem(TIdMinimalFTPListItem& item, const std::string&)
 {
     item.SetFileName(item.Data);
     return true;

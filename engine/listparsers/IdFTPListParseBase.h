@@ -2,11 +2,12 @@
 // (no parser objects); the registry reaches it through its class reference, a table of
 // those members built by IdFTPListParserClassOf<Parser>().
 //
-// Plugging in a family file (e.g. IdFTPLPVMS.h/.cpp):
-//   class TIdFTPLPVMS : public TIdFTPListBase {
+// Plugging in a family file (e.g. IdFTPLPVMS.h/.cpp): a format derives from
+// TIdFTPListParser over its own class, its item class and the base whose listing loop
+// it uses, and writes its line test and its line parse only:
+//   class TIdFTPLPVMS : public TIdFTPListParser<TIdFTPLPVMS, TIdVMSFTPListItem> {
 //   public:
-//       static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);          // optional
-//       static bool ParseLine(TIdFTPListItem& item, const std::string& path);  // one line
+//       static bool ParseItem(TIdVMSFTPListItem& item, const std::string& path); // one line
 //       static std::string GetIdent() { return "VMS"; }
 //       static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
 //                                const std::string& sysDescript, bool details);
@@ -61,6 +62,34 @@ public:
     static bool ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
 };
 
+// One entry of a listing loop that stops at a line its parser refuses: the line becomes
+// an item, and when the parser answers false that item is removed again and the answer
+// is false.
+inline bool IdParseListEntry(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string&& line,
+                             const std::string& path)
+{
+    const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
+    if (parsed.item && !parsed.accepted) {
+        items.Delete(items.Count() - 1);
+        return false;
+    }
+    return true;
+}
+
+// The typed base of a format whose lines become Item objects: it supplies the table's
+// MakeNewItem and ParseLine, which hands Self::ParseItem the item as an Item (every item
+// of this parser's listing loops is made by its MakeNewItem). Base gives the listing loop.
+template <class Self, class Item, class Base = TIdFTPListBase>
+class TIdFTPListParser : public Base {
+public:
+    using ItemClass = Item;
+    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items) { return items.AddItem<Item>(); }
+    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "")
+    {
+        return Self::ParseItem(static_cast<Item&>(item), path);
+    }
+};
+
 // Formats with column headers and footers: recognised by the first line that is
 // neither white nor a rule line; headers, white and rule lines, footers make no items.
 class TIdFTPListBaseHeader : public TIdFTPListBase {
@@ -82,12 +111,6 @@ public:
                              const std::string& sysDescript, bool details);
 };
 
-// Items with an owner name.
-class TIdFTPLineOwnedList : public TIdFTPListBase {
-public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-};
-
 // DOS-style formats.
 class TIdFTPLPBaseDos : public TIdFTPListBase {
 public:
@@ -96,10 +119,9 @@ public:
 };
 
 // Plain name lists: taken exactly when the listing was asked for without details.
-class TIdFTPLPNList : public TIdFTPListBase {
+class TIdFTPLPNList : public TIdFTPListParser<TIdFTPLPNList, TIdMinimalFTPListItem> {
 public:
-    static TIdFTPListItem& MakeNewItem(TIdFTPListItems& items);
-    static bool ParseLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseItem(TIdMinimalFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "NLST"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);

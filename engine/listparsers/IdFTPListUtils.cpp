@@ -10,87 +10,6 @@
 const char* const IdEnglishMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string_view IdLTrimView(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ')
-        ++i;
-    return s.substr(i);
-}
-
-std::string_view IdRTrimView(std::string_view s)
-{
-    size_t n = s.size();
-    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ')
-        --n;
-    return s.substr(0, n);
-}
-
-std::string_view IdTrimView(std::string_view s)
-{
-    return IdRTrimView(IdLTrimView(s));
-}
-
-std::string IdLTrim(std::string_view s)
-{
-    return std::string(IdLTrimView(s));
-}
-
-std::string IdRTrim(std::string_view s)
-{
-    return std::string(IdRTrimView(s));
-}
-
-std::string IdTrimText(std::string_view s)
-{
-    return std::string(IdTrimView(s));
-}
-
-namespace {
-inline char UpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-} // namespace
-
-std::string IdUpperCase(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        c = UpperAscii(c);
-    return r;
-}
-
-bool IdTextEqualsNoCase(std::string_view s, std::string_view other)
-{
-    if (s.size() != other.size())
-        return false;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (UpperAscii(s[i]) != UpperAscii(other[i]))
-            return false;
-    return true;
-}
-
-bool IdTextStartsNoCase(std::string_view s, std::string_view prefix)
-{
-    return s.size() >= prefix.size() && IdTextEqualsNoCase(s.substr(0, prefix.size()), prefix);
-}
-
-bool IdTextEndsWith(std::string_view s, std::string_view suffix)
-{
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-bool IdTextContains(std::string_view s, std::string_view part)
-{
-    return s.find(part) != std::string_view::npos;
-}
-
-bool IdIsWhiteLine(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
 // Trimming the whole text first changes nothing: every piece is trimmed anyway.
 namespace {
 // Blank-separated columns, each trimmed of control characters; emit(col) returns false
@@ -152,14 +71,14 @@ TIdStrings IdSplitColumns(std::string_view text)
 
 std::string_view IdFetchColumnView(std::string_view& rest)
 {
-    rest = IdLTrimView(rest);
+    rest = IdTrimLeftView(rest);
     const size_t blank = rest.find(' ');
     std::string_view col = rest;
     if (blank == std::string_view::npos) {
         rest = {};
     } else {
         col = rest.substr(0, blank);
-        rest = IdLTrimView(rest.substr(blank + 1));
+        rest = IdTrimLeftView(rest.substr(blank + 1));
     }
     return col;
 }
@@ -269,7 +188,7 @@ namespace {
 size_t MonthKey(std::string_view s, char (&r)[8])
 {
     for (size_t i = 0; i < s.size(); ++i)
-        r[i] = UpperAscii(s[i]);
+        r[i] = IdUpperChar(s[i]);
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(r[i]);
         if (c == 0xC3 && i + 1 < s.size()) {
@@ -321,10 +240,10 @@ int IdMonthOfName(std::string_view s)
 
 bool IdIsTotalLine(std::string_view line)
 {
-    if (IdTextEndsWith(line, ":"))
+    if (IdEndsWith(line, ":"))
         return false;
     for (const char* p : {"TOTAL", "GESAMT", "INSGESAMT", "\xE5\x90\x88\xE8\xA8\x88" /* 合計 */})
-        if (IdTextStartsNoCase(line, p))
+        if (IdStartsWithNoCase(line, p))
             return true;
     return line.starts_with("\xEC\xB4\x9D") /* 총 */ || line.starts_with("\xE6\x80\xBB\xE6\x95\xB0") /* 总数 */;
 }
@@ -355,7 +274,7 @@ bool IdIsUnixPermText(std::string_view s)
 
 bool IdIsSubDirBanner(std::string_view line)
 {
-    return IdTextEndsWith(line, ":") && !IdIsUnixPermText(line);
+    return IdEndsWith(line, ":") && !IdIsUnixPermText(line);
 }
 
 int IdCompleteYear(int year)
@@ -394,7 +313,7 @@ bool IdTryParseTime12(const std::string& text, TDateTime& time)
             }
         }
     }
-    std::string t = IdUpperCase(text);
+    std::string t = IdUpper(text);
     bool pm = false, am = false;
     for (const char* marker : {"PM", "AM", "P", "A"}) {
         const size_t at = t.find(marker);
@@ -403,7 +322,7 @@ bool IdTryParseTime12(const std::string& text, TDateTime& time)
             t.erase(at);
         }
     }
-    t = IdTrimText(t);
+    t = IdTrim(t);
     char sep = '\0';
     for (char c : t)
         if (c < '0' || c > '9') {
@@ -469,4 +388,224 @@ std::string IdModeToPermText(uint32_t mode)
     if (mode & 512) t[8] = 't';
     else if (mode & 1) t[8] = 'x';
     return t;
+}
+
+bool IdTryDate(int64_t year, int64_t month, int64_t day, TDateTime& out)
+{
+    if (year < 0 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    return IdTryEncodeDate(IdCompleteYear(static_cast<int>(year)), static_cast<int>(month), static_cast<int>(day),
+                           out);
+}
+
+bool IdTryRecentDate(int64_t month, int64_t day, TDateTime& out)
+{
+    const TDateTime now = IdNow();
+    const int year = IdDecodeDateTime(now).Year;
+    if (!IdTryDate(year, month, day, out))
+        return IdTryDate(year - 1, month, day, out); // 29 February seen in a common year
+    if (out > IdDateOf(now) + 1)
+        return IdTryDate(year - 1, month, day, out);
+    return true;
+}
+
+bool IdTryNumericDate(const std::string& text, TIdDateOrder order, TDateTime& date)
+{
+    std::string fields[3];
+    size_t f = 0;
+    char sep = '\0';
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            fields[f] += c;
+            continue;
+        }
+        if (sep == '\0')
+            sep = c;
+        if (c != sep || ++f > 2)
+            return false;
+    }
+    if (f != 2)
+        return false;
+    for (const std::string& s : fields)
+        if (s.empty() || s.size() > 4)
+            return false;
+    const int a = static_cast<int>(IdNumberOr(fields[0], 0));
+    const int b = static_cast<int>(IdNumberOr(fields[1], 0));
+    const int c = static_cast<int>(IdNumberOr(fields[2], 0));
+    switch (order) {
+    case TIdDateOrder::MDY: return IdTryDate(c, a, b, date);
+    case TIdDateOrder::DMY: return IdTryDate(c, b, a, date);
+    case TIdDateOrder::YMD: return IdTryDate(a, b, c, date);
+    }
+    return false;
+}
+
+bool IdLooksLikeNumericDate(const std::string& text)
+{
+    TDateTime d;
+    return IdTryNumericDate(text, TIdDateOrder::YMD, d) || IdTryNumericDate(text, TIdDateOrder::MDY, d) ||
+           IdTryNumericDate(text, TIdDateOrder::DMY, d);
+}
+
+bool IdReadMonthDayYear(const std::string& text, const char* seps, int& year, int& month, int& day)
+{
+    const size_t first = text.find_first_of(seps);
+    if (first == std::string::npos)
+        return false;
+    const char sep = text[first];
+    const size_t second = text.find(sep, first + 1);
+    if (second == std::string::npos)
+        return false;
+    const std::string m = text.substr(0, first), d = text.substr(first + 1, second - first - 1),
+                      y = text.substr(second + 1);
+    if (!IdIsDigits(m) || !IdIsDigits(d) || !IdIsDigits(y) || m.size() > 2 || d.size() > 2 || y.size() > 4)
+        return false;
+    month = std::stoi(m);
+    day = std::stoi(d);
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    year = IdCompleteYear(std::stoi(y));
+    return true;
+}
+
+bool IdTryMonthNameDate(const std::string& text, TDateTime& date)
+{
+    std::string rest = text;
+    const std::string day = IdFetchTo(rest, "-");
+    const std::string month = IdFetchTo(rest, "-");
+    if (!IdIsDigits(day) || !IdIsDigits(rest) || rest.size() > 4 || day.size() > 2)
+        return false;
+    const int m = IdMonthOfName(month);
+    return m != 0 && IdTryDate(IdNumberOr(rest, 0), m, IdNumberOr(day, 0), date);
+}
+
+bool IdTryMonthDayTimeOrYear(const std::string& mon, const std::string& day, const std::string& last, TDateTime& out)
+{
+    const int month = IdMonthOfName(mon);
+    if (month == 0 || !IdIsDigits(day))
+        return false;
+    TDateTime time = 0;
+    if (last.find(':') != std::string::npos) {
+        if (!IdTryParseTime12(last, time) || !IdTryRecentDate(month, IdNumberOr(day, 0), out))
+            return false;
+        out += time;
+        return true;
+    }
+    return IdIsDigits(last) && IdTryDate(IdNumberOr(last, 0), month, IdNumberOr(day, 0), out);
+}
+
+bool IdTryClock(const std::string& text, TDateTime& out)
+{
+    return text.find(':') != std::string::npos && IdTryParseTime12(text, out);
+}
+
+bool IdIsClockText(const std::string& text, bool allow12)
+{
+    std::string t = IdUpper(text);
+    bool twelve = false;
+    for (const char* marker : {"AM", "PM", "A", "P"})
+        if (allow12 && t.ends_with(marker)) {
+            t.resize(t.size() - std::char_traits<char>::length(marker));
+            twelve = true;
+            break;
+        }
+    const TIdStrings parts = IdSplit(t, ':');
+    if (parts.size() < 2 || parts.size() > 3)
+        return false;
+    for (const std::string& p : parts)
+        if (!IdIsDigits(p) || p.size() > 2)
+            return false;
+    const int hour = std::stoi(parts[0]);
+    if (twelve ? (hour < 1 || hour > 12) : hour > 23)
+        return false;
+    return std::stoi(parts[1]) < 60 && (parts.size() < 3 || std::stoi(parts[2]) < 60);
+}
+
+void IdSetModified(TIdFTPListItem& item, int year, int month, int day, TDateTime time)
+{
+    TDateTime date = 0;
+    if (IdTryEncodeDate(year, month, day, date)) {
+        item.ModifiedDate = date + time;
+        item.ModifiedAvail = true;
+    } else {
+        item.ModifiedDate = 0;
+        item.ModifiedAvail = false;
+    }
+}
+
+bool IdHasColumns(const std::string& line, std::initializer_list<const char*> words)
+{
+    const TIdStrings cols = IdSplitColumns(line);
+    for (const char* w : words)
+        if (std::find(cols.begin(), cols.end(), w) == cols.end())
+            return false;
+    return true;
+}
+
+bool IdContainsAll(const std::string& line, std::initializer_list<const char*> parts)
+{
+    for (const char* p : parts)
+        if (line.find(p) == std::string::npos)
+            return false;
+    return true;
+}
+
+std::string IdTextAfterColumns(const std::string& line, size_t n)
+{
+    std::string_view rest = line;
+    for (size_t i = 0; i < n; ++i)
+        IdFetchColumnView(rest);
+    return std::string(IdTrimLeftView(rest));
+}
+
+std::string IdFirstLine(const TIdListingLines& lines)
+{
+    for (const std::string& line : lines)
+        if (!IdIsWhiteLine(line))
+            return line;
+    return {};
+}
+
+std::string IdTabsToBlanks(std::string s)
+{
+    std::replace(s.begin(), s.end(), '\t', ' ');
+    return s;
+}
+
+bool IdAllLinesPass(const TIdListingLines& lines, const std::function<bool(const std::string&)>& test,
+                    const std::function<bool(const std::string&)>& skip)
+{
+    bool tested = false;
+    for (const std::string& line : lines) {
+        if (IdTrimView(line).empty() || (skip && skip(line)))
+            continue;
+        if (!test(line))
+            return false;
+        tested = true;
+    }
+    return tested;
+}
+
+int64_t IdSizeWithCommas(const std::string& text)
+{
+    std::string digits = text;
+    std::erase(digits, ',');
+    if (!IdIsDigits(digits) || text.starts_with(",") || text.ends_with(","))
+        return -1;
+    return IdNumberOr(digits, -1);
+}
+
+bool IdTryDollarNumber(const std::string& text, int64_t& out)
+{
+    if (!text.starts_with("$")) {
+        if (!IdIsDigits(text) || !IdIsNumber(text))
+            return false;
+        out = IdNumberOr(text, 0);
+        return true;
+    }
+    const std::string hex = text.substr(1);
+    if (hex.empty() || hex.size() > 15 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    out = static_cast<int64_t>(std::stoull(hex, nullptr, 16));
+    return true;
 }

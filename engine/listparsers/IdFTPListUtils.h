@@ -1,34 +1,24 @@
 // Text rules the listing parsers share: columns, numbers, month names, total lines,
-// Unix permission texts, two-digit years and 12-hour times. Texts are UTF-8 (or raw
-// 8-bit bytes); "blank" is the space character, trimming removes everything <= ' '.
+// Unix permission texts, dates and times of day. Texts are UTF-8 (or raw 8-bit bytes);
+// "blank" is the space character, trimming removes everything <= ' ' (IdText.h holds
+// the general text helpers).
 #pragma once
 
 #include "IdDateTime.h"
+#include "IdFTPListTypes.h"
+#include "IdText.h"
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using TIdStrings = std::vector<std::string>;
 
-std::string IdLTrim(std::string_view s);
-std::string IdRTrim(std::string_view s);
-std::string IdTrimText(std::string_view s);
-std::string IdUpperCase(std::string_view s); // ASCII letters only
-bool IdTextStartsNoCase(std::string_view s, std::string_view prefix);
-bool IdTextEndsWith(std::string_view s, std::string_view suffix);
-bool IdTextContains(std::string_view s, std::string_view part);
-// Empty, or only blanks and tabs.
-bool IdIsWhiteLine(std::string_view s);
-// Equal when ASCII letters are compared without case.
-bool IdTextEqualsNoCase(std::string_view s, std::string_view other);
-
-// Forms for per-line loops: views into the given text instead of new strings, with the
-// same results as the functions below them.
-std::string_view IdLTrimView(std::string_view s);
-std::string_view IdRTrimView(std::string_view s);
-std::string_view IdTrimView(std::string_view s);
+// Column forms for per-line loops: views into the given text instead of new strings,
+// with the same results as the functions below them.
 // The columns IdSplitColumns gives; cols is emptied first (keep one to reuse its storage).
 void IdSplitColumnViews(std::string_view text, std::vector<std::string_view>& cols);
 // The first maxCols columns only; returns how many were found.
@@ -78,3 +68,57 @@ std::string IdLeftChars(std::string_view s, size_t n);
 
 // Nine letters rwx / s / t from a Unix mode word.
 std::string IdModeToPermText(uint32_t mode);
+
+// ---- Dates and times of day as the layouts write them, and small line tests.
+
+// The order of the three fields of a numeric date.
+enum class TIdDateOrder { MDY, DMY, YMD };
+
+// A date from its numbers: a year below 1000 is completed with the two-digit window.
+// False for anything not a real date.
+bool IdTryDate(int64_t year, int64_t month, int64_t day, TDateTime& out);
+// A day shown without its year: this year, or the year before when that day would lie
+// after tomorrow (listings show the year only for older entries).
+bool IdTryRecentDate(int64_t month, int64_t day, TDateTime& out);
+// Three numeric fields of up to four digits separated by any one non-digit ("/", "-",
+// "."), in the given order.
+bool IdTryNumericDate(const std::string& text, TIdDateOrder order, TDateTime& date);
+// A numeric date in any of the three orders.
+bool IdLooksLikeNumericDate(const std::string& text);
+// Month, day and year of up to 2, 2 and 4 digits, separated by one character of seps
+// ("05-11-95", "11/16/1994", "04-23-103"); month 1..12, day 1..31, the year completed
+// with the window. The day is not checked against its month: IdSetModified decides.
+bool IdReadMonthDayYear(const std::string& text, const char* seps, int& year, int& month, int& day);
+// "6-Apr-07", "12-MAR-1999": day, month name, year.
+bool IdTryMonthNameDate(const std::string& text, TDateTime& date);
+// "Jan 13" followed by "07:42" or "2014": the date columns of Unix-like listings.
+bool IdTryMonthDayTimeOrYear(const std::string& mon, const std::string& day, const std::string& last,
+                             TDateTime& out);
+// A time of day that holds a ":" (12-hour letters allowed).
+bool IdTryClock(const std::string& text, TDateTime& out);
+// A strictly formed clock text: hours and minutes (and seconds) separated by ":", each
+// one or two digits, below 24, 60 and 60. allow12 also accepts a trailing "A", "P",
+// "AM" or "PM" (any case) with an hour from 1 to 12.
+bool IdIsClockText(const std::string& text, bool allow12);
+// Sets the modification time from its parts; a date that cannot be formed leaves the
+// time unavailable rather than failing the listing.
+void IdSetModified(TIdFTPListItem& item, int year, int month, int day, TDateTime time);
+
+// Every word is one of the line's blank-separated columns (letter case counts).
+bool IdHasColumns(const std::string& line, std::initializer_list<const char*> words);
+// Every part occurs somewhere in the line (letter case counts).
+bool IdContainsAll(const std::string& line, std::initializer_list<const char*> parts);
+// The text after the first n (at least one) blank-separated columns, leading blanks removed.
+std::string IdTextAfterColumns(const std::string& line, size_t n);
+// The first line of a listing that is not white (empty when there is none).
+std::string IdFirstLine(const TIdListingLines& lines);
+// Tabs count as blanks in some layouts.
+std::string IdTabsToBlanks(std::string s);
+// Every line that is not white passes test (lines for which skip answers true are
+// passed over), and at least one line was tested.
+bool IdAllLinesPass(const TIdListingLines& lines, const std::function<bool(const std::string&)>& test,
+                    const std::function<bool(const std::string&)>& skip = {});
+// The number of a size column with thousands separators ("1,234"); -1 when none.
+int64_t IdSizeWithCommas(const std::string& text);
+// Decimal digits, or hexadecimal after "$" as OS-9 and Xercom write addresses and sizes.
+bool IdTryDollarNumber(const std::string& text, int64_t& out);

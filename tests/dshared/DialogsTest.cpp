@@ -15,14 +15,14 @@ TEST_F(TzDialogs, HandlerAnswersAndIsRestoredAfterItsScope)
 {
     std::vector<TzMessageRequest> asked;
     {
-        TzScopedDialogHandlers answer([&](const TzMessageRequest& r) {
+        TzScopedHandler answer(Tz_SetMessageHandler, [&](const TzMessageRequest& r) {
             asked.push_back(r);
             return QMessageBox::Yes;
         });
         EXPECT_EQ(Tz_Question(nullptr, "Löschen", "Datei löschen?"), QMessageBox::Yes);
         Tz_ShowMessage("Fertig");
         {
-            TzScopedDialogHandlers inner([](const TzMessageRequest&) { return QMessageBox::No; });
+            TzScopedHandler inner(Tz_SetMessageHandler, [](const TzMessageRequest&) { return QMessageBox::No; });
             EXPECT_EQ(Tz_Question(nullptr, "T", "?"), QMessageBox::No);
         }
         EXPECT_EQ(Tz_Question(nullptr, "T", "again"), QMessageBox::Yes);
@@ -44,7 +44,7 @@ TEST_F(TzDialogs, InputQueryChangesTheValueOnlyOnOk)
 {
     QString value = "alt.txt";
     {
-        TzScopedDialogHandlers answer({}, [](TzInputRequest& r) {
+        TzScopedHandler answer(Tz_SetInputHandler, [](TzInputRequest& r) {
             r.value = "neu.txt";
             return false;
         });
@@ -52,7 +52,7 @@ TEST_F(TzDialogs, InputQueryChangesTheValueOnlyOnOk)
         EXPECT_EQ(value, "alt.txt");
     }
     {
-        TzScopedDialogHandlers answer({}, [](TzInputRequest& r) {
+        TzScopedHandler answer(Tz_SetInputHandler, [](TzInputRequest& r) {
             EXPECT_EQ(r.value, "alt.txt");
             r.value = "neu.txt";
             return true;

@@ -140,7 +140,7 @@ TEST_F(TzWinPos, FailedSaveShowsTheMessageAndCarriesOn)
     ASSERT_TRUE(Tz_WriteFileAtomic(Root + "blocker", "x"));
     AppIniName = Root + "blocker/settings.INI";
     std::vector<QString> shown;
-    TzScopedDialogHandlers answer([&](const TzMessageRequest& r) {
+    TzScopedHandler answer(Tz_SetMessageHandler, [&](const TzMessageRequest& r) {
         shown.push_back(r.text);
         return QMessageBox::Ok;
     });

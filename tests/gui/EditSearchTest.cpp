@@ -206,7 +206,7 @@ TEST_F(EditSearch, PromptOnReplaceAnswers)
     std::deque<QMessageBox::StandardButton> answers;
     std::vector<QString> asked;
     std::vector<int> at;
-    TzScopedDialogHandlers h([&](const TzMessageRequest& r) {
+    TzScopedHandler h(Tz_SetMessageHandler, [&](const TzMessageRequest& r) {
         asked.push_back(r.text);
         at.push_back(SelStart());
         if (answers.empty()) {

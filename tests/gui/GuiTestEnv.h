@@ -39,11 +39,11 @@ protected:
         QfApplication::SetQuietErrors(false);
         Boxes.clear();
         BoxAnswer = QMessageBox::Ok;
-        m_oldMsg = Tz_SetMessageHandler([this](const TzMessageRequest& r) {
+        m_messages.emplace(Tz_SetMessageHandler, [this](const TzMessageRequest& r) {
             Boxes.push_back(r);
             return BoxAnswer;
         });
-        m_oldModal = Qf_SetModalHandler([this](QDialog& d) {
+        m_modals.emplace(Qf_SetModalHandler, [this](QDialog& d) {
             if (!ModalAnswer) {
                 ADD_FAILURE() << "unexpected dialog " << d.objectName().toStdString();
                 return int(QDialog::Rejected);
@@ -54,8 +54,8 @@ protected:
 
     void TearDown() override
     {
-        Tz_SetMessageHandler(m_oldMsg);
-        Qf_SetModalHandler(m_oldModal);
+        m_messages.reset();
+        m_modals.reset();
         for (auto& [name, value] : m_saved) {
             if (value)
                 ::setenv(name.c_str(), value->c_str(), 1);
@@ -91,8 +91,8 @@ protected:
 private:
     QTemporaryDir m_dir;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-    TzMessageHandler m_oldMsg;
-    QfModalHandler m_oldModal;
+    std::optional<TzScopedHandler<TzMessageHandler>> m_messages;
+    std::optional<TzScopedHandler<QfModalHandler>> m_modals;
 };
 
 // A widget test whose programs and web addresses handed to the desktop are recorded
@@ -102,19 +102,19 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        m_oldStarter = Tz_SetProcessStarter([this](const QString& p, const QStringList& a) {
+        m_starter.emplace(Tz_SetProcessStarter, [this](const QString& p, const QStringList& a) {
             Runs.push_back({p, a});
             return StartOk;
         });
-        m_oldOpener = Tz_SetUrlOpener([this](const QUrl& u) {
+        m_opener.emplace(Tz_SetUrlOpener, [this](const QUrl& u) {
             Opened.push_back(u);
             return true;
         });
     }
     void TearDown() override
     {
-        Tz_SetProcessStarter(m_oldStarter);
-        Tz_SetUrlOpener(m_oldOpener);
+        m_starter.reset();
+        m_opener.reset();
         GuiTest::TearDown();
     }
 
@@ -127,6 +127,6 @@ protected:
     bool StartOk = true;
 
 private:
-    TzProcessStarter m_oldStarter;
-    TzUrlOpener m_oldOpener;
+    std::optional<TzScopedHandler<TzProcessStarter>> m_starter;
+    std::optional<TzScopedHandler<TzUrlOpener>> m_opener;
 };

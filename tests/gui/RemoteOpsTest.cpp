@@ -115,7 +115,7 @@ protected:
         TmpDir = TempRoot() + "tmp";
         std::filesystem::create_directories(TmpDir);
         WriteIni("Optionen", "InternetQuestion", "0");
-        m_oldInput = Tz_SetInputHandler([this](TzInputRequest& r) {
+        m_inputs.emplace(Tz_SetInputHandler, [this](TzInputRequest& r) {
             Inputs.push_back(r);
             if (Answers.empty()) {
                 ADD_FAILURE() << "unexpected input box " << r.prompt.toStdString();
@@ -139,7 +139,7 @@ protected:
     void TearDown() override
     {
         W.reset();
-        Tz_SetInputHandler(m_oldInput);
+        m_inputs.reset();
         if (m_oldTmp)
             ::setenv("TMPDIR", m_oldTmp->c_str(), 1);
         else
@@ -188,7 +188,7 @@ protected:
     std::string TmpDir;
 
 private:
-    TzInputHandler m_oldInput;
+    std::optional<TzScopedHandler<TzInputHandler>> m_inputs;
     std::optional<std::string> m_oldTmp;
 };
 
@@ -525,15 +525,16 @@ TEST_P(RemoteOpsReal, EditOnlineAndOpen)
 
     // Two files opened with the desktop, each after its download.
     std::vector<std::pair<std::string, std::string>> opened; // path, content when opened
-    const TzUrlOpener old = Tz_SetUrlOpener([&](const QUrl& url) {
-        const std::string path = url.toLocalFile().toStdString();
-        opened.emplace_back(path, ReadFile(path));
-        return true;
-    });
-    Pick("index.html");
-    W->lbFiles->SetSelected(FileRow(*W, "x.txt"), true);
-    W->emporrDownloadffnen1Click();
-    Tz_SetUrlOpener(old);
+    {
+        const TzScopedHandler opener(Tz_SetUrlOpener, [&](const QUrl& url) {
+            const std::string path = url.toLocalFile().toStdString();
+            opened.emplace_back(path, ReadFile(path));
+            return true;
+        });
+        Pick("index.html");
+        W->lbFiles->SetSelected(FileRow(*W, "x.txt"), true);
+        W->emporrDownloadffnen1Click();
+    }
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], std::make_pair(PrivateDir() + "index.html", std::string("<p>neu</p>\n")));
     EXPECT_EQ(opened[1], std::make_pair(PrivateDir() + "x.txt", std::string("x\n")));
@@ -629,12 +630,13 @@ TEST_F(RemoteOps, FailedDownloadOpensNoEditorAndPlantedLinkIsNotFollowed)
     ::unlink((PrivateDir() + "a.txt").c_str());
     ASSERT_EQ(::symlink(victim.c_str(), (PrivateDir() + "a.txt").c_str()), 0);
     std::vector<std::string> opened;
-    const TzUrlOpener old = Tz_SetUrlOpener([&](const QUrl& url) {
-        opened.push_back(url.toLocalFile().toStdString());
-        return true;
-    });
-    W->emporrDownloadffnen1Click();
-    Tz_SetUrlOpener(old);
+    {
+        const TzScopedHandler opener(Tz_SetUrlOpener, [&](const QUrl& url) {
+            opened.push_back(url.toLocalFile().toStdString());
+            return true;
+        });
+        W->emporrDownloadffnen1Click();
+    }
     expectScriptOk(srv);
 
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();

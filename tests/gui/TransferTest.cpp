@@ -286,7 +286,7 @@ TEST_F(Transfer, SoundPlayerGetsTheFileAsOneArgument)
 
     QString program;
     QStringList args;
-    auto old = Tz_SetProcessStarter([&](const QString& p, const QStringList& a) {
+    const TzScopedHandler starter(Tz_SetProcessStarter, [&](const QString& p, const QStringList& a) {
         program = p;
         args = a;
         return true;
@@ -304,7 +304,6 @@ TEST_F(Transfer, SoundPlayerGetsTheFileAsOneArgument)
     EXPECT_TRUE(program.isEmpty());
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_TRUE(Boxes[0].text.startsWith(QStringLiteral("EProcess error raised, with message : "))) << Boxes[0].text.toStdString();
-    Tz_SetProcessStarter(old);
     ::setenv("PATH", savedPath.c_str(), 1);
 }
 
@@ -490,14 +489,15 @@ TEST_P(TransferReal, DownloadBatchReplaceResumeCancelAndAFailingFile)
         return int(QDialog::Accepted);
     };
     QUrl opened;
-    auto oldOpener = Tz_SetUrlOpener([&](const QUrl& u) {
-        opened = u;
-        return true;
-    });
-    WriteFile(chosen + "saved-1", "keep me"); // a refused download replaces nothing
-    SelectRemote({"y.txt", "z.txt"});
-    W->btDownloadClick();
-    Tz_SetUrlOpener(oldOpener);
+    {
+        const TzScopedHandler opener(Tz_SetUrlOpener, [&](const QUrl& u) {
+            opened = u;
+            return true;
+        });
+        WriteFile(chosen + "saved-1", "keep me"); // a refused download replaces nothing
+        SelectRemote({"y.txt", "z.txt"});
+        W->btDownloadClick();
+    }
     EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Download der Datei: y.txt"}));
     ASSERT_EQ(proposed.size(), 2);
     EXPECT_EQ(proposed[0], QStringLiteral("Auf lokalem Computer sichern als..."));

@@ -4,38 +4,8 @@
 #include "IdFTPListing.h"
 #include "listparsers/IdFTPListErrors.h"
 
-#include <sstream>
 
 namespace {
-
-struct Block {
-    int firstLine; // in the file, for messages
-    std::string bytes;
-    size_t dataLines = 0;
-};
-
-std::vector<Block> ReadBlocks(const std::string& file)
-{
-    std::vector<Block> blocks(1);
-    std::istringstream in(ReadTestData(file));
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.starts_with("#--- listing ---")) {
-            blocks.push_back({number + 1, {}, 0});
-            continue;
-        }
-        if (line.starts_with("#"))
-            continue;
-        if (blocks.back().bytes.empty())
-            blocks.back().firstLine = number;
-        blocks.back().bytes += line + "\r\n";
-        ++blocks.back().dataLines;
-    }
-    std::erase_if(blocks, [](const Block& b) { return b.dataLines == 0; });
-    return blocks;
-}
 
 struct Outcome {
     std::string format;
@@ -43,10 +13,10 @@ struct Outcome {
     std::string error; // class of the error, if any
 };
 
-Outcome RunBlock(TIdFTPListingState& state, const Block& block, TIdFTPListKind kind)
+Outcome RunBlock(TIdFTPListingState& state, const SampleBlock& block, TIdFTPListKind kind)
 {
     Outcome o;
-    state.SetListing(IdDecodeListing(block.bytes, true, kind), "");
+    state.SetListing(IdDecodeListing(block.Bytes(), true, kind), "");
     try {
         state.DirectoryListing();
     } catch (const EIdException& e) {
@@ -86,9 +56,9 @@ void CheckUnixKinds(const TIdFTPListItems& items)
 
 TEST_F(ListingTest, UnixSamples)
 {
-    const std::vector<Block> blocks = ReadBlocks("Unix.txt");
+    const std::vector<SampleBlock> blocks = ReadSampleBlocks("Unix.txt");
     std::vector<Outcome> outcomes;
-    for (const Block& b : blocks) {
+    for (const SampleBlock& b : blocks) {
         TIdFTPListingState state;
         outcomes.push_back(RunBlock(state, b, TIdFTPListKind::List));
         if (outcomes.back().format == "Unix")
@@ -108,14 +78,14 @@ TEST_F(ListingTest, UnixSamples)
 
 TEST_F(ListingTest, WindowsNTSamples)
 {
-    const std::vector<Block> blocks = ReadBlocks("Windows_NT.txt");
+    const std::vector<SampleBlock> blocks = ReadSampleBlocks("Windows_NT.txt");
     std::vector<Outcome> outcomes;
-    for (const Block& b : blocks) {
+    for (const SampleBlock& b : blocks) {
         TIdFTPListingState state;
         outcomes.push_back(RunBlock(state, b, TIdFTPListKind::List));
         // Every data line is one entry here, and each has a name.
         EXPECT_EQ(outcomes.back().format, "Windows NT") << "block at line " << b.firstLine;
-        EXPECT_EQ(static_cast<size_t>(outcomes.back().items), b.dataLines) << "block at line " << b.firstLine;
+        EXPECT_EQ(static_cast<size_t>(outcomes.back().items), b.lines.size()) << "block at line " << b.firstLine;
         EXPECT_EQ(outcomes.back().error, "");
         const TIdFTPListItems& items = state.DirectoryListing();
         for (int i = 0; i < items.Count(); ++i) {
@@ -128,16 +98,16 @@ TEST_F(ListingTest, WindowsNTSamples)
 
 TEST_F(ListingTest, MlsdSamples)
 {
-    for (const Block& b : ReadBlocks("MLSD.txt")) {
+    for (const SampleBlock& b : ReadSampleBlocks("MLSD.txt")) {
         TIdFTPListingState state;
         const Outcome o = RunBlock(state, b, TIdFTPListKind::MLSD);
         EXPECT_EQ(o.format, "MLST");
         EXPECT_EQ(o.error, "");
-        EXPECT_EQ(static_cast<size_t>(o.items), b.dataLines) << "block at line " << b.firstLine;
+        EXPECT_EQ(static_cast<size_t>(o.items), b.lines.size()) << "block at line " << b.firstLine;
     }
     // Spot checks from the RFC's example.
     TIdFTPListingState state;
-    state.SetListing(IdDecodeListing(ReadBlocks("MLSD.txt")[0].bytes, true, TIdFTPListKind::MLSD), "");
+    state.SetListing(IdDecodeListing(ReadSampleBlocks("MLSD.txt")[0].Bytes(), true, TIdFTPListKind::MLSD), "");
     const TIdFTPListItems& items = state.DirectoryListing();
     ASSERT_EQ(items.Count(), 7);
     EXPECT_EQ(items[0].FileName(), "/iana/assignments");

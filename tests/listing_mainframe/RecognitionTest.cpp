@@ -1,6 +1,6 @@
-// Which listings the mainframe parsers recognise: their own sample listings, listings
-// built from their layouts where no sample is public, and nothing of another layout.
-#include "MainframeTestSupport.h"
+// Which listings the mainframe parsers recognise: their own sample listings and listings
+// built from their layouts where no sample is public (foreign samples: ForeignSamplesTest).
+#include "ListingTestSupport.h"
 
 #include <set>
 
@@ -12,28 +12,6 @@ const char* const kFamily[] = {
     "Unisys Clearpath", "VM Virtual Reader", "VM/BFS", "VM/CMS", "VSE:  Library", "VSE:  PowerQueue",
     "VSE:  Root Directory", "VSE:  Sublibrary", "VSE:  VSAM Catalog", "VSE:  VTOC"};
 
-TIdFTPListParserRef ParserOf(const std::string& ident)
-{
-    for (TIdFTPListParserRef cls : IdDefaultFTPListParsers())
-        if (cls->GetIdent() == ident)
-            return cls;
-    return nullptr;
-}
-
-// The sample file of a layout: every run of other characters becomes one "_".
-std::string SampleFileOf(const std::string& ident)
-{
-    std::string name;
-    for (char c : ident) {
-        const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        if (alnum)
-            name += c;
-        else if (name.empty() || name.back() != '_')
-            name += '_';
-    }
-    return name + ".txt";
-}
-
 // Samples the recognition rules of their layouts do not admit: the header formats
 // without their header, and an AS400 listing whose first line is a member line of
 // three columns (five are needed).
@@ -41,15 +19,15 @@ const std::set<std::pair<std::string, int>> kOutsideTheRules = {
     {"AS400.txt", 3}, {"MVS.txt", 0}, {"MVS.txt", 4}, {"MVS.txt", 5},
     {"MVS_Partitioned_Data_Set.txt", 0}, {"Tandem_NonStop_Guardian.txt", 0}};
 
-TEST_F(MainframeListingTest, OwnSamplesAreDetectedAsTheirLayout)
+TEST_F(ListingTest, OwnSamplesAreDetectedAsTheirLayout)
 {
     int checked = 0;
     const std::vector<std::string> files = SampleFiles();
     for (const char* ident : kFamily) {
-        const std::string file = SampleFileOf(ident);
+        const std::string file = SampleKey(ident) + ".txt";
         if (std::find(files.begin(), files.end(), file) == files.end())
             continue;
-        for (const SampleBlock& b : ReadSampleBlocks(file)) {
+        for (const SampleBlock& b : ReadSampleBlocks(file, SampleBlanks::Drop)) {
             if (kOutsideTheRules.contains({file, b.index}))
                 continue;
             EXPECT_EQ(Detect(b.lines), ident) << file << " block at line " << b.firstLine;
@@ -60,7 +38,7 @@ TEST_F(MainframeListingTest, OwnSamplesAreDetectedAsTheirLayout)
 }
 
 // With the header that the server omitted in front, they are recognised.
-TEST_F(MainframeListingTest, HeaderlessSamplesNeedTheirHeader)
+TEST_F(ListingTest, HeaderlessSamplesNeedTheirHeader)
 {
     const struct {
         const char* file;
@@ -75,7 +53,7 @@ TEST_F(MainframeListingTest, HeaderlessSamplesNeedTheirHeader)
          "Tandem NonStop Guardian"},
     };
     for (const auto& c : cases) {
-        const std::vector<SampleBlock> blocks = ReadSampleBlocks(c.file);
+        const std::vector<SampleBlock> blocks = ReadSampleBlocks(c.file, SampleBlanks::Drop);
         ASSERT_GT(blocks.size(), static_cast<size_t>(c.block));
         TIdStrings lines = blocks[c.block].lines;
         EXPECT_NE(Detect(lines), c.ident) << c.file;
@@ -85,27 +63,6 @@ TEST_F(MainframeListingTest, HeaderlessSamplesNeedTheirHeader)
     }
 }
 
-// No parser of this family answers true for a sample listing of another layout, so
-// neither its position nor a later change of order lets it take those listings.
-TEST_F(MainframeListingTest, NoParserClaimsAnotherLayoutsSample)
-{
-    int foreign = 0;
-    for (const std::string& file : SampleFiles()) {
-        for (const SampleBlock& b : ReadSampleBlocks(file)) {
-            for (const char* ident : kFamily) {
-                if (SampleFileOf(ident) == file)
-                    continue;
-                TIdFTPListParserRef cls = ParserOf(ident);
-                ASSERT_NE(cls, nullptr) << ident;
-                EXPECT_FALSE(cls->CheckListing(*cls, b.lines, "", true))
-                    << ident << " claims " << file << " block at line " << b.firstLine;
-            }
-            ++foreign;
-        }
-    }
-    EXPECT_GE(foreign, 60);
-}
-
 // Layouts without a public sample: listings built from the reading in each header.
 struct BuiltListing {
     const char* ident;
@@ -113,7 +70,7 @@ struct BuiltListing {
     int items;
 };
 
-class BuiltListings : public MainframeListingTest, public ::testing::WithParamInterface<BuiltListing> {};
+class BuiltListings : public ListingTest, public ::testing::WithParamInterface<BuiltListing> {};
 
 TEST_P(BuiltListings, AreDetectedAsTheirLayout)
 {

@@ -1,7 +1,7 @@
 // The four list styles of the Information Exchange FTP gateway. No public sample
 // listing exists; the listings are built from the layout's column titles and the
 // "._IE" names of stored messages.
-#include "MiniTestSupport.h"
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPLPIEFTPGateway.h"
 
@@ -21,7 +21,7 @@ const TIdStrings kLibrary = {
     "rw----  USER2  ACCT1      80  2015/03/01 12:05 AM  NOTES",
 };
 
-INSTANTIATE_TEST_SUITE_P(Gateway, LayoutItems, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Gateway, DetectedItems, ::testing::Values(
     ItemCase{"IE-FTPListStyleLong", kLong, 2, 0, ditFile, "INVOICE1", 2048, "2015-02-03 10:20:00.000"},
     ItemCase{"IE-FTPListStyleLong", kLong, 2, 1, ditFile, "PRICES", 512, "2015-02-04 09:05:30.000"},
     ItemCase{"IE-FTPListStyleShort", kShort, 2, 1, ditFile, "000001235._ie", -1, ""},
@@ -44,7 +44,7 @@ TEST_F(ListingTest, GatewayLongKeepsKeyAndSender)
 TEST_F(ListingTest, GatewayStyleRecognitionLimits)
 {
     // Without details the name list comes first.
-    EXPECT_EQ(Detect(kShort, false), "NLST");
+    EXPECT_EQ(Detect(kShort, "", false), "NLST");
     // One name without the marker: neither the short nor the file-name style.
     EXPECT_NE(Detect({"000001234._IE", "readme.txt"}), "IE-FTPListStyleShort");
     EXPECT_NE(Detect({"000001234._IE", "readme.txt"}), "IE-FTPListStyleFileName");

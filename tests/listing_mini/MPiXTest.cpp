@@ -1,6 +1,6 @@
 // HP 3000 MPE/iX LISTF listings: the MPE name space ("LISTF") and the POSIX one.
-// The first listings are the public samples (data/LISTF.txt, data/With_POSIX.txt).
-#include "MiniTestSupport.h"
+// The first listings are the public samples (tests/listing/data/LISTF.txt, With_POSIX.txt).
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPLPMPiX.h"
 
@@ -27,7 +27,7 @@ const TIdStrings kListfFull = {
 };
 
 // Size: records (EOF) times the record length, a word being two bytes.
-INSTANTIATE_TEST_SUITE_P(MPiX, LayoutItems, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(MPiX, DetectedItems, ::testing::Values(
     ItemCase{"LISTF", ListfSample(), 2, 0, ditFile, "DB000", 6 * 256, ""},
     ItemCase{"LISTF", ListfSample(), 2, 1, ditFile, "MXBIGRIO1", 8193 * 128, ""},
     ItemCase{"LISTF", kListfFull, 1, 0, ditFile, "LOGFILE", 12 * 80, ""},

@@ -1,6 +1,6 @@
-// The public sample listings (data/, sources in their comments): the layouts of this
-// group recognise their own samples, and none of them claims another layout's sample.
-#include "MiniTestSupport.h"
+// The public sample listings (tests/listing/data/, sources in their comments): the layouts
+// of this group recognise their own samples (foreign samples: ForeignSamplesTest).
+#include "ListingTestSupport.h"
 
 #include <set>
 
@@ -58,23 +58,6 @@ TEST_F(ListingTest, GroupSamplesAreRecognisedAsTheirOwnLayout)
         }
     }
     EXPECT_EQ(checked, 15); // VMS 10, Connect:Enterprise 3, LISTF 1, With POSIX 1
-}
-
-TEST_F(ListingTest, GroupClaimsNoOtherSample)
-{
-    for (const std::string& file : SampleFiles()) {
-        if (!IdentOfFile(file).empty() || file == "MLSD.txt")
-            continue;
-        for (const SampleBlock& b : ReadSampleBlocks(file)) {
-            std::string format;
-            try {
-                format = Detect(b.lines);
-            } catch (const std::exception&) {
-                continue; // the parse failed after detection: that layout's concern
-            }
-            EXPECT_FALSE(kGroup.contains(format)) << file << " block at line " << b.firstLine << ": " << format;
-        }
-    }
 }
 
 // With their header line the entry lines of those samples are recognised.

@@ -2,7 +2,7 @@
 // VxWorks have public samples (see MiniSamplesTest); the other listings here are
 // built from the public descriptions of those layouts (KA9Q, TOPS-20) or, where none
 // exists, from the column titles and markers the layout is known by.
-#include "MiniTestSupport.h"
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPListErrors.h"
 
@@ -50,7 +50,7 @@ const TIdStrings kXercom = {
     "** Total 2 files, 6144 bytes",
 };
 
-INSTANTIATE_TEST_SUITE_P(MiniSystems, LayoutItems, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(MiniSystems, DetectedItems, ::testing::Values(
     // Two entries on one line give two items; the count line gives none.
     ItemCase{"KA9Q", kKA9Q, 3, 0, ditFile, "autoexec.bat", 1024, "1995-05-31 09:05:00.000"},
     ItemCase{"KA9Q", kKA9Q, 3, 1, ditFile, "config.sys", 512, "1994-12-01 10:20:00.000"},
@@ -81,7 +81,7 @@ TEST_F(ListingTest, TOPS20RecognisedBySystemOrEntries)
 {
     const TIdStrings entries = {kTOPS20[1], kTOPS20[2]};
     EXPECT_EQ(Detect(entries), "TOPS20");
-    EXPECT_EQ(Detect({"README.TXT.3"}, true, "TOPS20 Monitor 7"), "TOPS20");
+    EXPECT_EQ(Detect({"README.TXT.3"}, "TOPS20 Monitor 7"), "TOPS20");
     // A name with a generation but no date is not enough.
     EXPECT_NE(Detect({"README.TXT.3"}), "TOPS20");
 }

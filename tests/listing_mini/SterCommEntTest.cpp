@@ -1,7 +1,7 @@
 // CONNECT:Enterprise for UNIX. The batch listings are the public samples
-// (data/CONNECT_Enterprise_for_UNIX.txt); no sample of the "$$" form or of the mailbox
+// (tests/listing/data/CONNECT_Enterprise_for_UNIX.txt); no sample of the "$$" form or of the mailbox
 // root exists, so those listings are built from the layouts' markers.
-#include "MiniTestSupport.h"
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPLPSterCommEnt.h"
 
@@ -28,7 +28,7 @@ const TIdStrings kRoot = {
 };
 
 // "Now" is 15 June 2024: a day without a year lies in the last twelve months.
-INSTANTIATE_TEST_SUITE_P(SterCommEnt, LayoutItems, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(SterCommEnt, DetectedItems, ::testing::Values(
     ItemCase{"CONNECT:Enterprise for UNIX", Batches(), 4, 0, ditFile, "QUADTEST", 41, "2023-08-12 13:56:00.000"},
     ItemCase{"CONNECT:Enterprise for UNIX", Batches(), 4, 2, ditFile, "QUADTEST3", 41, "2014-04-01 00:00:00.000"},
     ItemCase{"CONNECT:Enterprise for UNIX", Batches(), 4, 3, ditFile, "QUADTEST", 5000000000, "2023-08-12 13:56:00.000"},

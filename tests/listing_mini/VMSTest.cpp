@@ -1,6 +1,6 @@
 // OpenVMS listings: the column rules line by line, continued lines, headers, footers,
 // recursive listings, and recognition against the layouts that follow it.
-#include "MiniTestSupport.h"
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPLPVMS.h"
 

@@ -2,7 +2,7 @@
 // Distinct lines follow its public description (attribute letters, "Mon DD,YYYY", time,
 // name); WinQVT/NET has none, so its lines are built from its recognition markers
 // (a "-" date, a ":" time, "/" after a directory name).
-#include "PcListingSupport.h"
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPLPDosLike.h"
 
@@ -19,37 +19,37 @@ const std::type_info* const kOS2Item = &typeid(TIdOS2FTPListItem);
 const std::type_info* const kSuperTCPItem = &typeid(TIdSuperTCPFTPListItem);
 const std::type_info* const kWinQVTItem = &typeid(TIdWinQVNetFTPListItem);
 
-INSTANTIATE_TEST_SUITE_P(DosLike, ItemLines, ::testing::Values(
-    ItemCase{kChameleon, "DESIGN1.DOC     11264      May 11 1995 14:20   A", kChameleonItem, ditFile, "DESIGN1.DOC",
-             11264, "1995-05-11 14:20:00.000"},
-    ItemCase{kChameleon, "INSTALL         <DIR>      Nov 16 1994 17:17", kChameleonItem, ditDirectory, "INSTALL", -1,
-             "1994-11-16 17:17:00.000"},
-    ItemCase{kChameleon, "LATE.TXT  5  Jan 02 1995  1:05p", kChameleonItem, ditFile, "LATE.TXT", 5,
-             "1995-01-02 13:05:00.000"},
-    ItemCase{kChameleon, "BAD.TXT  5  Feb 30 1995  1:05", kChameleonItem, ditFile, "BAD.TXT", 5, nullptr},
-    ItemCase{kDistinct, "-wa---     12345 Jan 16,1995  18:53  readme.txt", kDistinctItem, ditFile, "readme.txt", 12345,
-             "1995-01-16 18:53:00.000"},
-    ItemCase{kDistinct, "d-----  0 Feb  3,1996  09:05  my docs", kDistinctItem, ditDirectory, "my docs", 0,
-             "1996-02-03 09:05:00.000"},
+INSTANTIATE_TEST_SUITE_P(DosLike, ParsedItems, ::testing::Values(
+    ItemCase{kChameleon, {"DESIGN1.DOC     11264      May 11 1995 14:20   A"}, 1, 0, ditFile, "DESIGN1.DOC",
+             11264, "1995-05-11 14:20:00.000", kChameleonItem},
+    ItemCase{kChameleon, {"INSTALL         <DIR>      Nov 16 1994 17:17"}, 1, 0, ditDirectory, "INSTALL", -1,
+             "1994-11-16 17:17:00.000", kChameleonItem},
+    ItemCase{kChameleon, {"LATE.TXT  5  Jan 02 1995  1:05p"}, 1, 0, ditFile, "LATE.TXT", 5,
+             "1995-01-02 13:05:00.000", kChameleonItem},
+    ItemCase{kChameleon, {"BAD.TXT  5  Feb 30 1995  1:05"}, 1, 0, ditFile, "BAD.TXT", 5, nullptr, kChameleonItem},
+    ItemCase{kDistinct, {"-wa---     12345 Jan 16,1995  18:53  readme.txt"}, 1, 0, ditFile, "readme.txt", 12345,
+             "1995-01-16 18:53:00.000", kDistinctItem},
+    ItemCase{kDistinct, {"d-----  0 Feb  3,1996  09:05  my docs"}, 1, 0, ditDirectory, "my docs", 0,
+             "1996-02-03 09:05:00.000", kDistinctItem},
     // Three-digit years from servers that count from 1900.
-    ItemCase{kOS2, "36611      A    04-23-103  10:57  24-os2 file", kOS2Item, ditFile, "24-os2 file", 36611,
-             "2003-04-23 10:57:00.000"},
-    ItemCase{kOS2, " 1123 DIR  A    10-05-100  23:38  27-os2 dir", kOS2Item, ditDirectory, "27-os2 dir", 1123,
-             "2000-10-05 23:38:00.000"},
-    ItemCase{kOS2, "     0           DIR   05-19-2000 12:56  local", kOS2Item, ditDirectory, "local", 0,
-             "2000-05-19 12:56:00.000"},
-    ItemCase{kOS2, "            310992                 06-28-94   09:56  INSTALL.EXE", kOS2Item, ditFile,
-             "INSTALL.EXE", 310992, "1994-06-28 09:56:00.000"},
-    ItemCase{kSuperTCP, "DESIGN1.DOC          11264      05-11-95        14:20", kSuperTCPItem, ditFile, "DESIGN1.DOC",
-             11264, "1995-05-11 14:20:00.000"},
-    ItemCase{kSuperTCP, "CMT             <DIR>           11/21/94        10:17", kSuperTCPItem, ditDirectory, "CMT", -1,
-             "1994-11-21 10:17:00.000"},
-    ItemCase{kSuperTCP, "NEW.TXT  7  1-05-2001  9:05a", kSuperTCPItem, ditFile, "NEW.TXT", 7,
-             "2001-01-05 09:05:00.000"},
-    ItemCase{kWinQVT, "QVTNET.EXE        348160  09-24-1997  08:32", kWinQVTItem, ditFile, "QVTNET.EXE", 348160,
-             "1997-09-24 08:32:00.000"},
-    ItemCase{kWinQVT, "DOCS/                     09-24-97  20:15", kWinQVTItem, ditDirectory, "DOCS", -1,
-             "1997-09-24 20:15:00.000"}));
+    ItemCase{kOS2, {"36611      A    04-23-103  10:57  24-os2 file"}, 1, 0, ditFile, "24-os2 file", 36611,
+             "2003-04-23 10:57:00.000", kOS2Item},
+    ItemCase{kOS2, {" 1123 DIR  A    10-05-100  23:38  27-os2 dir"}, 1, 0, ditDirectory, "27-os2 dir", 1123,
+             "2000-10-05 23:38:00.000", kOS2Item},
+    ItemCase{kOS2, {"     0           DIR   05-19-2000 12:56  local"}, 1, 0, ditDirectory, "local", 0,
+             "2000-05-19 12:56:00.000", kOS2Item},
+    ItemCase{kOS2, {"            310992                 06-28-94   09:56  INSTALL.EXE"}, 1, 0, ditFile,
+             "INSTALL.EXE", 310992, "1994-06-28 09:56:00.000", kOS2Item},
+    ItemCase{kSuperTCP, {"DESIGN1.DOC          11264      05-11-95        14:20"}, 1, 0, ditFile, "DESIGN1.DOC",
+             11264, "1995-05-11 14:20:00.000", kSuperTCPItem},
+    ItemCase{kSuperTCP, {"CMT             <DIR>           11/21/94        10:17"}, 1, 0, ditDirectory, "CMT", -1,
+             "1994-11-21 10:17:00.000", kSuperTCPItem},
+    ItemCase{kSuperTCP, {"NEW.TXT  7  1-05-2001  9:05a"}, 1, 0, ditFile, "NEW.TXT", 7,
+             "2001-01-05 09:05:00.000", kSuperTCPItem},
+    ItemCase{kWinQVT, {"QVTNET.EXE        348160  09-24-1997  08:32"}, 1, 0, ditFile, "QVTNET.EXE", 348160,
+             "1997-09-24 08:32:00.000", kWinQVTItem},
+    ItemCase{kWinQVT, {"DOCS/                     09-24-97  20:15"}, 1, 0, ditDirectory, "DOCS", -1,
+             "1997-09-24 20:15:00.000", kWinQVTItem}));
 
 INSTANTIATE_TEST_SUITE_P(DosLike, DetectListings, ::testing::Values(
     DetectCase{"Distinct TCP/IP", {"-wa---     12345 Jan 16,1995  18:53  readme.txt", "d-----  0 Feb  3,1996  09:05  docs"},
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(DosLike, DetectListings, ::testing::Values(
                "Windows NT", 2},
     DetectCase{"Windows NT lines stay Windows NT", {"10-25-01  10:53AM       <DIR>          tmp"}, "Windows NT", 1}));
 
-TEST_F(PcListingTest, DosAttributesAreKept)
+TEST_F(ListingTest, DosAttributesAreKept)
 {
     TIdFTPListItems& cham = ParseWith(kChameleon, {"CMT.CSV             0      Jul 06 1995 14:56   RHA",
                                                    "INSTALL         <DIR>      Nov 16 1994 17:17"});
@@ -84,7 +84,7 @@ TEST_F(PcListingTest, DosAttributesAreKept)
               TIdDOSAttributes::Archive);
 }
 
-TEST_F(PcListingTest, DosLikeLinesOutsideTheLayoutKeepAName)
+TEST_F(ListingTest, DosLikeLinesOutsideTheLayoutKeepAName)
 {
     for (const char* ident : {kChameleon, kSuperTCP, kWinQVT}) {
         TIdFTPListItems& items = ParseWith(ident, {"stray text here"});

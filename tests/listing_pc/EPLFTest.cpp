@@ -1,5 +1,5 @@
 // EPLF: "+" facts ended by ",", a tab, the name.
-#include "PcListingSupport.h"
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPLPEPLF.h"
 
@@ -21,7 +21,7 @@ struct EplfCase {
     const char* perm;
 };
 
-class EplfLines : public PcListingTest, public ::testing::WithParamInterface<EplfCase> {};
+class EplfLines : public ListingTest, public ::testing::WithParamInterface<EplfCase> {};
 
 TEST_P(EplfLines, ReadsTheFacts)
 {
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(EPLF, EplfLines, ::testing::Values(
     EplfCase{"+sabc,m-5,upx,\tjunk facts", ditFile, "junk facts", -1, nullptr, ""},
     EplfCase{"+r,s1,\ta\tb", ditFile, "a\tb", 1, nullptr, ""}));
 
-TEST_F(PcListingTest, EplfUniqueIdIsKept)
+TEST_F(ListingTest, EplfUniqueIdIsKept)
 {
     TIdFTPListItems& items = ParseWith("EPLF", {"+i8388621.29609,m824255902,/,\tdev"});
     EXPECT_EQ(dynamic_cast<const TIdAEPLFFTPListItem&>(items[0]).UniqueID, "8388621.29609");

@@ -1,6 +1,6 @@
 // Servers whose detailed listing is only names, told apart by the system description.
 // No public capture of either exists; the names here are made up.
-#include "PcListingSupport.h"
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPListErrors.h"
 #include "listparsers/IdFTPLPNameLists.h"
@@ -19,7 +19,7 @@ INSTANTIATE_TEST_SUITE_P(NameLists, DetectListings, ::testing::Values(
     DetectCase{"MAC-OS TCP/Connect", kUnixLooking, "NCSA for MACOS", 2, " mac-os TCP/Connect II 2.1"},
     DetectCase{"MAC-OS TCP/Connect needs the leading blank", kUnixLooking, "Unix", 2, "MAC-OS TCP/Connect II"}));
 
-TEST_F(PcListingTest, NameListItemsHaveNamesOnly)
+TEST_F(ListingTest, NameListItemsHaveNamesOnly)
 {
     TIdFTPListItems& cisco = ParseWith("Cisco IOS", {"flash:c2500.bin", "a b"});
     ASSERT_EQ(cisco.Count(), 2);
@@ -42,7 +42,7 @@ TEST_F(PcListingTest, NameListItemsHaveNamesOnly)
     EXPECT_EQ(mac[3].FileName(), "/");
 }
 
-TEST_F(PcListingTest, NcsaMacosEmptyNameRaisesInvalidCharPos)
+TEST_F(ListingTest, NcsaMacosEmptyNameRaisesInvalidCharPos)
 {
     TIdFTPListItems items;
     TIdFTPListItem& item = TIdFTPLPNCSAforMACOS::MakeNewItem(items);

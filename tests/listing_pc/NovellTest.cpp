@@ -2,7 +2,7 @@
 // The Print Services layouts have no public description or sample; their lines here are
 // built from the markers the layouts are known by (rights in brackets or Unix permissions,
 // "Mon DD, YYYY" dates and 12-hour times).
-#include "PcListingSupport.h"
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPLPNovell.h"
 
@@ -18,44 +18,54 @@ const std::type_info* const kPsuDosItem = &typeid(TIdNovellPSU_DOSFTPListItem);
 const std::type_info* const kPsuNfsItem = &typeid(TIdNovellPSU_NFSFTPListItem);
 
 // "Now" is 15 June 2024 09:00: a day without a year is this year's unless it lies after tomorrow.
-INSTANTIATE_TEST_SUITE_P(Novell, ItemLines, ::testing::Values(
-    ItemCase{kNetware, "d [R----F--] supervisor            512       Jan 16 18:53    login", kNetwareItem,
-             ditDirectory, "login", 512, "2024-01-16 18:53:00.000"},
-    ItemCase{kNetware, "- [R----F--] rhesus             214059       Oct 20 15:27    cx.exe", kNetwareItem, ditFile,
-             "cx.exe", 214059, "2023-10-20 15:27:00.000"},
-    ItemCase{kNetware, "- [RWCEAFMS] jrd 5 Jun 16 03:01 tomorrow", kNetwareItem, ditFile, "tomorrow", 5,
-             "2024-06-16 03:01:00.000"},
-    ItemCase{kNetware, "- [RWCEAFMS] jrd 5 Jun 17 03:01 after tomorrow", kNetwareItem, ditFile, "after tomorrow", 5,
-             "2023-06-17 03:01:00.000"},
-    ItemCase{kNetware, "- [RWCEAFMS] admin 1024 Mar 3 1999 read me.txt", kNetwareItem, ditFile, "read me.txt", 1024,
-             "1999-03-03 00:00:00.000"},
+class NovellItems : public ParsedItems {
+protected:
+    void SetUp() override { Pin(At(2024, 6, 15, 9, 0, 0)); }
+};
+
+TEST_P(NovellItems, FillTheItem)
+{
+    CheckParsedRow(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Novell, NovellItems, ::testing::Values(
+    ItemCase{kNetware, {"d [R----F--] supervisor            512       Jan 16 18:53    login"}, 1, 0,
+             ditDirectory, "login", 512, "2024-01-16 18:53:00.000", kNetwareItem},
+    ItemCase{kNetware, {"- [R----F--] rhesus             214059       Oct 20 15:27    cx.exe"}, 1, 0, ditFile,
+             "cx.exe", 214059, "2023-10-20 15:27:00.000", kNetwareItem},
+    ItemCase{kNetware, {"- [RWCEAFMS] jrd 5 Jun 16 03:01 tomorrow"}, 1, 0, ditFile, "tomorrow", 5,
+             "2024-06-16 03:01:00.000", kNetwareItem},
+    ItemCase{kNetware, {"- [RWCEAFMS] jrd 5 Jun 17 03:01 after tomorrow"}, 1, 0, ditFile, "after tomorrow", 5,
+             "2023-06-17 03:01:00.000", kNetwareItem},
+    ItemCase{kNetware, {"- [RWCEAFMS] admin 1024 Mar 3 1999 read me.txt"}, 1, 0, ditFile, "read me.txt", 1024,
+             "1999-03-03 00:00:00.000", kNetwareItem},
     // A two-digit year and a time.
-    ItemCase{kNetware, "- [-RWCE-F-] mlm                   11820 Feb  3 93 12:00  drivers.doc", kNetwareItem, ditFile,
-             "drivers.doc", 11820, "1993-02-03 12:00:00.000"},
-    ItemCase{kNetware, "- [RWCEAFMS] admin 7 Mar 3 03 y03", kNetwareItem, ditFile, "y03", 7, "2003-03-03 00:00:00.000"},
+    ItemCase{kNetware, {"- [-RWCE-F-] mlm                   11820 Feb  3 93 12:00  drivers.doc"}, 1, 0, ditFile,
+             "drivers.doc", 11820, "1993-02-03 12:00:00.000", kNetwareItem},
+    ItemCase{kNetware, {"- [RWCEAFMS] admin 7 Mar 3 03 y03"}, 1, 0, ditFile, "y03", 7, "2003-03-03 00:00:00.000", kNetwareItem},
     // Blanks right after the rights: the link count that follows is dropped.
-    ItemCase{kNetware, "d [----AF--]          0                        512 Feb 22 17:32 _ADMIN", kNetwareItem,
-             ditDirectory, "_ADMIN", 512, "2024-02-22 17:32:00.000"},
-    ItemCase{kNetware, "- [RWCEAFMS] admin x1 Mar 3 1999 odd size", kNetwareItem, ditFile, "odd size", 0,
-             "1999-03-03 00:00:00.000"},
-    ItemCase{kNetware, "- [RWCEAFMS] admin 10 Feb 30 1999 no such day", kNetwareItem, ditFile, "no such day", 10,
-             nullptr},
-    ItemCase{kHellsoft, "d[RWCEMFA] supervisor            512       Jan 16 18:53    login", kHellsoftItem,
-             ditDirectory, "login", 512, "2024-01-16 18:53:00.000"},
-    ItemCase{kHellsoft, "- [RWCEAFMS] NFAUUser               192 Apr 27 15:21 HEADER.html", kHellsoftItem, ditFile,
-             "HEADER.html", 192, "2024-04-27 15:21:00.000"},
-    ItemCase{kPsuDos, "- [RWCEAFMS] admin      1,024 Jan 16, 1999  6:53 PM  read me.txt", kPsuDosItem, ditFile,
-             "read me.txt", 1024, "1999-01-16 18:53:00.000"},
-    ItemCase{kPsuDos, "d [RWCEAFMS] admin  512 Dec 1, 2003 12:05AM  SYSTEM", kPsuDosItem, ditDirectory, "SYSTEM", 512,
-             "2003-12-01 00:05:00.000"},
-    ItemCase{kPsuDos, "- [R----F--] 20 Mar 3, 12:00 PM no year", kPsuDosItem, ditFile, "no year", 20,
-             "2024-03-03 12:00:00.000"},
-    ItemCase{kPsuNfs, "-rw-r--r--  1 admin staff  1,024 Jan 16, 1999  6:53 PM  notes", kPsuNfsItem, ditFile, "notes",
-             1024, "1999-01-16 18:53:00.000"},
-    ItemCase{kPsuNfs, "drwxr-xr-x  2 admin staff  512 Dec 1, 2003 12:05 AM  public", kPsuNfsItem, ditDirectory,
-             "public", 512, "2003-12-01 00:05:00.000"},
-    ItemCase{kPsuNfs, "-rwxrwxrwx  1 admin staff  5 Dec 1, 2003 12:05 AM  latest -> notes", kPsuNfsItem,
-             ditSymbolicLink, "latest", 5, "2003-12-01 00:05:00.000"}));
+    ItemCase{kNetware, {"d [----AF--]          0                        512 Feb 22 17:32 _ADMIN"}, 1, 0,
+             ditDirectory, "_ADMIN", 512, "2024-02-22 17:32:00.000", kNetwareItem},
+    ItemCase{kNetware, {"- [RWCEAFMS] admin x1 Mar 3 1999 odd size"}, 1, 0, ditFile, "odd size", 0,
+             "1999-03-03 00:00:00.000", kNetwareItem},
+    ItemCase{kNetware, {"- [RWCEAFMS] admin 10 Feb 30 1999 no such day"}, 1, 0, ditFile, "no such day", 10,
+             nullptr, kNetwareItem},
+    ItemCase{kHellsoft, {"d[RWCEMFA] supervisor            512       Jan 16 18:53    login"}, 1, 0,
+             ditDirectory, "login", 512, "2024-01-16 18:53:00.000", kHellsoftItem},
+    ItemCase{kHellsoft, {"- [RWCEAFMS] NFAUUser               192 Apr 27 15:21 HEADER.html"}, 1, 0, ditFile,
+             "HEADER.html", 192, "2024-04-27 15:21:00.000", kHellsoftItem},
+    ItemCase{kPsuDos, {"- [RWCEAFMS] admin      1,024 Jan 16, 1999  6:53 PM  read me.txt"}, 1, 0, ditFile,
+             "read me.txt", 1024, "1999-01-16 18:53:00.000", kPsuDosItem},
+    ItemCase{kPsuDos, {"d [RWCEAFMS] admin  512 Dec 1, 2003 12:05AM  SYSTEM"}, 1, 0, ditDirectory, "SYSTEM", 512,
+             "2003-12-01 00:05:00.000", kPsuDosItem},
+    ItemCase{kPsuDos, {"- [R----F--] 20 Mar 3, 12:00 PM no year"}, 1, 0, ditFile, "no year", 20,
+             "2024-03-03 12:00:00.000", kPsuDosItem},
+    ItemCase{kPsuNfs, {"-rw-r--r--  1 admin staff  1,024 Jan 16, 1999  6:53 PM  notes"}, 1, 0, ditFile, "notes",
+             1024, "1999-01-16 18:53:00.000", kPsuNfsItem},
+    ItemCase{kPsuNfs, {"drwxr-xr-x  2 admin staff  512 Dec 1, 2003 12:05 AM  public"}, 1, 0, ditDirectory,
+             "public", 512, "2003-12-01 00:05:00.000", kPsuNfsItem},
+    ItemCase{kPsuNfs, {"-rwxrwxrwx  1 admin staff  5 Dec 1, 2003 12:05 AM  latest -> notes"}, 1, 0,
+             ditSymbolicLink, "latest", 5, "2003-12-01 00:05:00.000", kPsuNfsItem}));
 
 INSTANTIATE_TEST_SUITE_P(Novell, DetectListings, ::testing::Values(
     DetectCase{"NetWare after a total line",
@@ -74,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Novell, DetectListings, ::testing::Values(
                kPsuNfs, 3},
     DetectCase{"Unix lines are not Print Services lines", {"-rw-r--r-- 1 admin staff 1024 Jan 16 1999 notes"}, "Unix", 1}));
 
-TEST_F(PcListingTest, NetwareFillsOwnerRightsAndExactNames)
+TEST_F(ListingTest, NetwareFillsOwnerRightsAndExactNames)
 {
     TIdFTPListItems& items = ParseWith(kNetware, {"d [-----F--] SCION_SYS   512 Apr 13 23:52 SYS",
                                                   "- [RWCEAFMS]  1 carl 1024 Mar 3 1999 two  blanks",
@@ -94,16 +104,16 @@ TEST_F(PcListingTest, NetwareFillsOwnerRightsAndExactNames)
     EXPECT_EQ(items[2].FileName(), "");
 }
 
-TEST_F(PcListingTest, NetwareYearlessDateRoundsTomorrowToAWholeDay)
+TEST_F(ListingTest, NetwareYearlessDateRoundsTomorrowToAWholeDay)
 {
     // At 15:00 "now plus one day" rounds up to 17 June, so 17 June is still this year's.
-    Pin(PcAt(2024, 6, 15, 15, 0, 0));
+    Pin(At(2024, 6, 15, 15, 0, 0));
     TIdFTPListItems& items = ParseWith(kNetware, {"- [RWCEAFMS] a 1 Jun 17 03:01 x", "- [RWCEAFMS] a 1 Jun 18 03:01 y"});
     EXPECT_EQ(IdFormatDateTime(items[0].ModifiedDate), "2024-06-17 03:01:00.000");
     EXPECT_EQ(IdFormatDateTime(items[1].ModifiedDate), "2023-06-18 03:01:00.000");
 }
 
-TEST_F(PcListingTest, PrintServicesFillOwnersAndLinks)
+TEST_F(ListingTest, PrintServicesFillOwnersAndLinks)
 {
     TIdFTPListItems& dos = ParseWith(kPsuDos, {"- [RWCEAFMS] admin 1,024 Jan 16, 1999 6:53 PM a"});
     const auto& d = dynamic_cast<const TIdNovellPSU_DOSFTPListItem&>(dos[0]);

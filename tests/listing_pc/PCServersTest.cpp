@@ -3,7 +3,7 @@
 // descriptions (NCSA: name and <DIR> or size; PC/TCP: size or <dir>, name, weekday, month,
 // day, time, year); PC-NFSD lines are built from its markers (DOS "dir" columns with
 // "<dir>" and a time ending in "a" or "p").
-#include "PcListingSupport.h"
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPListErrors.h"
 #include "listparsers/IdFTPLPPCServers.h"
@@ -17,21 +17,21 @@ const std::type_info* const kNCSAItem = &typeid(TIdNCSAforDOSFTPListItem);
 const std::type_info* const kPCTCPItem = &typeid(TIdPCTCPFTPListItem);
 const std::type_info* const kPCNFSDItem = &typeid(TIdPCNFSDFTPListItem);
 
-INSTANTIATE_TEST_SUITE_P(PCServers, ItemLines, ::testing::Values(
-    ItemCase{kNCSA, "TELBIN         <DIR>", kNCSAItem, ditDirectory, "TELBIN", -1, nullptr},
-    ItemCase{kNCSA, "README.TXT     1045", kNCSAItem, ditFile, "README.TXT", 1045, nullptr},
-    ItemCase{kNCSA, "CONFIG.TEL     4211  05-10-95  11:01p", kNCSAItem, ditFile, "CONFIG.TEL", 4211,
-             "1995-05-10 23:01:00.000"},
-    ItemCase{kPCTCP, "   1045 readme.txt  Wed May 10 11:01:07 1995", kPCTCPItem, ditFile, "readme.txt", 1045,
-             "1995-05-10 11:01:07.000"},
-    ItemCase{kPCTCP, "  <dir> src  Mon Jan 02 1995 09:05:00", kPCTCPItem, ditDirectory, "src", -1,
-             "1995-01-02 09:05:00.000"},
-    ItemCase{kPCNFSD, "README   TXT      1045  05-10-95  11:01a", kPCNFSDItem, ditFile, "README.TXT", 1045,
-             "1995-05-10 11:01:00.000"},
-    ItemCase{kPCNFSD, "WINDOWS      <dir>        04-12-95   9:00p", kPCNFSDItem, ditDirectory, "WINDOWS", -1,
-             "1995-04-12 21:00:00.000"},
-    ItemCase{kPCNFSD, "NOON     TXT      1  04-12-95  12:10p", kPCNFSDItem, ditFile, "NOON.TXT", 1,
-             "1995-04-12 12:10:00.000"}));
+INSTANTIATE_TEST_SUITE_P(PCServers, ParsedItems, ::testing::Values(
+    ItemCase{kNCSA, {"TELBIN         <DIR>"}, 1, 0, ditDirectory, "TELBIN", -1, nullptr, kNCSAItem},
+    ItemCase{kNCSA, {"README.TXT     1045"}, 1, 0, ditFile, "README.TXT", 1045, nullptr, kNCSAItem},
+    ItemCase{kNCSA, {"CONFIG.TEL     4211  05-10-95  11:01p"}, 1, 0, ditFile, "CONFIG.TEL", 4211,
+             "1995-05-10 23:01:00.000", kNCSAItem},
+    ItemCase{kPCTCP, {"   1045 readme.txt  Wed May 10 11:01:07 1995"}, 1, 0, ditFile, "readme.txt", 1045,
+             "1995-05-10 11:01:07.000", kPCTCPItem},
+    ItemCase{kPCTCP, {"  <dir> src  Mon Jan 02 1995 09:05:00"}, 1, 0, ditDirectory, "src", -1,
+             "1995-01-02 09:05:00.000", kPCTCPItem},
+    ItemCase{kPCNFSD, {"README   TXT      1045  05-10-95  11:01a"}, 1, 0, ditFile, "README.TXT", 1045,
+             "1995-05-10 11:01:00.000", kPCNFSDItem},
+    ItemCase{kPCNFSD, {"WINDOWS      <dir>        04-12-95   9:00p"}, 1, 0, ditDirectory, "WINDOWS", -1,
+             "1995-04-12 21:00:00.000", kPCNFSDItem},
+    ItemCase{kPCNFSD, {"NOON     TXT      1  04-12-95  12:10p"}, 1, 0, ditFile, "NOON.TXT", 1,
+             "1995-04-12 12:10:00.000", kPCNFSDItem}));
 
 INSTANTIATE_TEST_SUITE_P(PCServers, DetectListings, ::testing::Values(
     DetectCase{"NCSA names and sizes, dashed summary at the end",
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(PCServers, DetectListings, ::testing::Values(
                {" Volume in drive C is DOS", "README   TXT      1045  05-10-95  11:01a"}, kPCNFSD, 2},
     DetectCase{"24-hour DOS lines are SuperTCP's", {"README.TXT  1045  05-10-95  11:01"}, "SuperTCP", 1}));
 
-TEST_F(PcListingTest, PcNfsdLineWithoutColumnsRaisesInvalidCharPos)
+TEST_F(ListingTest, PcNfsdLineWithoutColumnsRaisesInvalidCharPos)
 {
     TIdFTPListItems items;
     TIdFTPListItem& item = TIdFTPLPPCNFSD::MakeNewItem(items);

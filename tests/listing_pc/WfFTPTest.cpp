@@ -1,7 +1,7 @@
 // WfFTP (Nortel routers). The public sample holds only entry lines; the volume and
 // directory header, the column titles and the free-space footer that the layout's markers
 // name are built around one of them here.
-#include "PcListingSupport.h"
+#include "ListingTestSupport.h"
 
 #include "listparsers/IdFTPLPWfFTP.h"
 
@@ -17,17 +17,17 @@ INSTANTIATE_TEST_SUITE_P(WfFTP, DetectListings, ::testing::Values(
                 "       500000 bytes - Contiguous free space", "       600000 bytes - Available free space"},
                "WfFTP", 2}));
 
-INSTANTIATE_TEST_SUITE_P(WfFTP, ItemLines, ::testing::Values(
-    ItemCase{"WfFTP", kEntry, &typeid(TIdWfFTPFTPListItem), ditFile, "48-nortel-wfftp-file", 1014196,
-             "2004-06-03 10:20:03.000"},
-    ItemCase{"WfFTP", "startup.cfg  1514  12/31/99  Fri.  11:59:59PM", &typeid(TIdWfFTPFTPListItem), ditFile,
-             "startup.cfg", 1514, "1999-12-31 23:59:59.000"},
-    ItemCase{"WfFTP", "odd.cfg  many", &typeid(TIdWfFTPFTPListItem), ditFile, "odd.cfg", -1, nullptr}));
+INSTANTIATE_TEST_SUITE_P(WfFTP, ParsedItems, ::testing::Values(
+    ItemCase{"WfFTP", {kEntry}, 1, 0, ditFile, "48-nortel-wfftp-file", 1014196,
+             "2004-06-03 10:20:03.000", &typeid(TIdWfFTPFTPListItem)},
+    ItemCase{"WfFTP", {"startup.cfg  1514  12/31/99  Fri.  11:59:59PM"}, 1, 0, ditFile,
+             "startup.cfg", 1514, "1999-12-31 23:59:59.000", &typeid(TIdWfFTPFTPListItem)},
+    ItemCase{"WfFTP", {"odd.cfg  many"}, 1, 0, ditFile, "odd.cfg", -1, nullptr, &typeid(TIdWfFTPFTPListItem)}));
 
-TEST_F(PcListingTest, WfFTPNeedsItsHeader)
+TEST_F(ListingTest, WfFTPNeedsItsHeader)
 {
     // The layout is recognised by its volume and directory header only.
-    EXPECT_NE(Detect({kEntry}), "WfFTP");
+    EXPECT_NE(DetectKeepingError({kEntry}), "WfFTP");
 }
 
 } // namespace
