@@ -2,6 +2,7 @@
 // resume, the finishing replies and ABOR.
 #include "EngineTestUtil.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,31 @@ TEST_F(Transfer, UploadFromBeginningReportsEveryBlock)
 
     TIdStringStream src("x");
     EXPECT_THROW(ftp->Put(src, "", false, -1), EIdFTPUploadFileNameCanNotBeEmpty);
+}
+
+// A source that hands out a little at a time still arrives whole, over several send
+// calls, and the work events still come per 32 KiB.
+TEST_F(Transfer, UploadFromAStreamOfShortReadsKeepsBlockEvents)
+{
+    struct Trickle : TIdStringStream {
+        using TIdStringStream::TIdStringStream;
+        size_t Read(char* buf, size_t len) override { return TIdStringStream::Read(buf, std::min<size_t>(len, 1000)); }
+    };
+    const std::string data = pattern(600000);
+    Trickle src(data);
+    srv.pasv().expect("STOR trickle").dataAccept().send("150 go ahead").dataReceive().dataClose()
+        .send("226 stored").on("QUIT", "221 Goodbye");
+    srv.start();
+    ftp->Connect();
+    ftp->Put(src, "trickle", false, -1);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "STOR trickle", "QUIT"}));
+    EXPECT_EQ(srv.uploaded(), data);
+    std::vector<int64_t> blocks;
+    for (int64_t at = 32768; at < int64_t(data.size()); at += 32768)
+        blocks.push_back(at);
+    blocks.push_back(int64_t(data.size()));
+    EXPECT_EQ(work.counts, blocks);
 }
 
 TEST_F(Transfer, AbortFromOnWorkDuringDownload)
