@@ -93,8 +93,11 @@ void TIdFTP::GetInternalResponse(TIdTextEncoding enc)
             lines.push_back(std::move(line));
             if (isEndLine(lines.back(), endCode))
                 break;
-            if (lines.size() > kMaxReplyLines || bytes > kMaxReplyBytes)
+            if (lines.size() > kMaxReplyLines || bytes > kMaxReplyBytes) {
+                // The rest of it would be taken as the next replies: the channel is lost.
+                CloseNoQuit();
                 throw EIdReplyTooLarge("Reply too large: more than 100000 lines or 16 MiB.");
+            }
         }
     }
     m_lastCmdResult.SetReply(lines);

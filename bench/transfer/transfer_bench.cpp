@@ -1,5 +1,7 @@
 // Download and upload throughput of quenfall-ftp against curl and lftp, same servers, same
-// run, interleaved rounds; prints MB/s and our ratio to the faster peer.
+// run. Each round runs every client once, the order rotated from round to round so no client
+// always goes first; prints the median MB/s with its spread, and our ratio to each peer
+// taken within each round (median and range), which a busy machine moves far less.
 #include "BenchCommon.h"
 #include "RealFtpServer.h"
 
@@ -36,12 +38,24 @@ bool have(const char* tool)
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// "median (min-max)" of a series, or "-" when it is empty.
+std::string spread(std::vector<double> v, int decimals)
+{
+    if (v.empty())
+        return "-";
+    std::sort(v.begin(), v.end());
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.*f (%.*f-%.*f)", decimals, bench::Median(v), decimals, v.front(), decimals,
+                  v.back());
+    return buf;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const long mib = argc > 1 ? std::atol(argv[1]) : 1024;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = std::max(argc > 2 ? std::atoi(argv[2]) : 7, 1);
     if (!have("curl") || !have("lftp")) {
         std::fprintf(stderr, "curl and lftp are needed: QF_WITH_PEERS=1 ./tools/install-deps\n");
         return 2;
@@ -60,9 +74,11 @@ int main(int argc, char** argv)
     }
     const double mb = double(mib) * 1024 * 1024 / 1e6;
 
-    std::printf("file: %ld MiB, %d rounds, interleaved; MB/s median (higher is better)\n", mib, rounds);
-    std::printf("%-10s %-8s %-9s %10s %10s %10s %8s\n", "server", "mode", "direction", "quenfall", "curl", "lftp",
-                "ratio");
+    std::printf("file: %ld MiB, %d rounds, order rotated each round; MB/s and ratios as median (min-max),\n"
+                "ratios ours/peer within each round (higher is better)\n",
+                mib, rounds);
+    std::printf("%-9s %-7s %-8s %-16s %-16s %-16s %-17s %-17s\n", "server", "mode", "direction", "quenfall", "curl",
+                "lftp", "vs curl", "vs lftp");
     for (auto kind : {RealFtpServer::Vsftpd, RealFtpServer::PureFtpd}) {
         std::string why;
         auto server = RealFtpServer::Start(kind, &why);
@@ -99,20 +115,30 @@ int main(int argc, char** argv)
                  lftp + "put " + src + " -o up.bin; quit' 127.0.0.1"},
             };
             for (bool download : {true, false}) {
-                std::map<std::string, std::vector<double>> rates;
                 for (const auto& c : clients) // warm-up: page cache, tmpfs pages, server start
                     runSeconds(download ? c.down : c.up);
+                std::map<std::string, std::vector<double>> rates;
+                std::vector<double> vsCurl, vsLftp;
                 for (int r = 0; r < rounds; ++r) {
-                    for (const auto& c : clients) {
+                    std::map<std::string, double> round;
+                    for (size_t i = 0; i < clients.size(); ++i) {
+                        const Client& c = clients[(i + size_t(r)) % clients.size()];
                         const double s = runSeconds(download ? c.down : c.up);
-                        if (s > 0)
+                        if (s > 0) {
                             rates[c.name].push_back(mb / s);
+                            round[c.name] = mb / s;
+                        }
                     }
+                    if (round.count("quenfall") && round.count("curl"))
+                        vsCurl.push_back(round["quenfall"] / round["curl"]);
+                    if (round.count("quenfall") && round.count("lftp"))
+                        vsLftp.push_back(round["quenfall"] / round["lftp"]);
                 }
-                const double q = bench::Median(rates["quenfall"]), cu = bench::Median(rates["curl"]), lf = bench::Median(rates["lftp"]);
-                std::printf("%-10s %-8s %-9s %10.0f %10.0f %10.0f %8.2f\n", RealFtpServer::KindName(kind),
-                            passive ? "passive" : "active", download ? "download" : "upload", q, cu, lf,
-                            q / std::max(cu, lf));
+                std::printf("%-9s %-7s %-8s %-16s %-16s %-16s %-17s %-17s\n", RealFtpServer::KindName(kind),
+                            passive ? "passive" : "active", download ? "download" : "upload",
+                            spread(rates["quenfall"], 0).c_str(), spread(rates["curl"], 0).c_str(),
+                            spread(rates["lftp"], 0).c_str(), spread(vsCurl, 2).c_str(),
+                            spread(vsLftp, 2).c_str());
                 std::fflush(stdout);
             }
         }

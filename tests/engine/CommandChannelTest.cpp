@@ -68,7 +68,7 @@ TEST_F(CommandChannel, MultiLineReplyEndsOnlyAtItsOwnEndLine)
               (std::vector<std::string>{"Status of server", "still going", "212 not the end", "indented", "End"}));
     EXPECT_EQ(ftp->SendCmd("NOOP", 200), 200);
     ftp->Disconnect();
-    expectScriptOk(srv);
+    expectDialogue(srv, loginThen({"STAT", "NOOP", "QUIT"}));
 }
 
 TEST_F(CommandChannel, RefusalRaisesServerTextAndKeepsConnection)
@@ -90,7 +90,7 @@ TEST_F(CommandChannel, RefusalRaisesServerTextAndKeepsConnection)
     // Accepting every code never raises for a refusal.
     EXPECT_EQ(ftp->SendCmd("DELE y", -1), 550);
     ftp->Disconnect();
-    expectScriptOk(srv);
+    expectDialogue(srv, loginThen({"DELE x", "NOOP", "DELE y", "QUIT"}));
 }
 
 TEST_F(CommandChannel, Reply421ClosesEvenWhenEveryCodeIsAccepted)
@@ -107,9 +107,7 @@ TEST_F(CommandChannel, Reply421ClosesEvenWhenEveryCodeIsAccepted)
     } catch (const EIdConnClosedGracefully& e) {
         EXPECT_EQ(e.Message, "Connection Closed Gracefully.");
     }
-    expectScriptOk(srv);
-    const auto lines = srv.received();
-    EXPECT_EQ(lines.back(), "NOOP"); // no QUIT after a 421
+    expectDialogue(srv, loginThen({"NOOP"})); // no QUIT after a 421
 }
 
 TEST_F(CommandChannel, GarbageReplyKeepsConnectionWithoutResync)
@@ -126,7 +124,7 @@ TEST_F(CommandChannel, GarbageReplyKeepsConnectionWithoutResync)
     }
     EXPECT_EQ(ftp->SendCmd("NOOP", 200), 200);
     ftp->Disconnect();
-    expectScriptOk(srv);
+    expectDialogue(srv, loginThen({"NOOP", "NOOP", "QUIT"}));
 }
 
 TEST_F(CommandChannel, ReadTimeoutThenLateReplyAnswersNextCommand)
@@ -147,7 +145,7 @@ TEST_F(CommandChannel, ReadTimeoutThenLateReplyAnswersNextCommand)
     // The late reply is taken as the reply to the next command.
     EXPECT_EQ(ftp->SendCmd("PWD", -1), 200);
     ftp->Disconnect();
-    expectScriptOk(srv);
+    expectDialogue(srv, loginThen({"NOOP", "PWD", "QUIT"}));
 }
 
 TEST_F(CommandChannel, RefusesLineBreaksAndNulWithoutWriting)
@@ -167,9 +165,7 @@ TEST_F(CommandChannel, RefusesLineBreaksAndNulWithoutWriting)
     }
     EXPECT_EQ(ftp->SendCmd("NOOP", 200), 200);
     ftp->Disconnect();
-    expectScriptOk(srv);
-    for (const auto& line : srv.received())
-        EXPECT_EQ(line.find("DELE"), std::string::npos) << line;
+    expectDialogue(srv, loginThen({"NOOP", "QUIT"})); // no DELE reached the wire
 }
 
 TEST_F(CommandChannel, HostileRepliesRaiseInsteadOfGrowing)
@@ -180,7 +176,8 @@ TEST_F(CommandChannel, HostileRepliesRaiseInsteadOfGrowing)
     ftp->Connect();
     EXPECT_THROW(ftp->SendCmd("NOOP", -1), EIdReplyTooLarge);
     EXPECT_FALSE(ftp->Connected());
-    expectScriptOk(srv);
+    ftp->Disconnect(); // already closed: no QUIT
+    expectDialogue(srv, loginThen({"NOOP"}));
 }
 
 TEST_F(CommandChannel, EndlessMultiLineReplyIsCut)
@@ -193,8 +190,9 @@ TEST_F(CommandChannel, EndlessMultiLineReplyIsCut)
     srv.start();
     ftp->Connect();
     EXPECT_THROW(ftp->SendCmd("STAT", -1), EIdReplyTooLarge);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    EXPECT_FALSE(ftp->Connected());
+    ftp->Disconnect(); // already closed: no QUIT
+    expectDialogue(srv, loginThen({"STAT"}));
 }
 
 TEST(CommandChannelNoConnection, NeverConnectedRaisesNotConnected)
@@ -227,7 +225,7 @@ TEST_F(CommandChannel, AntiFreezeRunsDuringWaitsAndNestedDisconnectEndsThem)
     EXPECT_THROW(ftp->SendCmd("NOOP", -1), EIdConnClosedGracefully);
     EXPECT_GE(calls, 3);
     EXPECT_FALSE(ftp->Connected());
-    expectScriptOk(srv);
+    expectDialogue(srv, loginThen({"NOOP"})); // the user's disconnect sends no QUIT
 }
 
 } // namespace

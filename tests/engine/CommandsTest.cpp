@@ -5,8 +5,6 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 TEST(Commands, CurrentFolderFromPwdReplies)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -19,12 +17,12 @@ TEST(Commands, CurrentFolderFromPwdReplies)
     for (const auto& [reply, expected] : cases) {
         ScriptedFtpServer srv;
         auto ftp = makeFtp(srv.port());
-        plainLogin(srv).on("PWD", reply);
+        plainLogin(srv).on("PWD", reply).on("QUIT", "221 Goodbye");
         srv.start();
         ftp->Connect();
         EXPECT_EQ(ftp->RetrieveCurrentDir(), expected) << reply;
-        ftp->Disconnect(false);
-        expectScriptOk(srv);
+        ftp->Disconnect();
+        expectDialogue(srv, loginThen({"PWD", "QUIT"}));
     }
 }
 
@@ -42,7 +40,8 @@ TEST(Commands, AcceptedCodesAndRefusals)
         .on("RMD old", "250 removed")
         .on("SITE CHMOD 644 a", "200 ok")
         .on("CDUP", "200 ok")
-        .on("NOOP", "200 ok");
+        .on("NOOP", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->ChangeDir("/pub");
@@ -60,10 +59,10 @@ TEST(Commands, AcceptedCodesAndRefusals)
     ftp->Site("CHMOD 644 a");
     ftp->ChangeDirUp();
     ftp->Noop();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
-    for (const auto& l : srv.received())
-        EXPECT_NE(l, "RNTO x"); // no RNTO after a refused RNFR
+    ftp->Disconnect();
+    // No RNTO after a refused RNFR.
+    expectDialogue(srv, loginThen({"CWD /pub", "CWD ..", "DELE my file.txt", "MKD new", "RNFR gone", "RNFR a",
+                                   "RNTO b", "RMD old", "SITE CHMOD 644 a", "CDUP", "NOOP", "QUIT"}));
 }
 
 TEST(Commands, SizeSwitchesToBinaryAndBack)
@@ -75,7 +74,7 @@ TEST(Commands, SizeSwitchesToBinaryAndBack)
         .on("TYPE I", "200 ok").on("SIZE b", "213 file.txt 12345").on("TYPE A", "200 ok")
         .on("TYPE I", "200 ok").on("SIZE c", "550 No such file").on("TYPE A", "200 ok")
         .on("TYPE I", "200 ok").on("SIZE d", "213 lots").on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok").on("SIZE e", "213 6442450944");
+        .on("TYPE I", "200 ok").on("SIZE e", "213 6442450944").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_EQ(ftp->Size("a"), 12345);
@@ -85,8 +84,9 @@ TEST(Commands, SizeSwitchesToBinaryAndBack)
     ftp->SetTransferType(TIdFTPTransferType::ftBinary);
     ftp->SetTransferType(TIdFTPTransferType::ftBinary); // same value: nothing sent
     EXPECT_EQ(ftp->Size("e"), 6442450944LL);            // binary already: just SIZE
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"TYPE I", "SIZE a", "TYPE A", "TYPE I", "SIZE b", "TYPE A", "TYPE I", "SIZE c",
+                                   "TYPE A", "TYPE I", "SIZE d", "TYPE A", "TYPE I", "SIZE e", "QUIT"}));
 }
 
 } // namespace

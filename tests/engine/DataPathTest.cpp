@@ -6,19 +6,6 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines loginLines()
-{
-    return {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST", "TYPE A"};
-}
-
-Lines plus(Lines a, const Lines& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST(DataPaths, AppendUploadOverEpsvAfterPret)
 {
     ScriptedFtpServer srv;
@@ -40,9 +27,8 @@ TEST(DataPaths, AppendUploadOverEpsvAfterPret)
     TIdStringStream src("line three\n");
     ftp->Put(src, "log.txt", true, -1);
     ftp->Disconnect();
-    expectScriptOk(srv);
+    expectDialogue(srv, loginThen({"PRET APPE log.txt", "EPSV", "APPE log.txt", "QUIT"}));
     EXPECT_EQ(srv.uploaded(), "line three\n");
-    EXPECT_EQ(srv.received(), plus(loginLines(), {"PRET APPE log.txt", "EPSV", "APPE log.txt", "QUIT"}));
 }
 
 TEST(DataPaths, ActiveDownloadOverEprt)
@@ -65,7 +51,7 @@ TEST(DataPaths, ActiveDownloadOverEprt)
     TIdStringStream out;
     ftp->Get("a.bin", out, false);
     ftp->Disconnect();
-    expectScriptOk(srv);
+    expectDialogue(srv, loginThen({"EPRT |1|127.0.0.1|*", "RETR a.bin", "QUIT"}));
     EXPECT_EQ(out.DataString(), "payload");
     EXPECT_EQ(srv.lastPortLine().rfind("EPRT |1|127.0.0.1|", 0), 0u) << srv.lastPortLine();
 }
@@ -88,7 +74,7 @@ TEST(DataPaths, AcceptTimeOutWhenTheServerNeverConnects)
     }
     EXPECT_FALSE(ftp->TransferRunning());
     ftp->Disconnect();
-    expectScriptOk(srv);
+    expectDialogue(srv, loginThen({"PORT 127,0,0,1,*", "RETR a.bin", "QUIT"}));
     EXPECT_EQ(out.DataString(), "");
 }
 
@@ -118,7 +104,7 @@ TEST(DataPaths, DataReadTimeOutWhenTheServerFallsSilent)
     }
     EXPECT_EQ(out.DataString(), "first part"); // what arrived is kept
     ftp->Disconnect();
-    expectScriptOk(srv);
+    expectDialogue(srv, loginThen({"PASV", "RETR slow.bin", "QUIT"}));
 }
 
 } // namespace

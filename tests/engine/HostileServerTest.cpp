@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 std::string readFile(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -40,14 +38,6 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-
-    // Lines the client sent after the login.
-    Lines afterLogin()
-    {
-        Lines all = srv.received();
-        const size_t login = 7; // HOST USER PASS FEAT TYPE SYST TYPE
-        return all.size() > login ? Lines(all.begin() + login, all.end()) : Lines{};
-    }
 };
 
 // ---- 1. No second command gets onto the wire ----
@@ -56,7 +46,7 @@ TEST_F(Hostile, LineBreaksAndNulNeverReachTheWireOnAnyCommandPath)
 {
     std::ofstream(dir / "up.txt") << "data";
     const std::string bad = "r\r\nDELE victim";
-    plainLogin(srv).on("NOOP", "200 still in step");
+    plainLogin(srv).on("NOOP", "200 still in step").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     const std::vector<std::pair<std::string, std::function<void()>>> calls = {
@@ -73,9 +63,8 @@ TEST_F(Hostile, LineBreaksAndNulNeverReachTheWireOnAnyCommandPath)
     }
     EXPECT_FALSE(fs::exists(dir / "got"));
     ftp->Noop();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
-    EXPECT_EQ(afterLogin(), (Lines{"NOOP"}));
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"NOOP", "QUIT"}));
 }
 
 TEST_F(Hostile, InvalidUtf8IsReplacedAndTheLogShowsTheBytesSent)
@@ -85,7 +74,7 @@ TEST_F(Hostile, InvalidUtf8IsReplacedAndTheLogShowsTheBytesSent)
     log.OnSent = [&](const std::string& l) { sent.push_back(l); };
     ftp->Intercept = &log;
     plainLogin(srv).on("CWD a??DELE b", "550 no").on("MKD x??y???z??", "550 no")
-        .on("RMD caf?", "550 no");
+        .on("RMD caf?", "550 no").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     for (const bool utf8 : {false, true}) {
@@ -98,9 +87,9 @@ TEST_F(Hostile, InvalidUtf8IsReplacedAndTheLogShowsTheBytesSent)
             EXPECT_EQ(ftp->SendCmd("RMD caf\xE9", -1, enc), 550);
         }
     }
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
-    EXPECT_EQ(Lines(sent.end() - 3, sent.end()), (Lines{"CWD a??DELE b", "MKD x??y???z??", "RMD caf?"}));
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"CWD a??DELE b", "MKD x??y???z??", "RMD caf?", "QUIT"}));
+    EXPECT_EQ(Lines(sent.end() - 4, sent.end()), (Lines{"CWD a??DELE b", "MKD x??y???z??", "RMD caf?", "QUIT"}));
 }
 
 TEST(HostilePassiveReply, EpsvPortIsOneTheReplyNames)
@@ -126,7 +115,7 @@ TEST_F(Hostile, RefusedDownloadLeavesTheDiskAsItWas)
         .pasv().expect("RETR keep.bin").send("550 Permission denied")
         .pasv().expect("RETR new.bin").send("550 No such file")
         .pasv().expect("RETR stall.bin").send("425 Can't open data connection")
-        .on("NOOP", "200 ok");
+        .on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_THROW(ftp->Get("keep.bin", (dir / "keep.bin").string(), true, false), EIdReplyRFCError);
@@ -143,8 +132,9 @@ TEST_F(Hostile, RefusedDownloadLeavesTheDiskAsItWas)
         }
     }
     ftp->Noop();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR keep.bin", "PASV", "RETR new.bin", "PASV", "RETR stall.bin", "NOOP",
+                                   "QUIT"}));
     EXPECT_EQ(readFile(dir / "keep.bin"), old);
     EXPECT_FALSE(fs::exists(dir / "new.bin"));
     EXPECT_FALSE(fs::exists(dir / "stall.bin"));
@@ -166,29 +156,30 @@ TEST_F(Hostile, BlankLinesAndATrickledReplyDoNotHoldTheClient)
             }
         };
     };
-    plainLogin(srv).expect("NOOP").run(drip("\r\n", 100));
+    // The QUIT arrives while the server still drips; it reads it afterwards.
+    plainLogin(srv).expect("NOOP").run(drip("\r\n", 100)).expect("QUIT");
     srv.start();
     ftp->Connect();
     auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(ftp->Noop(), EIdReadTimeout);
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_LT(waited, std::chrono::milliseconds(3000)); // 40 blank lines take 4 s
-    ftp->Disconnect(false);
-    srv.finish();
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"NOOP", "QUIT"}));
 
     ScriptedFtpServer s2;
     auto f2 = makeFtp(s2.port());
     plainLogin(s2);
     f2->ReadTimeout = 400;
-    s2.expect("NOOP").send("211-Status").run(drip(" more\r\n", 150));
+    s2.expect("NOOP").send("211-Status").run(drip(" more\r\n", 150)).expect("QUIT");
     s2.start();
     f2->Connect();
     start = std::chrono::steady_clock::now();
     EXPECT_THROW(f2->Noop(), EIdReadTimeout);
     waited = std::chrono::steady_clock::now() - start;
     EXPECT_LT(waited, std::chrono::milliseconds(4000)); // 40 lines take 6 s
-    f2->Disconnect(false);
-    s2.finish();
+    f2->Disconnect();
+    expectDialogue(s2, loginThen({"NOOP", "QUIT"}));
 }
 
 TEST_F(Hostile, StalledDownloadKeepsTheBytesOfItsUnfinishedBlock)
@@ -196,12 +187,12 @@ TEST_F(Hostile, StalledDownloadKeepsTheBytesOfItsUnfinishedBlock)
     ftp->TransferTimeout = 300;
     const std::string part(1000, 'p');
     plainLogin(srv).pasv().expect("RETR slow.bin").send("150 ok").dataAccept().dataSend(part)
-        .pause(1200).send("426 Connection closed; transfer aborted.").dataClose();
+        .pause(1200).send("426 Connection closed; transfer aborted.").dataClose().expect("QUIT");
     srv.start();
     ftp->Connect();
     EXPECT_THROW(ftp->Get("slow.bin", (dir / "slow.bin").string(), true, false), EIdReadTimeout);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR slow.bin", "QUIT"}));
     EXPECT_EQ(readFile(dir / "slow.bin"), part);
 }
 
@@ -217,7 +208,7 @@ TEST_F(Hostile, LocalWriteFailureIsTheErrorNotTheServersReply)
     log.OnReceived = [&](const std::string& l) { received.push_back(l); };
     ftp->Intercept = &log;
     plainLogin(srv).pasv().expect("RETR big").send("150 ok").dataAccept().dataSend(std::string(40000, 'x'))
-        .send("426 Failure writing network stream.").dataClose().on("NOOP", "200 ok");
+        .send("426 Failure writing network stream.").dataClose().on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     try {
@@ -227,8 +218,8 @@ TEST_F(Hostile, LocalWriteFailureIsTheErrorNotTheServersReply)
         EXPECT_EQ(e.Message, "Cannot write file: No space left on device");
     }
     ftp->Noop(); // the reply was read: still in step
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR big", "NOOP", "QUIT"}));
     EXPECT_NE(std::find(received.begin(), received.end(), "426 Failure writing network stream."), received.end());
 }
 
@@ -236,7 +227,7 @@ TEST_F(Hostile, UploadTheServerBreaksOffReportsTheServersReason)
 {
     // The data connection dropped by the server is explained by its reply.
     plainLogin(srv).pasv().expect("STOR big").send("150 ok").dataAccept().dataClose()
-        .send("552 Quota exceeded").on("NOOP", "200 ok");
+        .send("552 Quota exceeded").on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     TIdStringStream source(std::string(16 << 20, 'u'));
@@ -247,8 +238,8 @@ TEST_F(Hostile, UploadTheServerBreaksOffReportsTheServersReason)
         EXPECT_EQ(e.ErrorCode, 552);
     }
     ftp->Noop();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "STOR big", "NOOP", "QUIT"}));
 }
 
 TEST_F(Hostile, ShortBinaryDownloadIsIncompleteAndKeepsItsPart)
@@ -257,7 +248,7 @@ TEST_F(Hostile, ShortBinaryDownloadIsIncompleteAndKeepsItsPart)
         .pasv().expect("RETR short.bin").send("150 Opening BINARY mode data connection for short.bin (100000 bytes).")
         .dataAccept().dataSend(std::string(60000, 's')).dataClose().send("226 Transfer complete.")
         .pasv().expect("RETR whole.bin").send("150 Opening BINARY mode data connection for whole.bin (5 bytes).")
-        .dataAccept().dataSend("whole").dataClose().send("226 Transfer complete.");
+        .dataAccept().dataSend("whole").dataClose().send("226 Transfer complete.").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->SetTransferType(TIdFTPTransferType::ftBinary);
@@ -268,8 +259,8 @@ TEST_F(Hostile, ShortBinaryDownloadIsIncompleteAndKeepsItsPart)
         EXPECT_EQ(e.Message, "Incomplete transfer: 60000 of 100000 bytes arrived.");
     }
     ftp->Get("whole.bin", (dir / "whole.bin").string(), true, false);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"TYPE I", "PASV", "RETR short.bin", "PASV", "RETR whole.bin", "QUIT"}));
     EXPECT_EQ(fs::file_size(dir / "short.bin"), 60000u);
     EXPECT_EQ(readFile(dir / "whole.bin"), "whole");
 }
@@ -288,7 +279,8 @@ TEST_F(Hostile, ListedNamesGoBackInTheServersOwnBytes)
         .dataClose().send("226 Directory send OK.")
         .on("TYPE I", "200 ok").on("SIZE " + utf8Name, "213 3").on("TYPE A", "200 ok")
         .on("TYPE I", "200 ok").on("SIZE " + latin1Bytes, "213 3").on("TYPE A", "200 ok")
-        .on("MKD neu M\xC3\xA4rz", "257 created");
+        .on("MKD neu M\xC3\xA4rz", "257 created")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ASSERT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::Enc8Bit);
@@ -300,8 +292,9 @@ TEST_F(Hostile, ListedNamesGoBackInTheServersOwnBytes)
     EXPECT_EQ(ftp->Size(items[0].FileName()), 3);
     EXPECT_EQ(ftp->Size(items[1].FileName()), 3);
     ftp->MakeDir("neu M\xC3\xA4rz"); // typed: UTF-8
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "LIST", "TYPE I", "SIZE " + utf8Name, "TYPE A", "TYPE I",
+                                   "SIZE " + latin1Bytes, "TYPE A", "MKD neu M\xC3\xA4rz", "QUIT"}));
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class Listing : public ::testing::Test {
 protected:
     ScriptedFtpServer srv;
@@ -25,12 +23,12 @@ TEST_F(Listing, UnixListWithTotalLine)
         .dataSend("total 8\r\n"
                   "drwxr-xr-x   2 user  group      4096 Jan  5  2021 docs\r\n"
                   "-rw-r--r--   1 user  group     12345 Mar 14  2020 M\xC3\xBCller.txt\r\n")
-        .dataClose().send("226 Directory send OK");
+        .dataClose().send("226 Directory send OK").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->List(&raw);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "LIST", "QUIT"}));
     ASSERT_EQ(raw.size(), 3u);
     TIdFTPListItems& items = ftp->DirectoryListing();
     EXPECT_EQ(ftp->DirectoryFormat(), "Unix");
@@ -46,7 +44,7 @@ TEST_F(Listing, UnixListWithTotalLine)
 TEST_F(Listing, EmptyFolderAndBusyServer)
 {
     plainLogin(srv).pasv().expect("LIST").send("150 ok").dataAccept().dataClose().send("226 done")
-        .pasv().expect("LIST").send("450 Try again later");
+        .pasv().expect("LIST").send("450 Try again later").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->List(&raw);
@@ -56,8 +54,8 @@ TEST_F(Listing, EmptyFolderAndBusyServer)
     raw = {"stale"};
     ftp->List(&raw); // 450: an empty listing, no exception
     EXPECT_TRUE(raw.empty());
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "LIST", "PASV", "LIST", "QUIT"}));
 }
 
 TEST_F(Listing, MlsdWhenOfferedAndWithoutTypeSwitch)
@@ -67,13 +65,14 @@ TEST_F(Listing, MlsdWhenOfferedAndWithoutTypeSwitch)
         .on("TYPE I", "200 ok").on("SYST", "215 UNIX").on("TYPE I", "200 ok")
         .pasv().expect("MLSD").send("150 ok").dataAccept()
         .dataSend("type=dir;modify=20200101120000; pub\r\ntype=file;size=42;modify=20200102030405; a b.txt\r\n")
-        .dataClose().send("226 done");
+        .dataClose().send("226 done").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->SetTransferType(TIdFTPTransferType::ftBinary);
     ftp->Connect();
     ftp->List(&raw);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE I", "SYST", "TYPE I", "PASV",
+                         "MLSD", "QUIT"});
     EXPECT_EQ(raw, (Lines{"type=dir;modify=20200101120000; pub", "type=file;size=42;modify=20200102030405; a b.txt"}));
     EXPECT_EQ(ftp->DirectoryFormat(), "MLST");
     ASSERT_EQ(ftp->DirectoryListing().Count(), 2);
@@ -88,7 +87,8 @@ TEST_F(Listing, NamesOnlyAndTypeRestored)
         .on("FEAT", "500 no").on("TYPE I", "200 ok").on("SYST", "215 UNIX").on("TYPE I", "200 ok")
         .on("TYPE A", "200 ok").pasv().expect("NLST").send("150 ok").dataAccept().dataSend("a\nb c\n").dataClose()
         .send("226 done").on("TYPE I", "200 ok")
-        .on("TYPE A", "200 ok").pasv().expect("LIST /nope").send("550 No such directory").on("TYPE I", "200 ok");
+        .on("TYPE A", "200 ok").pasv().expect("LIST /nope").send("550 No such directory").on("TYPE I", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->List(&raw, "", false);
@@ -99,8 +99,9 @@ TEST_F(Listing, NamesOnlyAndTypeRestored)
     EXPECT_THROW(ftp->List(&raw, "/nope"), EIdReplyRFCError);
     EXPECT_EQ(ftp->ListResult().Lines, (Lines{"a", "b c"}));
     EXPECT_EQ(ftp->TransferType(), TIdFTPTransferType::ftBinary);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE I", "SYST", "TYPE I", "TYPE A",
+                         "PASV", "NLST", "TYPE I", "TYPE A", "PASV", "LIST /nope", "TYPE I", "QUIT"});
 }
 
 // Memory running out while a listing arrives is an engine error, not a crash; the session
@@ -113,7 +114,7 @@ TEST_F(Listing, OutOfMemoryWhileReceivingIsAnErrorThatKeepsTheSession)
     plainLogin(srv).pasv().expect("LIST").send("150 ok").dataAccept()
         .dataSend("-rw-r--r-- 1 u g 1 Jan  1  2001 kept\r\n").dataClose().send("226 done")
         .pasv().expect("LIST").send("150 ok").dataAccept().dataSend(big).dataClose().send("226 done")
-        .expect("NOOP").send("200 ok");
+        .expect("NOOP").send("200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->List(&raw);
@@ -134,8 +135,8 @@ TEST_F(Listing, OutOfMemoryWhileReceivingIsAnErrorThatKeepsTheSession)
     ASSERT_EQ(ftp->DirectoryListing().Count(), 1);
     EXPECT_EQ(ftp->DirectoryListing()[0].FileName(), "kept");
     ftp->Noop();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "LIST", "PASV", "LIST", "NOOP", "QUIT"}));
 }
 
 } // namespace

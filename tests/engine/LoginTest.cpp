@@ -13,8 +13,6 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class Login : public ::testing::Test {
 protected:
     ScriptedFtpServer srv;
@@ -51,9 +49,7 @@ TEST_F(Login, PlainLoginTranscriptStatusesAndQuit)
     EXPECT_EQ(ftp->Capabilities(), Lines{"SIZE"});
     ftp->Disconnect();
     EXPECT_FALSE(ftp->Connected());
-    expectScriptOk(srv);
-    EXPECT_EQ(srv.received(), (Lines{"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST",
-                                     "TYPE A", "QUIT"}));
+    expectDialogue(srv, loginThen({"QUIT"}));
     EXPECT_EQ(statusTexts(), (Lines{"Resolving hostname 127.0.0.1.", "Connecting to 127.0.0.1.", "Connected.",
                                     "Connection established", "Disconnecting.", "Disconnected."}));
     // The first two come from the line handler, the rest from the engine.
@@ -76,11 +72,12 @@ TEST_F(Login, HostNameIsSentWithoutBracketsAndBinaryTypeIsAnnounced)
         .on("FEAT", "500 unknown")
         .on("TYPE I", "200 ok")
         .on("SYST", "215 UNIX")
-        .on("TYPE I", "200 ok");
+        .on("TYPE I", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, {"HOST localhost", "USER bob", "PASS secret", "FEAT", "TYPE I", "SYST", "TYPE I", "QUIT"});
 }
 
 TEST_F(Login, PreliminaryGreetingThenReady)
@@ -89,16 +86,14 @@ TEST_F(Login, PreliminaryGreetingThenReady)
     ftp->OnBannerWarning = [&](TIdComponent*, const Lines& l) { warning = l; };
     srv.send("120 Wait a moment").send("220 Now ready");
     srv.on("HOST [127.0.0.1]", "220 ok").on("USER bob", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_EQ(warning, Lines{"120 Wait a moment"});
     EXPECT_EQ(ftp->Greeting().Code, "220");
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
     // "USER" answered 230: no PASS.
-    for (const auto& l : srv.received())
-        EXPECT_NE(l.rfind("PASS", 0), 0u);
+    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "FEAT", "TYPE A", "SYST", "TYPE A", "QUIT"});
 }
 
 TEST_F(Login, RefusedGreetingClosesWithoutQuit)
@@ -113,8 +108,7 @@ TEST_F(Login, RefusedGreetingClosesWithoutQuit)
         EXPECT_EQ(e.Message, "Not welcome here\n");
     }
     EXPECT_FALSE(ftp->Connected());
-    expectScriptOk(srv);
-    EXPECT_TRUE(srv.received().empty());
+    expectDialogue(srv, {});
     // Commands on the closed connection fail as closed, not as never connected.
     EXPECT_THROW(ftp->SendCmd("NOOP"), EIdConnClosedGracefully);
 }
@@ -123,26 +117,27 @@ TEST_F(Login, HostRefusedButConnectedContinues)
 {
     srv.send("220 ready").on("HOST [127.0.0.1]", "500 HOST not understood")
         .on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->Connected());
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"QUIT"}));
 }
 
 TEST_F(Login, ServerDroppingOnHostGetsOneRetryWithoutHost)
 {
     srv.send("220 ready").expect("HOST [127.0.0.1]").close().acceptAgain()
         .send("220 ready again").on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->Connected());
     EXPECT_TRUE(ftp->UseHOST);
     EXPECT_EQ(ftp->Greeting().Text, Lines{"ready again"});
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, {"HOST [127.0.0.1]", // first connection, dropped
+                         "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST", "TYPE A", "QUIT"});
     EXPECT_EQ(srv.connections(), 2);
 }
 
@@ -159,8 +154,7 @@ TEST_F(Login, AccountRequiredWithoutAccountFailsAndQuits)
         EXPECT_EQ(e.Message, "Need account for login\n");
     }
     EXPECT_FALSE(ftp->Connected());
-    expectScriptOk(srv);
-    EXPECT_EQ(srv.received().back(), "QUIT");
+    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS secret", "QUIT"});
 }
 
 TEST_F(Login, AccountFromEventIsSent)
@@ -168,26 +162,28 @@ TEST_F(Login, AccountFromEventIsSent)
     ftp->OnNeedAccount = [](TIdComponent*, std::string& acct) { acct = "billing"; };
     srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
         .on("PASS secret", "332 Need account").on("ACCT billing", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS secret", "ACCT billing", "FEAT", "TYPE A", "SYST",
+                         "TYPE A", "QUIT"});
 }
 
 TEST_F(Login, Syst500AndFeat500)
 {
     srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
         .on("PASS secret", "230 in").on("FEAT", "500 FEAT not understood")
-        .on("TYPE A", "200 ok").on("SYST", "500 SYST not understood").on("TYPE A", "200 ok");
+        .on("TYPE A", "200 ok").on("SYST", "500 SYST not understood").on("TYPE A", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_EQ(ftp->SystemDesc(), "Unknown");
     EXPECT_TRUE(ftp->Capabilities().empty());
     EXPECT_FALSE(ftp->CanUseMLS());
     EXPECT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::Enc8Bit);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"QUIT"}));
 }
 
 TEST_F(Login, FeaturesSwitchOnClntMlsdAndUtf8)
@@ -196,7 +192,7 @@ TEST_F(Login, FeaturesSwitchOnClntMlsdAndUtf8)
         .on("PASS secret", "230 in")
         .on("FEAT", "211-Extensions supported:\n CLNT\n MLST type*;size*;modify*;\n LANG EN*;DE\n MODE Z\n UTF8\n EPRT\n211 END")
         .on("CLNT Quenfall 5.1", "200 Noted")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->CanUseMLS());
@@ -204,8 +200,9 @@ TEST_F(Login, FeaturesSwitchOnClntMlsdAndUtf8)
     EXPECT_EQ(ftp->LangSupport(), (Lines{"EN*", "DE"}));
     EXPECT_EQ(ftp->ExtFacts("MLST"), (Lines{"type*", "size*", "modify*"}));
     EXPECT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::EncUTF8);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "CLNT Quenfall 5.1", "TYPE A", "SYST",
+                         "TYPE A", "QUIT"});
 }
 
 // A typed non-ASCII name goes out as UTF-8 in both modes and comes back unchanged; a name the
@@ -222,14 +219,15 @@ TEST(LoginEncoding, NonAsciiNamesRoundTripInBothModes)
         srv.expect("MKD " + name).send("257 \"/" + name + "\" created");
         srv.on("PWD", "257 \"/" + latin1 + "\" is the current directory");
         srv.expect("CWD /" + latin1 + "/sub").send("250 ok");
+        srv.on("QUIT", "221 Goodbye");
         srv.start();
         ftp->Connect();
         ftp->SendCmd("MKD " + name, 257);
         EXPECT_EQ(ftp->LastCmdResult().Text.front(), "\"/" + name + "\" created");
         EXPECT_EQ(ftp->RetrieveCurrentDir(), "/" + name);
         ftp->ChangeDir("/" + name + "/sub");
-        ftp->Disconnect(false);
-        expectScriptOk(srv);
+        ftp->Disconnect();
+        expectDialogue(srv, loginThen({"MKD " + name, "PWD", "CWD /" + latin1 + "/sub", "QUIT"}));
     }
 }
 
@@ -238,13 +236,15 @@ TEST_F(Login, SiteZoneForServUAndForSiteFeature)
     srv.send("220 Serv-U FTP Server v6.4 ready").on("HOST [127.0.0.1]", "220 ok")
         .on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
         .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("SITE ZONE", "210 UTC-300")
-        .on("TYPE A", "200 ok");
+        .on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->TZInfo().GMTOffsetAvailable);
     EXPECT_NEAR(ftp->TZInfo().GMTOffset, -300.0 / 1440.0, 1e-9);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    const Lines withZone{"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST", "SITE ZONE",
+                         "TYPE A", "QUIT"};
+    expectDialogue(srv, withZone);
 
     struct ZoneCase {
         std::string reply;
@@ -265,13 +265,13 @@ TEST_F(Login, SiteZoneForServUAndForSiteFeature)
         s2.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
             .on("PASS secret", "230 in").on("FEAT", "211-Features:\n SITE CHMOD;ZONE\n211 End")
             .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("SITE ZONE", z.reply)
-            .on("TYPE A", "200 ok");
+            .on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
         s2.start();
         f2->Connect();
         EXPECT_EQ(f2->TZInfo().GMTOffsetAvailable, z.available);
         EXPECT_NEAR(f2->TZInfo().GMTOffset, z.offset, 1e-9);
-        f2->Disconnect(false);
-        expectScriptOk(s2);
+        f2->Disconnect();
+        expectDialogue(s2, withZone);
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(Login, DisconnectDoesNotWaitForASilentServer)
     // Had it waited for the reply, the late 221 would be the last reply read.
     EXPECT_EQ(ftp->LastCmdResult().Code, "200");
     EXPECT_FALSE(ftp->Connected());
-    expectScriptOk(srv);
+    expectDialogue(srv, loginThen({"QUIT"}));
 }
 
 TEST_F(Login, IdleConnectionDroppedByTheServer)
@@ -295,15 +295,14 @@ TEST_F(Login, IdleConnectionDroppedByTheServer)
     int disconnected = 0;
     ftp->OnDisconnected = [&](TIdComponent*) { ++disconnected; };
     ftp->Connect();
-    expectScriptOk(srv); // the server has hung up by now
+    srv.finish(); // the server has hung up by now
     EXPECT_FALSE(ftp->Connected());
     EXPECT_THROW(ftp->SendCmd("NOOP"), EIdConnClosedGracefully);
     ftp->Disconnect();
     EXPECT_EQ(disconnected, 1);
     const Lines texts = statusTexts();
     EXPECT_EQ(texts.back(), "Disconnected.");
-    for (const auto& l : srv.received())
-        EXPECT_NE(l, "QUIT");
+    expectDialogue(srv, loginThen({})); // no NOOP and no QUIT on the dropped connection
 }
 
 // A server whose accept queue is full drops our SYN: the connect must end on our own
@@ -400,7 +399,7 @@ TEST(LoginErrors, HostRequiredRefusedAndAlreadyConnected)
 
     ScriptedFtpServer srv;
     auto live = makeFtp(srv.port());
-    plainLogin(srv);
+    plainLogin(srv).on("QUIT", "221 Goodbye");
     srv.start();
     live->Connect();
     try {
@@ -409,8 +408,8 @@ TEST(LoginErrors, HostRequiredRefusedAndAlreadyConnected)
     } catch (const EIdException& e) {
         EXPECT_EQ(e.Message, "Already connected.");
     }
-    live->Disconnect(false);
-    expectScriptOk(srv);
+    live->Disconnect();
+    expectDialogue(srv, loginThen({"QUIT"}));
 }
 
 } // namespace

@@ -35,12 +35,18 @@ void playCase(const ProxyCase& c)
         hostLine = "HOST ftp.example.org";
     }
     srv.send("220 proxy ready").on(hostLine, "220 ok");
-    for (const auto& [line, reply] : c.login)
+    Lines dialogue{hostLine};
+    for (const auto& [line, reply] : c.login) {
         srv.on(line, reply);
+        dialogue.push_back(line);
+    }
     if (c.error) {
         srv.on("QUIT", "221 bye");
+        dialogue.push_back("QUIT");
     } else {
-        srv.on("FEAT", "500 no").on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+        srv.on("FEAT", "500 no").on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok")
+            .on("QUIT", "221 Goodbye");
+        dialogue.insert(dialogue.end(), {"FEAT", "TYPE A", "SYST", "TYPE A", "QUIT"});
     }
     srv.start();
     if (c.error) {
@@ -56,9 +62,9 @@ void playCase(const ProxyCase& c)
         EXPECT_TRUE(ftp->Connected());
         // Settings are left as they were, also when the proxy was used.
         EXPECT_EQ(ftp->Port, c.viaProxyHost ? c.ftpPort : srv.port());
-        ftp->Disconnect(false);
+        ftp->Disconnect();
     }
-    expectScriptOk(srv);
+    expectDialogue(srv, dialogue);
 }
 
 TEST(ProxyLogin, EveryKindSendsItsSequence)
@@ -106,11 +112,12 @@ TEST(ProxyLogin, SiteWithoutProxyHostGoesToTheServerItself)
     const std::string ftpHost = "127.0.0.1:" + std::to_string(srv.port());
     srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("SITE " + ftpHost, "500 what")
         .on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, {"HOST [127.0.0.1]", "SITE " + ftpHost, "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST",
+                         "TYPE A", "QUIT"});
 }
 
 TEST(OneTimePassword, ChallengeIsAnsweredWithSixWords)
@@ -121,11 +128,12 @@ TEST(OneTimePassword, ChallengeIsAnsweredWithSixWords)
     srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok")
         .on("USER bob", "331 Response to otp-md5 99 alpha1 required for bob.")
         .on("PASS BODE HOP JAKE STOW JUT RAP", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS BODE HOP JAKE STOW JUT RAP", "FEAT", "TYPE A",
+                         "SYST", "TYPE A", "QUIT"});
 }
 
 TEST(WsFtpChallenge, LoginIsOneXautLine)
@@ -135,11 +143,11 @@ TEST(WsFtpChallenge, LoginIsOneXautLine)
     const std::string xaut = TIdFTP::BuildXAutCommand("bob", "secret", 2917462u);
     srv.send("220 host WS_FTP Server 5.0.0 (2917462)").on("HOST [127.0.0.1]", "220 ok")
         .on(xaut, "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, {"HOST [127.0.0.1]", xaut, "FEAT", "TYPE A", "SYST", "TYPE A", "QUIT"});
 
     // Two characters per byte of "bob:secret", the secret never in clear, and the challenge matters.
     ASSERT_EQ(xaut.rfind("XAUT 2 ", 0), 0u);
@@ -156,11 +164,11 @@ TEST(WsFtpChallenge, NoNumberMeansAPlainLogin)
         auto ftp = makeFtp(srv.port());
         srv.send(greeting).on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
             .on("PASS secret", "230 in").on("FEAT", "500 no")
-            .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok");
+            .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
         srv.start();
         ftp->Connect();
-        ftp->Disconnect(false);
-        expectScriptOk(srv);
+        ftp->Disconnect();
+        expectDialogue(srv, loginThen({"QUIT"}));
     }
 }
 

@@ -144,8 +144,8 @@ TEST(StopSignal, EndsAWaitForTheGreeting)
     StopFromEvent stopper([&] { ftp->Stop(); });
     EXPECT_THROW(ftp->Connect(), EIdStopped);
     EXPECT_LT(stopper.msSinceStop(), 2000);
-    ftp->Disconnect(false);
-    srv.finish();
+    ftp->Disconnect();
+    expectDialogue(srv, {}); // stopped before the greeting: not a line, not even QUIT
 }
 
 TEST(StopSignal, EndsAnAcceptAndIsInheritedByTheAcceptedSocket)

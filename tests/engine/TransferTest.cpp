@@ -2,6 +2,7 @@
 // resume, the finishing replies and ABOR.
 #include "EngineTestUtil.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 std::string pattern(size_t n)
 {
@@ -85,30 +84,32 @@ TEST_F(Transfer, PassiveDownloadReportsBlocksAndTotals)
 {
     const std::string data = pattern(70000);
     srv.pasv().expect("RETR big.bin").send("150 Opening").dataAccept().dataSend(data).dataClose()
-        .send("226 Transfer complete");
+        .send("226 Transfer complete")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Get("big.bin", (dir / "big.bin").string(), true, false);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    EXPECT_EQ(ftp->LastCmdResult().Code, "226");
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR big.bin", "QUIT"}));
     EXPECT_EQ(readFile(dir / "big.bin"), data);
     EXPECT_EQ(work.counts, (std::vector<int64_t>{32768, 65536, 70000}));
     EXPECT_EQ(work.events, (Lines{"read begin 0", "read end"}));
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer complete"}));
-    EXPECT_EQ(ftp->LastCmdResult().Code, "226");
 }
 
 TEST_F(Transfer, PasvWithoutBracketsAndAnAnnouncedAddressThatIsIgnored)
 {
     // The server names another host; the data connection still goes to the control peer.
     srv.pasv("10,9,9,9", "227 Entering Passive Mode %s").expect("RETR a").send("150 ok").dataAccept()
-        .dataSend("abc").dataClose().send("226 done");
+        .dataSend("abc").dataClose().send("226 done")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     TIdStringStream out;
     ftp->Get("a", out, false);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR a", "QUIT"}));
     EXPECT_EQ(out.DataString(), "abc");
 }
 
@@ -156,20 +157,22 @@ TEST(PassiveReply, ParsingAndAddressChoice)
 
 TEST_F(Transfer, Passive450MeansNoDataAndNoException)
 {
-    srv.pasv().expect("RETR busy").send("450 File busy");
+    srv.pasv().expect("RETR busy").send("450 File busy")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     TIdStringStream out;
     ftp->Get("busy", out, false);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR busy", "QUIT"}));
     EXPECT_TRUE(out.DataString().empty());
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer aborted"}));
 }
 
 TEST_F(Transfer, RefusedDownloadRaisesAfterReportingAbort)
 {
-    srv.pasv().expect("RETR missing").send("550 No such file").on("NOOP", "200 ok");
+    srv.pasv().expect("RETR missing").send("550 No such file").on("NOOP", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     TIdStringStream out;
@@ -181,18 +184,19 @@ TEST_F(Transfer, RefusedDownloadRaisesAfterReportingAbort)
     }
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer aborted"}));
     ftp->Noop(); // the connection is still in step
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR missing", "NOOP", "QUIT"}));
 }
 
 TEST_F(Transfer, EmptyFileMakesAnEmptyLocalFile)
 {
-    srv.pasv().expect("RETR empty").send("150 ok").dataAccept().dataClose().send("226 done");
+    srv.pasv().expect("RETR empty").send("150 ok").dataAccept().dataClose().send("226 done")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Get("empty", (dir / "empty").string(), true, false);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR empty", "QUIT"}));
     EXPECT_TRUE(fs::exists(dir / "empty"));
     EXPECT_EQ(fs::file_size(dir / "empty"), 0u);
     EXPECT_TRUE(work.counts.empty());
@@ -205,12 +209,13 @@ TEST_F(Transfer, UploadFromBeginningReportsEveryBlock)
     std::ofstream(dir / "up.bin", std::ios::binary) << data;
     // The command goes out before the data connection; its reply is read after connecting.
     srv.pasv().expect("STOR up.bin").dataAccept().send("150 go ahead").dataReceive().dataClose()
-        .send("226 stored");
+        .send("226 stored")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Put((dir / "up.bin").string()); // destination defaults to the file's name
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "STOR up.bin", "QUIT"}));
     EXPECT_EQ(srv.uploaded(), data);
     EXPECT_EQ(work.events, (Lines{"write begin 100000", "write end"}));
     EXPECT_EQ(work.counts, (std::vector<int64_t>{32768, 65536, 98304, 100000}));
@@ -219,10 +224,36 @@ TEST_F(Transfer, UploadFromBeginningReportsEveryBlock)
     EXPECT_THROW(ftp->Put(src, "", false, -1), EIdFTPUploadFileNameCanNotBeEmpty);
 }
 
+// A source that hands out a little at a time still arrives whole, over several send
+// calls, and the work events still come per 32 KiB.
+TEST_F(Transfer, UploadFromAStreamOfShortReadsKeepsBlockEvents)
+{
+    struct Trickle : TIdStringStream {
+        using TIdStringStream::TIdStringStream;
+        size_t Read(char* buf, size_t len) override { return TIdStringStream::Read(buf, std::min<size_t>(len, 1000)); }
+    };
+    const std::string data = pattern(600000);
+    Trickle src(data);
+    srv.pasv().expect("STOR trickle").dataAccept().send("150 go ahead").dataReceive().dataClose()
+        .send("226 stored").on("QUIT", "221 Goodbye");
+    srv.start();
+    ftp->Connect();
+    ftp->Put(src, "trickle", false, -1);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "STOR trickle", "QUIT"}));
+    EXPECT_EQ(srv.uploaded(), data);
+    std::vector<int64_t> blocks;
+    for (int64_t at = 32768; at < int64_t(data.size()); at += 32768)
+        blocks.push_back(at);
+    blocks.push_back(int64_t(data.size()));
+    EXPECT_EQ(work.counts, blocks);
+}
+
 TEST_F(Transfer, AbortFromOnWorkDuringDownload)
 {
     srv.pasv().expect("RETR long").send("150 ok").dataAccept().dataSend(pattern(200000)).expect("ABOR")
-        .dataClose().send("426 Connection closed; transfer aborted\n226 ABOR command successful");
+        .dataClose().send("426 Connection closed; transfer aborted\n226 ABOR command successful")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     abortOnFirstBlock();
@@ -230,8 +261,8 @@ TEST_F(Transfer, AbortFromOnWorkDuringDownload)
     EXPECT_EQ(fs::file_size(dir / "long"), 32768u); // the block received before the abort stays
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer complete", "Transfer aborted"}));
     EXPECT_TRUE(ftp->Connected());
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR long", "ABOR", "QUIT"}));
 }
 
 TEST_F(Transfer, AbortAnsweredWithAStrayPreliminaryLine)
@@ -239,7 +270,8 @@ TEST_F(Transfer, AbortAnsweredWithAStrayPreliminaryLine)
     // pure-ftpd's way: a 150 with its statistics, then the answer to ABOR; nothing more.
     srv.pasv().expect("RETR long").send("150 ok").dataAccept().dataSend(pattern(200000)).expect("ABOR")
         .dataClose().send("150 0.003 seconds (measured here)\n226 Since you see this ABOR must've succeeded")
-        .on("PWD", "257 \"/\"");
+        .on("PWD", "257 \"/\"")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     abortOnFirstBlock();
@@ -247,14 +279,15 @@ TEST_F(Transfer, AbortAnsweredWithAStrayPreliminaryLine)
     ftp->Get("long", out, false);
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer complete", "Transfer aborted"}));
     EXPECT_EQ(ftp->RetrieveCurrentDir(), "/"); // still in step
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR long", "ABOR", "PWD", "QUIT"}));
 }
 
 TEST_F(Transfer, AbortFromOnWorkDuringUploadRaisesAfterTheReplies)
 {
     srv.pasv().expect("STOR up").dataAccept().send("150 ok").dataReceive().dataClose().expect("ABOR")
-        .send("426 aborted\n226 ABOR ok");
+        .send("426 aborted\n226 ABOR ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     abortOnFirstBlock();
@@ -267,19 +300,20 @@ TEST_F(Transfer, AbortFromOnWorkDuringUploadRaisesAfterTheReplies)
     }
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer complete", "Transfer aborted"}));
     EXPECT_EQ(ftp->LastCmdResult().Code, "226");
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "STOR up", "ABOR", "QUIT"}));
 }
 
 TEST_F(Transfer, AbortWithoutTransferSendsAborAndReadsItsReply)
 {
-    srv.on("ABOR", "225 No transfer to abort");
+    srv.on("ABOR", "225 No transfer to abort")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Abort();
     EXPECT_EQ(ftp->LastCmdResult().Code, "225");
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"ABOR", "QUIT"}));
 }
 
 TEST_F(Transfer, ResumeIsProbedOnceAndContinuesAtTheLocalSize)
@@ -289,20 +323,23 @@ TEST_F(Transfer, ResumeIsProbedOnceAndContinuesAtTheLocalSize)
         .pasv().on("REST 4", "350 Restarting at 4").expect("RETR part").send("150 ok").dataAccept()
         .dataSend("4567").dataClose().send("226 done")
         .pasv().on("REST 8", "350 Restarting at 8").expect("RETR part").send("150 ok").dataAccept()
-        .dataSend("89").dataClose().send("226 done");
+        .dataSend("89").dataClose().send("226 done")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Get("part", (dir / "part").string(), false, true);
     ftp->Get("part", (dir / "part").string(), false, true); // no second probe
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"REST 1", "REST 0", "PASV", "REST 4", "RETR part", "PASV", "REST 8",
+                                   "RETR part", "QUIT"}));
     EXPECT_EQ(readFile(dir / "part"), "0123456789");
 }
 
 TEST_F(Transfer, NoResumeSupportAndAnExistingFileIsRefusedLocally)
 {
     std::ofstream(dir / "keep", std::ios::binary) << "mine";
-    srv.on("REST 1", "500 REST not understood").on("REST 0", "500 REST not understood");
+    srv.on("REST 1", "500 REST not understood").on("REST 0", "500 REST not understood")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     try {
@@ -312,8 +349,8 @@ TEST_F(Transfer, NoResumeSupportAndAnExistingFileIsRefusedLocally)
         EXPECT_EQ(e.Message, "Destination file already exists.");
     }
     EXPECT_EQ(readFile(dir / "keep"), "mine");
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"REST 1", "REST 0", "QUIT"}));
 }
 
 TEST_F(Transfer, PositionsBeyondFourGibibytes)
@@ -325,12 +362,13 @@ TEST_F(Transfer, PositionsBeyondFourGibibytes)
     }
     fs::resize_file(dir / "huge", uint64_t(big));
     srv.on("REST 1", "350 ok").on("REST 0", "350 ok").pasv().on("REST " + std::to_string(big), "350 ok")
-        .expect("RETR huge").send("150 ok").dataAccept().dataSend("tail").dataClose().send("226 done");
+        .expect("RETR huge").send("150 ok").dataAccept().dataSend("tail").dataClose().send("226 done")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Get("huge", (dir / "huge").string(), false, true);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"REST 1", "REST 0", "PASV", "REST " + std::to_string(big), "RETR huge", "QUIT"}));
     EXPECT_EQ(int64_t(fs::file_size(dir / "huge")), big + 4);
     EXPECT_EQ(work.counts, (std::vector<int64_t>{4}));
 }
@@ -358,13 +396,14 @@ TEST_F(Transfer, ActiveDownloadAcceptsOnlyTheServer)
             ::send(fd, "evil", 4, MSG_NOSIGNAL);
             ::close(fd);
         })
-        .dataAccept().dataSend(data).dataClose().send("226 done");
+        .dataAccept().dataSend(data).dataClose().send("226 done")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     TIdStringStream out;
     ftp->Get("a.bin", out, false);
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PORT 127,0,0,1,*", "RETR a.bin", "QUIT"}));
     EXPECT_EQ(out.DataString(), data);
     EXPECT_EQ(srv.lastPortLine().rfind("PORT 127,0,0,1,", 0), 0u);
 }
@@ -372,7 +411,8 @@ TEST_F(Transfer, ActiveDownloadAcceptsOnlyTheServer)
 TEST_F(Transfer, PassiveConnectFailureRaisesTheRealErrorAtOnce)
 {
     // Port 1 on loopback: nothing listens there, so the data connection is refused.
-    srv.pasv("127,0,0,1", "227 Entering Passive Mode (127,0,0,1,0,1)").on("NOOP", "200 ok");
+    srv.pasv("127,0,0,1", "227 Entering Passive Mode (127,0,0,1,0,1)").on("NOOP", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->ReadTimeout = 600000; // a wait for a reply that never comes would hang the test
@@ -380,8 +420,8 @@ TEST_F(Transfer, PassiveConnectFailureRaisesTheRealErrorAtOnce)
     EXPECT_THROW(ftp->Get("x", out, false), EIdSocketError);
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer aborted"}));
     ftp->Noop();
-    ftp->Disconnect(false);
-    expectScriptOk(srv);
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "NOOP", "QUIT"}));
 }
 
 } // namespace
