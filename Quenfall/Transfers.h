@@ -74,8 +74,6 @@ public:
     // tenths of a millisecond. The bars' and texts' values follow every event; a frame
     // shows the latest when the window next processes its events.
     int PaintIntervalMs = 100;
-    // Shows the progress that changed since the last frame, when a frame is due.
-    void ShowFrame();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +86,9 @@ private:
     void ApplyTransferType(TIdFTP& ftp);
     void SelectUploaded(const std::string& name);
     void SetPb1Max(int64_t bytes);
+    // Shows the progress that changed since the last frame, when a frame is due; told
+    // by the runner before the window processes its events inside an engine call.
+    void ShowFrame();
     // The status texts for the last work event; formatted only when read or shown.
     void WriteProgressTexts(TzStatusBar& bar) const;
     // Calls a transfer; one the user aborted counts as failed even when the engine
