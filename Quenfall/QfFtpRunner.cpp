@@ -57,6 +57,8 @@ void TQfFtpRunner::HookAntiFreeze(TIdAntiFreeze& antiFreeze)
     m_process = [this, previous] {
         ++m_eventDepth;
         try {
+            if (BeforeEvents)
+                BeforeEvents();
             if (previous)
                 previous();
             else
@@ -77,6 +79,8 @@ void TQfFtpRunner::ProcessEvents()
         return;
     }
     ++m_eventDepth;
+    if (BeforeEvents)
+        BeforeEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     --m_eventDepth;
 }

@@ -127,6 +127,9 @@ public:
     std::function<void()> OnError;
     // Told when an operation starts and when the last one ends.
     std::function<void(bool busy)> OnBusyChanged;
+    // Told just before the window's events are processed inside an engine call: the
+    // place to bring a display that follows the engine's fast events onto the screen.
+    std::function<void()> BeforeEvents;
 
 private:
     void Finish();

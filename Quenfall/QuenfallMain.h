@@ -41,6 +41,7 @@ class TzFileListBox;
 class TzHeaderGrid;
 class TzListBox;
 class TzSplitter;
+class TzProgressBar;
 class TzStatusBar;
 enum class TIdStatus;
 enum class TWorkMode;
@@ -245,7 +246,7 @@ public:
     TzListBox* lbFiles = nullptr;
 
     TzAlignPanel* pnFunc = nullptr;
-    QProgressBar* pb1 = nullptr;
+    TzProgressBar* pb1 = nullptr;
     QProgressBar* pb2 = nullptr;
     TzAlignPanel* PnX = nullptr;
     QPushButton* bnUpload = nullptr;

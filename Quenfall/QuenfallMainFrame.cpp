@@ -9,6 +9,7 @@
 #include "TzFileListBox.h"
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
+#include "TzProgressBar.h"
 #include "TzStatusBar.h"
 #include "QfPassword.h"
 #include "QfWidgets.h"
@@ -185,7 +186,7 @@ void Tf_QuenfallMain::BuildTransferBar(QWidget* parent)
     pnFunc = new TzAlignPanel(parent, QStringLiteral("pnFunc"));
     pnFunc->resize(800, 30);
 
-    pb1 = new QProgressBar(pnFunc);
+    pb1 = new TzProgressBar(pnFunc);
     pb1->setObjectName(QStringLiteral("pb1"));
     pb1->setGeometry(5, 3, 389, 10);
     pb1->setTextVisible(false);

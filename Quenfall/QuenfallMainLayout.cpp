@@ -5,6 +5,7 @@
 #include "TzAlignPanel.h"
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
+#include "TzProgressBar.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -8,6 +8,7 @@
 #include "QuenfallMain.h"
 #include "RemotePane.h"
 #include "TzListBox.h"
+#include "TzProgressBar.h"
 #include "Tz_desktop.h"
 #include "Tz_dialogs.h"
 #include "Tz_system.h"

@@ -7,6 +7,7 @@
 #include "LocalPane.h"
 #include "TzFileListBox.h"
 #include "TzListBox.h"
+#include "TzProgressBar.h"
 #include "TzStatusBar.h"
 #include "Tz_desktop.h"
 #include "Tz_dialogs.h"
@@ -166,6 +167,7 @@ QString Qf_SpeedText(double speedKBs)
 
 TQfTransfers::TQfTransfers(Tf_QuenfallMain& window, TQfFtpRunner& runner) : QObject(&window), w(window), m_runner(runner)
 {
+    m_frameClock.start();
     Wire();
 }
 
@@ -185,6 +187,7 @@ void TQfTransfers::Wire()
     ftp.OnWorkBegin = [this](TIdComponent*, TWorkMode mode, int64_t max) { w.IdFTP1WorkBegin(mode, max); };
     ftp.OnWork = [this](TIdComponent*, TWorkMode mode, int64_t count) { w.IdFTP1Work(mode, count); };
     ftp.OnWorkEnd = [this](TIdComponent*, TWorkMode mode) { w.IdFTP1WorkEnd(mode); };
+    m_runner.BeforeEvents = [this] { ShowFrame(); };
 }
 
 // --- drag and drop ---
@@ -351,7 +354,7 @@ void TQfTransfers::UploadOne(TIdFTP& ftp, const std::string& path, std::string& 
 {
     ApplyTransferType(ftp);
     const std::string remote = FileNameOf(path);
-    w.pb1->setValue(0);
+    w.pb1->SetPosition(0);
     SetPb1Max(Tz_GetFileSize(path));
     lastName = remote;
     w.CurrentTransferName = remote;
@@ -546,14 +549,14 @@ void TQfTransfers::bnDownloadClick()
         const std::string folder = ChkPath(w.flb1->Directory());
         w.pb2->setValue(0);
         w.pb2->setMaximum(int(files.size()));
-        w.pb1->setValue(0);
+        w.pb1->SetPosition(0);
         int counter = 0;
         for (const TQfRemoteFile& f : files) {
             w.TransferTotalBytes = f.Size;
             const std::string path = folder + f.Name;
             w.CurrentTransferName = f.Name;
             SetPb1Max(w.TransferTotalBytes);
-            w.pb1->setValue(0);
+            w.pb1->SetPosition(0);
             ApplyTransferType(ftp);
             ++counter;
             w.pb2->setValue(counter);
@@ -652,50 +655,71 @@ void TQfTransfers::IdFTP1WorkBegin(TWorkMode, int64_t countMax)
     AverageSpeed = 0;
     w.bnDownload->setEnabled(false);
     w.bnUpload->setEnabled(false);
-    w.pb1->setValue(0);
+    w.pb1->SetPosition(0);
     w.TransferStartTime = NowDays();
     SetPb1Max(countMax > 0 ? countMax : w.TransferTotalBytes);
     AverageSpeed = 0;
     w.pb1->update();
     w.pb2->update();
-    m_paintedOnce = false;
+    w.sb->SetSource([this](TzStatusBar& bar) { WriteProgressTexts(bar); });
+    m_frameDue = false;
+    m_frameShown = false; // the first event is shown at once
 }
 
-void TQfTransfers::ShowProgress(TWorkMode mode, int64_t count)
+void TQfTransfers::WriteProgressTexts(TzStatusBar& bar) const
 {
-    // Elapsed time to the millisecond, over any length of transfer.
-    const double elapsed = std::floor((NowDays() - w.TransferStartTime) * 86400000.0) / 1000.0;
-    if (elapsed > 0)
-        AverageSpeed = (double(count) / 1024.0) / elapsed;
     const int64_t total = m_pb1Max * 1000;
-    w.sb->SetPanelText(1, QString::fromStdString(GetSizeStr(count) + " von " + GetSizeStr(total)));
-    w.sb->SetPanelText(2, Qf_RemainingTimeText(AverageSpeed, total, count));
-    w.sb->SetPanelText(3, Qf_SpeedText(AverageSpeed));
-    w.sb->SetPanelText(4, (mode == TWorkMode::wmRead ? QStringLiteral("Download: ") : QStringLiteral("Upload: ")) +
-                              QString::fromStdString(w.CurrentTransferName));
+    bar.HoldPanelText(1, QString::fromStdString(GetSizeStr(m_workCount) + " von " + GetSizeStr(total)));
+    bar.HoldPanelText(2, Qf_RemainingTimeText(m_workSpeed, total, m_workCount));
+    bar.HoldPanelText(3, Qf_SpeedText(m_workSpeed));
+    bar.HoldPanelText(4, (m_workMode == TWorkMode::wmRead ? QStringLiteral("Download: ") : QStringLiteral("Upload: ")) +
+                             QString::fromStdString(m_workName));
 }
 
 void TQfTransfers::IdFTP1Work(TWorkMode mode, int64_t count)
 {
-    // Every event counts; drawing happens at most once per interval.
-    if (!m_paintedOnce || m_sincePaint.elapsed() >= PaintIntervalMs) {
-        m_paintedOnce = true;
-        m_sincePaint.restart();
-        ShowProgress(mode, count);
-        const int64_t units = count / 1000;
-        w.pb1->setValue(int(std::clamp<int64_t>(units, 0, INT_MAX)));
-        m_runner.ProcessEvents();
-    }
+    // Runs for every block of a transfer: it only notes the new state. The texts are
+    // formatted when read or shown, and a frame shows them when the window next
+    // processes its events (ShowFrame).
+    // Elapsed time to the millisecond, over any length of transfer.
+    const double elapsed = std::floor((NowDays() - w.TransferStartTime) * 86400000.0) / 1000.0;
+    if (elapsed > 0)
+        AverageSpeed = (double(count) / 1024.0) / elapsed;
+    m_workMode = mode;
+    m_workCount = count;
+    m_workSpeed = AverageSpeed;
+    if (m_workName != w.CurrentTransferName)
+        m_workName = w.CurrentTransferName;
+    w.sb->Invalidate();
+    m_frameDue = true;
     if (w.AbortRequested) {
         m_aborted = true;
         m_runner.AbortTransfer();
     }
+    w.pb1->HoldPosition(int(std::clamp<int64_t>(count / 1000, 0, INT_MAX)));
     w.AbortRequested = false;
+}
+
+void TQfTransfers::ShowFrame()
+{
+    if (!m_frameDue)
+        return;
+    const qint64 now = m_frameClock.elapsed();
+    if (m_frameShown && now - m_lastFrameMs < PaintIntervalMs)
+        return;
+    m_frameDue = false;
+    m_frameShown = true;
+    m_lastFrameMs = now;
+    // Only what changed is drawn: the panels and the bar compare with what they show.
+    w.sb->ShowHeld();
+    w.pb1->ShowPosition();
 }
 
 void TQfTransfers::IdFTP1WorkEnd(TWorkMode)
 {
-    w.pb1->setValue(0);
+    w.sb->SetSource(nullptr);
+    m_frameDue = false;
+    w.pb1->SetPosition(0);
     w.sb->SetPanelText(4, QStringLiteral("Übertragung beendet."));
     for (int i = 1; i <= 3; ++i)
         w.sb->SetPanelText(i, QStringLiteral(" -"));

@@ -19,6 +19,7 @@ class QMimeData;
 class QWidget;
 class TIdFTP;
 class TQfFtpRunner;
+class TzStatusBar;
 class Tf_QuenfallMain;
 enum class TWorkMode;
 
@@ -67,9 +68,12 @@ public:
     // What a drop with this data does on the list; true when it starts something.
     bool DropOnList(QWidget* list, const QMimeData& data);
 
-    // Shortest time between two redraws of the progress display: a fast transfer
-    // fires thousands of work events a second, a screen shows a few dozen frames.
-    int PaintIntervalMs = 40;
+    // Shortest time between two frames of the progress display: a fast transfer fires
+    // thousands of work events a second; ten frames a second move the bar smoothly
+    // enough and leave the texts readable, and drawing the bar alone takes a few
+    // tenths of a millisecond. The bars' and texts' values follow every event; a frame
+    // shows the latest when the window next processes its events.
+    int PaintIntervalMs = 100;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,8 +86,11 @@ private:
     void ApplyTransferType(TIdFTP& ftp);
     void SelectUploaded(const std::string& name);
     void SetPb1Max(int64_t bytes);
-    // Texts and bars for count bytes of the running transfer.
-    void ShowProgress(TWorkMode mode, int64_t count);
+    // Shows the progress that changed since the last frame, when a frame is due; told
+    // by the runner before the window processes its events inside an engine call.
+    void ShowFrame();
+    // The status texts for the last work event; formatted only when read or shown.
+    void WriteProgressTexts(TzStatusBar& bar) const;
     // Calls a transfer; one the user aborted counts as failed even when the engine
     // ended it quietly.
     void Transfer(const std::function<void()>& call);
@@ -91,8 +98,16 @@ private:
 
     Tf_QuenfallMain& w;
     TQfFtpRunner& m_runner;
-    QElapsedTimer m_sincePaint;
-    bool m_paintedOnce = false;
+    // The last work event, for its texts.
+    TWorkMode m_workMode{};
+    int64_t m_workCount = 0;
+    double m_workSpeed = 0;
+    std::string m_workName;
+    // Frames of the progress display.
+    QElapsedTimer m_frameClock;
+    qint64 m_lastFrameMs = 0;
+    bool m_frameDue = false; // an event arrived since the last frame
+    bool m_frameShown = false; // a frame was shown since the transfer began
     QPoint m_pressPos;
     QWidget* m_pressList = nullptr;
     int64_t m_pb1Max = 0; // the running file's size in units of 1000 bytes

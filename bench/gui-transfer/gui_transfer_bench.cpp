@@ -1,7 +1,7 @@
 // "Download" and "Upload" of one big file through the window's commands, with the
 // progress display running, against curl and lftp on the same server in the same run,
-// interleaved. Also the share of one core the progress display takes: the command's CPU
-// time with the work events shown less the same command's with them ignored.
+// interleaved in an order that turns each round. Also the share of one core the progress
+// display takes (see Bench).
 #include "BenchCommon.h"
 #include "LocalPane.h"
 #include "QfApplication.h"
@@ -14,6 +14,7 @@
 #include "Tz_text.h"
 
 #include "IdAllocator.h"
+#include "IdAntiFreeze.h"
 #include "IdFTP.h"
 
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,11 +96,37 @@ void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
     w.edCurDir->setText(QStringLiteral("/"));
     w.btConnectClick();
     w.GotoDir(local.string());
-    // The display's cost: the command's CPU time with the work events shown, less the
-    // same command's with them ignored, both measured in the same round.
-    const auto withDisplay = w.IdFTP1->OnWork;
-    const auto noDisplay = [](TIdComponent*, TWorkMode, int64_t) {};
-    double commandCpu = 0;
+
+    // The display's cost: the thread's CPU time inside the work events and inside the
+    // event processing during a transfer (where the painting happens), with the work
+    // events shown, less the same with them ignored. Only those two places are metered:
+    // the transfer's own system calls vary from run to run by more than the display
+    // costs, so a difference of whole commands would measure that noise. The metered
+    // runs are extra runs; the rates come from runs without the meters.
+    TIdFTP& ftp = *w.IdFTP1;
+    TIdAntiFreeze& antiFreeze = *w.IdAntiFreeze1;
+    const auto display = ftp.OnWork;
+    const auto process = antiFreeze.OnProcess;
+    const decltype(ftp.OnWork) none = [](TIdComponent*, TWorkMode, int64_t) {};
+    double metered = 0;
+    const auto meter = [&](bool shown) {
+        const auto work = shown ? display : none;
+        ftp.OnWork = [&metered, work](TIdComponent* c, TWorkMode m, int64_t n) {
+            const double t = ThreadCpuSeconds();
+            work(c, m, n);
+            metered += ThreadCpuSeconds() - t;
+        };
+        antiFreeze.OnProcess = [&metered, process] {
+            const double t = ThreadCpuSeconds();
+            process();
+            metered += ThreadCpuSeconds() - t;
+        };
+        metered = 0;
+    };
+    const auto unmetered = [&] {
+        ftp.OnWork = display;
+        antiFreeze.OnProcess = process;
+    };
 
     const auto windowDown = [&]() -> double {
         fs::remove(local / "big.bin");
@@ -106,9 +134,7 @@ void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
         if (!SelectRow(w.lbFiles, "big.bin", true))
             return -1;
         const auto t0 = Clock::now();
-        const double c0 = ThreadCpuSeconds();
         w.bnDownloadClick();
-        commandCpu = ThreadCpuSeconds() - c0;
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
         return fs::exists(local / "big.bin") && fs::file_size(local / "big.bin") == fs::file_size(src) ? s : -1;
     };
@@ -117,47 +143,61 @@ void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
         if (!SelectRow(w.lbHomeFiles, "up.bin", false))
             return -1;
         const auto t0 = Clock::now();
-        const double c0 = ThreadCpuSeconds();
         w.bnUploadClick();
-        commandCpu = ThreadCpuSeconds() - c0;
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
         const fs::path there = fs::path(server->homeDir()) / "up.bin";
         return fs::exists(there) && fs::file_size(there) == fs::file_size(src) ? s : -1;
     };
 
     for (bool download : {true, false}) {
+        const std::function<double()> window = download ? std::function<double()>(windowDown) : windowUp;
         std::map<std::string, std::vector<double>> rates;
-        std::vector<double> drawShare;
+        std::vector<double> ratio, drawShare;
         const std::string curlCmd = download ? curl + "-o " + out + " " + url + "big.bin"
                                              : curl + "-T " + src + " " + url + "up.bin";
         const std::string lftpCmd = download ? lftp + "get big.bin -o " + out + "; quit' 127.0.0.1"
                                              : lftp + "put " + src + " -o up.bin; quit' 127.0.0.1";
         for (int r = 0; r <= rounds; ++r) { // round 0 warms up
-            w.IdFTP1->OnWork = withDisplay;
-            const double q = download ? windowDown() : windowUp();
-            const double cpuWith = commandCpu;
-            const double c = bench::CommandSeconds(curlCmd);
-            w.IdFTP1->OnWork = noDisplay;
-            const double bare = download ? windowDown() : windowUp();
-            const double cpuBare = commandCpu;
-            w.IdFTP1->OnWork = withDisplay;
-            const double l = bench::CommandSeconds(lftpCmd);
+            // The three timed runs in an order that turns with the round.
+            double s[3] = {};
+            for (int k = 0; k < 3; ++k) {
+                const int who = (k + r) % 3;
+                s[who] = who == 0 ? window() : bench::CommandSeconds(who == 1 ? curlCmd : lftpCmd);
+            }
+            // The metered pair, its order also turning.
+            double cpu[2] = {}, wall[2] = {};
+            for (int k = 0; k < 2; ++k) {
+                const bool shown = (k + r) % 2 == 0;
+                meter(shown);
+                wall[shown] = window();
+                cpu[shown] = metered;
+            }
+            unmetered();
             if (r == 0)
                 continue;
-            if (q > 0) {
-                rates["window"].push_back(mb / q);
-                if (bare > 0)
-                    drawShare.push_back(100.0 * (cpuWith - cpuBare) / q);
-            }
-            if (c > 0)
-                rates["curl"].push_back(mb / c);
-            if (l > 0)
-                rates["lftp"].push_back(mb / l);
+            if (s[0] > 0)
+                rates["window"].push_back(mb / s[0]);
+            if (s[1] > 0)
+                rates["curl"].push_back(mb / s[1]);
+            if (s[2] > 0)
+                rates["lftp"].push_back(mb / s[2]);
+            if (s[0] > 0 && (s[1] > 0 || s[2] > 0))
+                ratio.push_back(std::min(s[1] > 0 ? s[1] : 1e9, s[2] > 0 ? s[2] : 1e9) / s[0]);
+            if (wall[0] > 0 && wall[1] > 0)
+                drawShare.push_back(100.0 * (cpu[1] - cpu[0]) / wall[1]);
+            if (std::getenv("QF_BENCH_ROUNDS"))
+                std::printf("    round %d: window %.0f curl %.0f lftp %.0f MB/s; metered %.0f / %.0f MB/s, "
+                            "cpu %.3f / %.3f s (shown / ignored)\n",
+                            r, s[0] > 0 ? mb / s[0] : 0, s[1] > 0 ? mb / s[1] : 0, s[2] > 0 ? mb / s[2] : 0,
+                            wall[1] > 0 ? mb / wall[1] : 0, wall[0] > 0 ? mb / wall[0] : 0, cpu[1], cpu[0]);
         }
-        const double q = Median(rates["window"]), cu = Median(rates["curl"]), lf = Median(rates["lftp"]);
-        std::printf("%-10s %-9s %10.0f %10.0f %10.0f %8.2f %10.2f %%\n", RealFtpServer::KindName(kind),
-                    download ? "download" : "upload", q, cu, lf, q / std::max(cu, lf),
-                    Median(drawShare));
+        const auto [rlo, rhi] = std::minmax_element(ratio.begin(), ratio.end());
+        const auto [dlo, dhi] = std::minmax_element(drawShare.begin(), drawShare.end());
+        std::printf("%-10s %-9s %8.0f %8.0f %8.0f %6.2f (%.2f-%.2f) %7.2f %% (%.2f-%.2f)\n",
+                    RealFtpServer::KindName(kind), download ? "download" : "upload", Median(rates["window"]),
+                    Median(rates["curl"]), Median(rates["lftp"]), Median(ratio), ratio.empty() ? 0 : *rlo,
+                    ratio.empty() ? 0 : *rhi, Median(drawShare), drawShare.empty() ? 0 : *dlo,
+                    drawShare.empty() ? 0 : *dhi);
         std::fflush(stdout);
     }
     w.btInterruptClick();
@@ -204,10 +244,12 @@ int main(int argc, char** argv)
     }
     std::printf("%d MiB through the window's commands vs curl and lftp, passive, %d rounds (median MB/s)\n", mib,
                 rounds);
-    std::printf("%-10s %-9s %10s %10s %10s %8s %12s\n", "server", "direction", "window", "curl", "lftp", "ratio",
-                "display cpu");
+    std::printf("%-10s %-9s %8s %8s %8s %18s %20s\n", "server", "direction", "window", "curl", "lftp",
+                "ratio (spread)", "display cpu (spread)");
+    const char* only = argc > 3 ? argv[3] : nullptr;
     for (auto kind : {RealFtpServer::PureFtpd, RealFtpServer::Vsftpd})
-        Bench(kind, shm, mib, rounds);
+        if (!only || std::string(only) == RealFtpServer::KindName(kind))
+            Bench(kind, shm, mib, rounds);
     fs::remove_all(shm);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "QuenfallMain.h"
 #include "TzAlignPanel.h"
 #include "TzHeaderGrid.h"
+#include "TzProgressBar.h"
 
 #include <QLabel>
 #include <QLineEdit>

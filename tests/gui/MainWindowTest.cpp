@@ -8,6 +8,7 @@
 #include "TzFileListBox.h"
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
+#include "TzProgressBar.h"
 #include "TzStatusBar.h"
 #include "Tz_hosts.h"
 

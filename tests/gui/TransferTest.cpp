@@ -14,6 +14,7 @@
 #include "RemotePane.h"
 #include "Transfers.h"
 #include "TzListBox.h"
+#include "TzProgressBar.h"
 #include "TzStatusBar.h"
 #include "Tz_desktop.h"
 #include "Tz_system.h"
@@ -26,25 +27,30 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QTest>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <deque>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -225,34 +231,52 @@ TEST_F(Transfer, WorkEventsDriveBarsTextsAndButtons)
     EXPECT_FALSE(W->bnDownload->isEnabled());
     EXPECT_EQ(W->pb1->maximum(), 250);
 
-    // Ten seconds into the transfer, 100 KiB have arrived.
+    // Ten seconds into the transfer, 100 KiB have arrived: the values follow at once.
     W->TransferStartTime -= 10.0 / 86400.0;
     W->IdFTP1Work(TWorkMode::wmRead, 102400);
     EXPECT_EQ(W->sb->PanelText(1).toStdString(), GetSizeStr(102400) + " von " + GetSizeStr(250000));
     EXPECT_EQ(W->sb->PanelText(2), QStringLiteral("Zeit noch:  0: 0:14"));
     EXPECT_EQ(W->sb->PanelText(3), QStringLiteral("10.00 KB/s"));
     EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Download: big.bin"));
-    EXPECT_EQ(W->pb1->value(), 102);
+    EXPECT_EQ(W->pb1->Position(), 102);
     EXPECT_NEAR(AverageSpeed, 10.0, 0.01);
+    // The screen shows them once the window processes its events.
+    W->Runner->ProcessEvents();
+    EXPECT_EQ(W->sb->Panel(3)->text(), QStringLiteral("10.00 KB/s"));
+    EXPECT_EQ(W->sb->Panel(4)->text(), QStringLiteral("Download: big.bin"));
+    EXPECT_EQ(W->pb1->value(), 102);
 
-    // The next event inside the paint interval counts, but is not drawn yet.
+    // The next event inside the paint interval counts, but waits for its frame.
     W->Transfers->PaintIntervalMs = 60 * 60 * 1000;
     W->IdFTP1Work(TWorkMode::wmRead, 204800);
-    EXPECT_EQ(W->pb1->value(), 102);
-    W->Transfers->PaintIntervalMs = 0;
-    W->IdFTP1Work(TWorkMode::wmRead, 204800);
-    EXPECT_EQ(W->pb1->value(), 204);
+    EXPECT_EQ(W->pb1->Position(), 204);
     EXPECT_EQ(W->sb->PanelText(1).toStdString(), GetSizeStr(204800) + " von " + GetSizeStr(250000));
+    W->Runner->ProcessEvents();
+    EXPECT_EQ(W->pb1->value(), 102);
+    EXPECT_EQ(W->sb->Panel(1)->text().toStdString(), GetSizeStr(102400) + " von " + GetSizeStr(250000));
+    W->Transfers->PaintIntervalMs = 0;
+    W->Runner->ProcessEvents();
+    EXPECT_EQ(W->pb1->value(), 204);
+    EXPECT_EQ(W->sb->Panel(1)->text().toStdString(), GetSizeStr(204800) + " von " + GetSizeStr(250000));
 
+    // The end shows at once, and a frame still owed does not bring the progress back.
+    W->Transfers->PaintIntervalMs = 60 * 60 * 1000;
+    W->IdFTP1Work(TWorkMode::wmRead, 250000);
     W->IdFTP1WorkEnd(TWorkMode::wmRead);
+    W->Transfers->PaintIntervalMs = 0;
+    W->Runner->ProcessEvents();
     EXPECT_FALSE(W->TransferActive);
     EXPECT_FALSE(W->bnAbort->isEnabled());
     EXPECT_TRUE(W->bnUpload->isEnabled());
     EXPECT_EQ(W->TransferTotalBytes, 0);
     EXPECT_EQ(W->pb1->value(), 0);
+    EXPECT_EQ(W->pb1->Position(), 0);
     EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Übertragung beendet."));
-    for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(W->sb->Panel(4)->text(), QStringLiteral("Übertragung beendet."));
+    for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(W->sb->PanelText(i), QStringLiteral(" -"));
+        EXPECT_EQ(W->sb->Panel(i)->text(), QStringLiteral(" -"));
+    }
 
     // An upload with the engine's own count; more than expected leaves the time empty.
     W->CurrentTransferName = "up.txt";
@@ -272,6 +296,60 @@ TEST_F(Transfer, WorkEventsDriveBarsTextsAndButtons)
     EXPECT_GT(W->pb1->maximum(), W->pb1->minimum());
     EXPECT_EQ(W->pb1->value(), 0);
     QLocale::setDefault(QLocale::system());
+}
+
+// A frame draws the bar and the panels whose text changed, nothing else, and does not
+// lay out the status bar again: a fast transfer shows many frames a second.
+TEST_F(Transfer, AFrameDrawsOnlyWhatChanged)
+{
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    W->CurrentTransferName = "big.bin";
+    W->TransferTotalBytes = 10000000;
+    W->IdFTP1WorkBegin(TWorkMode::wmRead, 0);
+    W->TransferStartTime -= 10.0 / 86400.0;
+    W->Transfers->PaintIntervalMs = 0;
+    W->IdFTP1Work(TWorkMode::wmRead, 1000000);
+    W->Runner->ProcessEvents();
+    QTest::qWait(50); // the first frame's new file name may lay out the bar once
+
+    struct Recorder : QObject {
+        QWidget* window = nullptr;
+        QWidget* bar = nullptr;
+        QRegion painted;
+        int layouts = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType()) {
+                auto* w = static_cast<QWidget*>(o);
+                if (w == window || window->isAncestorOf(w))
+                    painted += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(window, QPoint(0, 0)));
+            }
+            if (e->type() == QEvent::LayoutRequest && o == bar)
+                ++layouts;
+            return false;
+        }
+    } recorder;
+    recorder.window = W.get();
+    recorder.bar = W->sb;
+    qApp->installEventFilter(&recorder);
+    W->IdFTP1Work(TWorkMode::wmRead, 5000000);
+    W->Runner->ProcessEvents();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&recorder);
+
+    const auto at = [&](QWidget* w) { return QRegion(QRect(w->mapTo(W.get(), QPoint(0, 0)), w->size())); };
+    QRegion allowed = at(W->pb1);
+    for (int i = 1; i <= 3; ++i)
+        allowed += at(W->sb->Panel(i));
+    EXPECT_TRUE(recorder.painted.intersects(at(W->pb1)));
+    EXPECT_TRUE(recorder.painted.intersects(at(W->sb->Panel(1))));
+    EXPECT_TRUE((recorder.painted - allowed).isEmpty()) << "drawn beyond: " << (recorder.painted - allowed).boundingRect().x()
+                                                        << "," << (recorder.painted - allowed).boundingRect().y() << " "
+                                                        << (recorder.painted - allowed).boundingRect().width() << "x"
+                                                        << (recorder.painted - allowed).boundingRect().height();
+    EXPECT_EQ(recorder.layouts, 0);
+    W->IdFTP1WorkEnd(TWorkMode::wmRead);
 }
 
 TEST_F(Transfer, SoundPlayerGetsTheFileAsOneArgument)
@@ -518,20 +596,33 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     ASSERT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts()) << server->logTail();
     W->GotoDir(Local);
 
+    // The click reaches the window among its events while the data flows, as a user's
+    // would; by then a frame shows the progress.
     bool clicked = false;
     bool abortEnabled = false;
+    QString shownAtClick;
+    int barAtClick = -1;
+    const auto onClick = QObject::connect(W->bnAbort, &QPushButton::clicked, W.get(), [&] {
+        shownAtClick = W->sb->Panel(1)->text();
+        barAtClick = W->pb1->value();
+    });
     W->IdFTP1->OnWork = [&](TIdComponent*, TWorkMode mode, int64_t count) {
         W->IdFTP1Work(mode, count);
         if (!clicked && count > (1 << 20)) {
             clicked = true;
             abortEnabled = W->bnAbort->isEnabled();
-            W->bnAbort->click(); // acted on at the next work event
+            QTimer::singleShot(0, W->bnAbort, [this] { W->bnAbort->click(); }); // acted on at the next work event
         }
+        if (clicked) // the rest of the file must not arrive before the window looks at its events
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     SelectRemote({"big.bin"});
     W->bnDownloadClick();
+    QObject::disconnect(onClick);
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(abortEnabled);
+    EXPECT_TRUE(shownAtClick.contains(QLatin1String(" von "))) << shownAtClick.toStdString();
+    EXPECT_GT(barAtClick, 0);
     EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Download der Datei: big.bin"}));
     const int64_t part = Tz_GetFileSize(Local + "big.bin");
     EXPECT_GT(part, 1 << 20);
@@ -542,13 +633,24 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     EXPECT_TRUE(W->bnDownload->isEnabled());
     EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Übertragung beendet."));
 
+    // The texts follow every block: at the end they hold the last byte, whenever the
+    // last frame was drawn.
     W->IdFTP1->OnWork = [&](TIdComponent*, TWorkMode mode, int64_t count) { W->IdFTP1Work(mode, count); };
+    const auto workEnd = W->IdFTP1->OnWorkEnd;
+    QString atEnd;
+    W->IdFTP1->OnWorkEnd = [&](TIdComponent* sender, TWorkMode mode) {
+        atEnd = W->sb->PanelText(1);
+        workEnd(sender, mode);
+    };
     Boxes.clear();
     Answers = {QMessageBox::No};
     SelectRemote({"big.bin"});
     W->bnDownloadClick();
+    W->IdFTP1->OnWorkEnd = workEnd;
     EXPECT_EQ(BoxTexts(), (Names{kDownloadQuestion}));
     EXPECT_TRUE(ReadFile(Local + "big.bin") == big);
+    const int64_t rest = int64_t(big.size()) - part;
+    EXPECT_EQ(atEnd.toStdString(), GetSizeStr(rest) + " von " + GetSizeStr(rest / 1000 * 1000));
 
     // An aborted upload: its message, the local file untouched, the batch goes on.
     Boxes.clear();
