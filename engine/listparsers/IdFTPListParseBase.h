@@ -49,6 +49,9 @@ struct TIdParsedLine {
 };
 TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string line,
                               const std::string& path = "");
+// The same for line index of lines; the item's Data shares the line instead of copying it.
+TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, const TIdListingLines& lines,
+                              size_t index, const std::string& path = "");
 
 // Plain parser: one item per non-empty line.
 class TIdFTPListBase {
