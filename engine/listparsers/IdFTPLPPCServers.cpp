@@ -84,7 +84,7 @@ bool ReadPCTCP(const std::string& line, TIdStrings& c, size_t& w, size_t& timeAt
 
 // ---- PC-NFSD: name, optional extension, <dir> or size, MM-DD-YY, hh:mm with "a" or "p".
 
-bool IsPCNFSDLine(const std::string& line)
+bool IsPCNFSDLine(std::string_view line)
 {
     // The last column is a clock ending in a or p: anything else fails before the split.
     const std::string_view tail = IdRTrimView(line);
@@ -188,8 +188,8 @@ TIdFTPListItem& TIdFTPLPPCNFSD::MakeNewItem(TIdFTPListItems& items)
 
 bool TIdFTPLPPCNFSD::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
-    for (const std::string& line : lines)
-        if (IsPCNFSDLine(line))
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (IsPCNFSDLine(lines.View(i)))
             return true;
     return false;
 }

@@ -230,13 +230,19 @@ bool ReadPlainUnixLine(std::string_view line, const TIdDateTimeParts& now, TDate
             return false;
     if (line.empty() || line[0] == ' ')
         return false;
+    // Columns by hand: the library's searches cost more than these short runs of characters.
+    const size_t size = line.size();
     size_t pos = 0;
     std::string_view cols[8];
     for (std::string_view& col : cols) {
-        const size_t end = std::min(line.find(' ', pos), line.size());
+        size_t end = pos;
+        while (end < size && line[end] != ' ')
+            ++end;
         col = line.substr(pos, end - pos);
-        pos = line.find_first_not_of(' ', end);
-        if (pos == std::string_view::npos)
+        pos = end;
+        while (pos < size && line[pos] == ' ')
+            ++pos;
+        if (pos == size)
             return false; // the name is missing
     }
     const std::string_view perm = cols[0];
@@ -365,6 +371,40 @@ void SetUnixItem(TIdUnixFTPListItem& item, std::string_view line, const std::str
     item.SetFileName(name);
 }
 
+// "Now" for the year guess, read once per listing while ParseListing runs: reading the
+// clock and the time zone cost more than the rest of a plain line.
+struct ListingNow {
+    TDateTime value = 0;
+    TIdDateTimeParts parts{};
+};
+thread_local const ListingNow* tListingNow = nullptr;
+
+ListingNow CurrentNow()
+{
+    if (tListingNow)
+        return *tListingNow;
+    ListingNow n;
+    n.value = IdNow();
+    n.parts = IdDecodeDateTime(n.value);
+    return n;
+}
+
+class ListingNowScope {
+public:
+    ListingNowScope() : FSaved(tListingNow)
+    {
+        FNow = CurrentNow();
+        tListingNow = &FNow;
+    }
+    ~ListingNowScope() { tListingNow = FSaved; }
+    ListingNowScope(const ListingNowScope&) = delete;
+    ListingNowScope& operator=(const ListingNowScope&) = delete;
+
+private:
+    ListingNow FNow;
+    const ListingNow* FSaved;
+};
+
 } // namespace
 
 TIdFTPListItem& TIdFTPLPUnix::MakeNewItem(TIdFTPListItems& items)
@@ -429,6 +469,7 @@ bool TIdFTPLPUnix::CheckListing(const TIdFTPListParserClass& self, const TIdList
 bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                 TIdFTPListItems& items)
 {
+    const ListingNowScope now;
     std::string path; // banner of the sub-directory in a recursive listing
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string_view view = lines.View(i);
@@ -468,8 +509,9 @@ bool TIdFTPLPUnix::ParsePlainLine(TIdFTPListItem& target, const std::string& pat
         return false;
     auto& item = static_cast<TIdUnixFTPListItem&>(target);
     const std::string_view line = item.Data;
-    const TDateTime nowValue = IdNow();
-    const TIdDateTimeParts now = IdDecodeDateTime(nowValue);
+    const ListingNow clock = CurrentNow();
+    const TDateTime nowValue = clock.value;
+    const TIdDateTimeParts& now = clock.parts;
     UnixParts parts;
     if (!ReadPlainUnixLine(line, now, nowValue, parts))
         return false;
@@ -489,8 +531,9 @@ bool TIdFTPLPUnix::ParseGeneralLine(TIdFTPListItem& target, const std::string& p
     auto* unitree = plainUnix ? nullptr : dynamic_cast<TIdUnitreeFTPListItem*>(&target);
     const std::string_view line = target.Data;
 
-    const TDateTime nowValue = IdNow();
-    const TIdDateTimeParts now = IdDecodeDateTime(nowValue);
+    const ListingNow clock = CurrentNow();
+    const TDateTime nowValue = clock.value;
+    const TIdDateTimeParts& now = clock.parts;
     UnixParts parts;
     int64_t year = now.Year, month = now.Month, day = now.Day;
     int64_t hour = now.Hour, minute = now.Minute, second = now.Second, msec = now.MSec;
