@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -94,6 +93,16 @@ void PrintItems(const TIdFTPListItems& items, std::ostream& out)
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
+// In blocks: a listing file runs to tens of megabytes.
+std::string ReadAll(std::istream& in)
+{
+    std::string bytes;
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
 int Usage(std::ostream& err, const std::string& problem)
 {
     err << "parse: " << problem << "\n"
@@ -141,9 +150,9 @@ int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostr
         std::ifstream f(file, std::ios::binary);
         if (!f)
             return Usage(err, "cannot open \"" + file + "\"");
-        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        bytes = ReadAll(f);
     } else {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes = ReadAll(in);
     }
 
     std::unique_ptr<TIdFixedNow> pinned;
