@@ -4,6 +4,8 @@
 #include "IdText.h"
 #include "listparsers/IdFTPListErrors.h"
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include <algorithm>
@@ -35,13 +37,27 @@ void CopyLines(const TIdListingLines& lines, std::vector<std::string>* dest)
         throw EIdOutOfMemory(IdListingOutOfMemoryText);
     }
 }
+// Any byte of 0x80 or above, eight bytes at a time.
+bool HasHighBytes(std::string_view bytes)
+{
+    uint64_t seen = 0;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        seen |= w;
+    }
+    for (; i < bytes.size(); ++i)
+        seen |= static_cast<unsigned char>(bytes[i]);
+    return (seen & 0x8080808080808080ULL) != 0;
+}
 } // namespace
 
 void TIdFTP::noteLatin1Lines(const std::string& bytes)
 {
     // The lines read one byte per character; a name taken from them goes back in those bytes.
     std::vector<std::string> lines;
-    size_t start = 0;
+    size_t start = HasHighBytes(bytes) ? 0 : bytes.size(); // plain ASCII has no such line
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
         if (end == std::string::npos)

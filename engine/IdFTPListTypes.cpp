@@ -107,11 +107,19 @@ void TIdFTPListItems::SetDirectoryName(const std::string& value)
     Clear();
 }
 
+void TIdFTPListItems::KeepText(const std::shared_ptr<std::string>& text)
+{
+    for (const auto& kept : FSharedTexts)
+        if (kept == text)
+            return;
+    FSharedTexts.push_back(text);
+}
+
 TIdListingLines::TIdListingLines(const std::vector<std::string>& lines)
 {
     size_t bytes = 0;
     for (const std::string& line : lines)
-        bytes += line.size();
+        bytes += line.size() + (line.size() > TIdListText::MaxInline);
     reserve(lines.size(), bytes);
     for (const std::string& line : lines)
         push_back(line);
@@ -123,29 +131,44 @@ TIdListingLines::TIdListingLines(std::initializer_list<std::string_view> lines)
         push_back(line);
 }
 
+std::string& TIdListingLines::OwnText()
+{
+    if (!FText)
+        FText = std::make_shared<std::string>();
+    else if (FText.use_count() > 1)
+        FText = std::make_shared<std::string>(*FText);
+    return *FText;
+}
+
 void TIdListingLines::reserve(size_t lines, size_t bytes)
 {
     FEnds.reserve(lines);
-    FText.reserve(bytes);
+    OwnText().reserve(bytes);
 }
 
 void TIdListingLines::push_back(std::string_view line)
 {
-    if (FText.size() + line.size() > UINT32_MAX)
-        throw std::length_error("listing lines exceed 4 GiB");
-    FText.append(line);
-    FEnds.push_back(static_cast<uint32_t>(FText.size()));
+    std::string& text = OwnText();
+    if (text.size() + line.size() >= kEndMask)
+        throw std::length_error("listing lines exceed 2 GiB");
+    text.append(line);
+    if (line.size() > TIdListText::MaxInline) {
+        FEnds.push_back(static_cast<uint32_t>(text.size()) | ~kEndMask);
+        text.push_back('\0'); // an item may share the line and read it as a C string
+    } else {
+        FEnds.push_back(static_cast<uint32_t>(text.size()));
+    }
 }
 
 void TIdListingLines::clear()
 {
-    FText.clear();
+    OwnText().clear();
     FEnds.clear();
 }
 
 void TIdListingLines::shrink_to_fit()
 {
-    FText.shrink_to_fit();
+    OwnText().shrink_to_fit();
     FEnds.shrink_to_fit();
 }
 

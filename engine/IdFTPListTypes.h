@@ -3,6 +3,7 @@
 #pragma once
 
 #include "IdDateTime.h"
+#include "IdListText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,8 @@ enum TIdDirItemType {
 };
 
 // Listings run to a million entries, so an item keeps its fields tight: the local name is
-// stored only where it differs from the name, the flags sit together.
+// stored only where it differs from the name, the flags sit together, the texts are
+// TIdListText and the raw line is shared with the raw listing where the parser allows.
 class TIdFTPListItem {
 public:
     TIdFTPListItem() = default;
@@ -43,14 +45,14 @@ public:
     const std::string& LocalFileName() const { return FLocalFileName ? *FLocalFileName : FFileName; }
     void SetLocalFileName(const std::string& value);
 
-    std::string Data;                 // the raw listing line
+    TIdListText Data;                 // the raw listing line
     int64_t Size = 0;
     TDateTime ModifiedDate = 0;       // local time
     TDateTime ModifiedDateGMT = 0;    // UTC, where the listing gives it
     TIdDirItemType ItemType = ditFile;
     bool SizeAvail = true;
     bool ModifiedAvail = true;
-    std::string PermissionDisplay;
+    TIdListText PermissionDisplay;
 
 private:
     std::string FFileName;
@@ -91,15 +93,21 @@ public:
     // A new directory name means a new listing: the items go.
     void SetDirectoryName(const std::string& value);
 
+    // Keeps the listing text alive that items' fields share (TIdListText::Share).
+    void KeepText(const std::shared_ptr<std::string>& text);
+
 private:
     std::vector<std::unique_ptr<TIdFTPListItem>> FItems;
     std::string FDirectoryName;
+    std::vector<std::shared_ptr<std::string>> FSharedTexts;
 };
 
 // The lines of a listing, kept compactly: one text holding every line back to back and
 // the end offset of each, so a line costs its bytes and four more, however short it is
-// (a string per line would cost 32 bytes even for an empty one). Reading a line gives a
-// copy (operator[], iteration) or a view (View).
+// (a string per line would cost 32 bytes even for an empty one). A line an item may share
+// (longer than TIdListText::MaxInline) is followed by a NUL, so it reads as a C string.
+// Reading a line gives a copy (operator[], iteration) or a view (View). Copies share the
+// text until one of them changes; parsed items share it through SharedText.
 class TIdListingLines {
 public:
     class const_iterator {
@@ -148,8 +156,8 @@ public:
     bool empty() const { return FEnds.empty(); }
     std::string_view View(size_t index) const
     {
-        const size_t start = index == 0 ? 0 : FEnds[index - 1];
-        return std::string_view(FText).substr(start, FEnds[index] - start);
+        const size_t start = index == 0 ? 0 : (FEnds[index - 1] & kEndMask) + (FEnds[index - 1] >> 31);
+        return TextView().substr(start, (FEnds[index] & kEndMask) - start);
     }
     std::string operator[](size_t index) const { return std::string(View(index)); }
     const_iterator begin() const { return {this, 0}; }
@@ -162,17 +170,28 @@ public:
     void clear();
     void shrink_to_fit();
     // Bytes held for the lines (what the two buffers have reserved).
-    size_t MemoryBytes() const { return FText.capacity() + FEnds.capacity() * sizeof(uint32_t); }
+    size_t MemoryBytes() const { return (FText ? FText->capacity() : 0) + FEnds.capacity() * sizeof(uint32_t); }
     std::vector<std::string> ToVector() const;
+    // The text the views point into. Holding it keeps them valid: this object then
+    // changes only a copy of its own.
+    const std::shared_ptr<std::string>& SharedText() const { return FText; }
 
     friend bool operator==(const TIdListingLines& a, const TIdListingLines& b)
     {
-        return a.FEnds == b.FEnds && a.FText == b.FText;
+        return a.FEnds == b.FEnds && a.TextView() == b.TextView();
     }
 
 private:
-    std::string FText;
-    std::vector<uint32_t> FEnds; // listings are capped far below 4 GiB
+    // The text to change: a fresh one while another holder shares it.
+    std::string& OwnText();
+    std::string_view TextView() const { return FText ? std::string_view(*FText) : std::string_view(); }
+
+    // An end offset; the top bit tells that a NUL follows the line. Listings are capped
+    // far below 2 GiB.
+    static constexpr uint32_t kEndMask = 0x7FFFFFFF;
+
+    std::shared_ptr<std::string> FText = std::make_shared<std::string>();
+    std::vector<uint32_t> FEnds;
 };
 
 // The raw listing: the lines as received, and how they were asked for.

@@ -73,7 +73,7 @@ size_t LineCountHint(std::string_view bytes)
 TIdListingLines IdSplitListingLines(std::string_view bytes)
 {
     TIdListingLines lines;
-    lines.reserve(LineCountHint(bytes), bytes.size());
+    lines.reserve(LineCountHint(bytes), bytes.size() + 1);
     ForEachListingLine(bytes, [&](std::string_view line, bool) { lines.push_back(line); });
     return lines;
 }
@@ -135,8 +135,9 @@ TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKi
     result.UsedMLSD = kind == TIdFTPListKind::MLSD;
     const bool asUtf8 = utf8 && kind != TIdFTPListKind::MLSD;
     try {
-        // The line ends go, so the bytes are enough unless 8-bit lines grow as UTF-8.
-        result.Lines.reserve(LineCountHint(bytes), bytes.size());
+        // A line end gives room for the NUL that may follow the line (one byte more for a
+        // last line without an end), so the bytes are enough unless 8-bit lines grow as UTF-8.
+        result.Lines.reserve(LineCountHint(bytes), bytes.size() + 1);
         ForEachListingLine(bytes, [&](std::string_view line, bool ascii) {
             if (ascii || (asUtf8 && IsValidUtf8(line)))
                 result.Lines.push_back(line);

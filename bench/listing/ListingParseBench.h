@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -89,41 +90,52 @@ inline long maxRssKiB()
     return u.ru_maxrss;
 }
 
-// Peak memory of one listing as the engine holds it: the bytes as received, the raw
-// listing decoded from them (the received bytes go then, as after a fetch), the parsed
-// items. Measured in a child process of its own, from its start.
+// The child's side of parseMemory: "--parse-memory LAYOUT N" measures one listing as the
+// engine holds it: the bytes as received, the raw listing decoded from them (the received
+// bytes go then, as after a fetch), the parsed items; prints the peak growth in KiB, the
+// bytes received per line and the item count. Returns -1 for any other command line.
+inline int runParseMemoryChild(int argc, char** argv)
+{
+    if (argc != 4 || std::string(argv[1]) != "--parse-memory")
+        return -1;
+    const std::string layout = argv[2];
+    const int n = std::atoi(argv[3]);
+    TIdFixedNow now(IdEncodeDate(2024, 6, 1) + IdEncodeTime(12, 0, 0, 0));
+    const long start = maxRssKiB();
+    std::string bytes = makeListing(layout, n);
+    const double lineBytes = double(bytes.size()) / n;
+    TIdFTPListingState state;
+    state.SetListing(IdDecodeListing(bytes, true, kindOf(layout)), "UNIX Type: L8");
+    std::string().swap(bytes);
+    const long items = state.DirectoryListing().Count();
+    std::printf("%ld %f %ld\n", maxRssKiB() - start, lineBytes, items);
+    std::fflush(stdout);
+    _exit(0); // the items' freeing is not measured
+}
+
+// Peak memory of decoding and parsing n entries, each layout in a fresh process of its own
+// (this program started again), so no memory freed by earlier measurements is reused.
 inline void parseMemory(int n)
 {
+    char self[4096];
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0)
+        return;
+    self[len] = '\0';
     for (const std::string layout : {"Unix", "Windows NT", "MLSD"}) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            TIdFixedNow now(IdEncodeDate(2024, 6, 1) + IdEncodeTime(12, 0, 0, 0));
-            const long start = maxRssKiB();
-            std::string bytes = makeListing(layout, n);
-            const double lineBytes = double(bytes.size()) / n;
-            TIdFTPListingState state;
-            state.SetListing(IdDecodeListing(bytes, true, kindOf(layout)), "UNIX Type: L8");
-            std::string().swap(bytes);
-            const long items = state.DirectoryListing().Count();
-            const double result[3] = {double(maxRssKiB() - start), lineBytes, double(items)};
-            (void)!write(fds[1], result, sizeof result);
-            _exit(0);
-        }
-        close(fds[1]);
-        double result[3] = {0, 0, 0};
-        const bool ok = read(fds[0], result, sizeof result) == sizeof result;
-        close(fds[0]);
-        waitpid(pid, nullptr, 0);
+        const std::string cmd = "'" + std::string(self) + "' --parse-memory '" + layout + "' " + std::to_string(n);
+        FILE* child = popen(cmd.c_str(), "r");
+        if (!child)
+            continue;
+        double peakKiB = 0, lineBytes = 0, items = 0;
+        const bool ok = std::fscanf(child, "%lf %lf %lf", &peakKiB, &lineBytes, &items) == 3;
+        pclose(child);
         if (!ok)
             continue;
-        const double perEntry = result[0] * 1024 / n;
+        const double perEntry = peakKiB * 1024 / n;
         std::printf("  %-11s %7d entries: peak %7.1f MiB, %6.0f bytes per entry, %6.0f beyond its raw line"
                     " (%.0f bytes received per line; %.0f items)\n",
-                    layout.c_str(), n, result[0] / 1024, perEntry, perEntry - result[1], result[1], result[2]);
+                    layout.c_str(), n, peakKiB / 1024, perEntry, perEntry - lineBytes, lineBytes, items);
     }
 }
 

@@ -83,7 +83,7 @@ bool ReadPCTCP(const std::string& line, TIdStrings& c, size_t& w, size_t& timeAt
 
 // ---- PC-NFSD: name, optional extension, <dir> or size, MM-DD-YY, hh:mm with "a" or "p".
 
-bool IsPCNFSDLine(const std::string& line)
+bool IsPCNFSDLine(std::string_view line)
 {
     // The last column is a clock ending in a or p: anything else fails before the split.
     const std::string_view tail = IdTrimRightView(line);
@@ -172,8 +172,8 @@ bool TIdFTPLPPCTCPNet::ParseItem(TIdFTPListItem& item, const std::string&)
 
 bool TIdFTPLPPCNFSD::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {
-    for (const std::string& line : lines)
-        if (IsPCNFSDLine(line))
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (IsPCNFSDLine(lines.View(i)))
             return true;
     return false;
 }

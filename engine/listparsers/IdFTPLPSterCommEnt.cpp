@@ -141,8 +141,8 @@ bool TIdFTPLPSterCommEntUxRoot::CheckListing(const TIdFTPListParserClass&, const
 {
     // The mailbox lines alone look like too many other things; the count line must be there.
     bool footer = false;
-    for (const std::string& line : lines)
-        footer = footer || line.starts_with(kMailboxFooter);
+    for (size_t i = 0; i < lines.size() && !footer; ++i)
+        footer = lines.View(i).starts_with(kMailboxFooter);
     return footer && AllEntries(lines, &IsRootLine);
 }
 

@@ -29,7 +29,7 @@ const std::vector<std::string_view>& ColumnsOf(std::string_view line)
 }
 
 // ls -g -o style lines: no owner and no group column.
-bool HasNoOwnerNoGroup(const std::string& line)
+bool HasNoOwnerNoGroup(std::string_view line)
 {
     const std::vector<std::string_view>& all = ColumnsOf(line);
     if (all.size() < 3)
@@ -67,6 +67,24 @@ bool FormDateTime(int64_t year, int64_t month, int64_t day, int64_t hour, int64_
     out = date + time;
     return true;
 }
+
+// The columns of a Unix line in the order the general reader takes them; each state
+// reads its column (or finds it missing) and names the next.
+enum class UnixColumn {
+    Inode,       // a leading inode number, unless the permissions come first
+    BlockCount,  // a second leading number (block count), unless the permissions follow
+    Permissions, // "drwxr-xr-x": type letter and the three rwx groups
+    LinkCount,   // the link count, "FOLDER" (no owner, group and count), or a count run into the owner
+    Owner,
+    Group,
+    Size,        // the size, a device's "major, minor", or Unitree's migration columns first
+    DateStart,   // the first date column: a CJK, numeric, named-month or dotted date
+    Day,         // the day after a month
+    YearOrTime,  // the year or the time of day after the day
+    TimeOfDay,   // turns the time text into hour, minute, second (and a year after it)
+    Name,        // the rest of the line is the name
+    Done
+};
 
 // What a line gave, before it becomes the item's fields.
 struct UnixParts {
@@ -212,13 +230,19 @@ bool ReadPlainUnixLine(std::string_view line, const TIdDateTimeParts& now, TDate
             return false;
     if (line.empty() || line[0] == ' ')
         return false;
+    // Columns by hand: the library's searches cost more than these short runs of characters.
+    const size_t size = line.size();
     size_t pos = 0;
     std::string_view cols[8];
     for (std::string_view& col : cols) {
-        const size_t end = std::min(line.find(' ', pos), line.size());
+        size_t end = pos;
+        while (end < size && line[end] != ' ')
+            ++end;
         col = line.substr(pos, end - pos);
-        pos = line.find_first_not_of(' ', end);
-        if (pos == std::string_view::npos)
+        pos = end;
+        while (pos < size && line[pos] == ' ')
+            ++pos;
+        if (pos == size)
             return false; // the name is missing
     }
     const std::string_view perm = cols[0];
@@ -271,7 +295,7 @@ bool ReadPlainUnixLine(std::string_view line, const TIdDateTimeParts& now, TDate
 }
 
 // Sets the item's fields from the parts; line is the whole listing line.
-void SetUnixItem(TIdUnixFTPListItem& item, const std::string& line, const std::string& path,
+void SetUnixItem(TIdUnixFTPListItem& item, std::string_view line, const std::string& path,
                  const TIdDateTimeParts& now, TDateTime nowValue, UnixParts& p)
 {
     switch (p.type) {
@@ -347,6 +371,40 @@ void SetUnixItem(TIdUnixFTPListItem& item, const std::string& line, const std::s
     item.SetFileName(name);
 }
 
+// "Now" for the year guess, read once per listing while ParseListing runs: reading the
+// clock and the time zone cost more than the rest of a plain line.
+struct ListingNow {
+    TDateTime value = 0;
+    TIdDateTimeParts parts{};
+};
+thread_local const ListingNow* tListingNow = nullptr;
+
+ListingNow CurrentNow()
+{
+    if (tListingNow)
+        return *tListingNow;
+    ListingNow n;
+    n.value = IdNow();
+    n.parts = IdDecodeDateTime(n.value);
+    return n;
+}
+
+class ListingNowScope {
+public:
+    ListingNowScope() : FSaved(tListingNow)
+    {
+        FNow = CurrentNow();
+        tListingNow = &FNow;
+    }
+    ~ListingNowScope() { tListingNow = FSaved; }
+    ListingNowScope(const ListingNowScope&) = delete;
+    ListingNowScope& operator=(const ListingNowScope&) = delete;
+
+private:
+    ListingNow FNow;
+    const ListingNow* FSaved;
+};
+
 } // namespace
 
 bool TIdFTPLPUnix::IsUnitreeBanner(const std::string& line)
@@ -401,29 +459,56 @@ bool TIdFTPLPUnix::CheckListing(const TIdFTPListParserClass& self, const TIdList
 bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                 TIdFTPListItems& items)
 {
+    const ListingNowScope now;
     std::string path; // banner of the sub-directory in a recursive listing
-    for (std::string line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view view = lines.View(i);
         // A line starting with a printable ASCII character other than / T G I and not ending in
         // ":" is neither blank, a total line, an ls error, a banner nor a folder name.
-        const unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
-        const bool plainEntry = first > ' ' && first < 0x80 && line.back() != ':' &&
+        const unsigned char first = view.empty() ? 0 : static_cast<unsigned char>(view[0]);
+        const bool plainEntry = first > ' ' && first < 0x80 && view.back() != ':' &&
                                 !std::strchr("/TtGgIi", first);
-        if (!plainEntry && (IsBlankLine(line) || IdIsTotalLine(line) || IdStartsWithNoCase(line, "/bin/ls:") ||
-                            IsUnitreeBanner(line)))
-            continue;
-        if (!plainEntry && IdIsSubDirBanner(line) && !InternelChkUnix(line)) {
-            path = line.substr(0, line.size() - 1);
-            continue;
+        if (!plainEntry) {
+            const std::string line(view);
+            if (IsBlankLine(line) || IdIsTotalLine(line) || IdStartsWithNoCase(line, "/bin/ls:") ||
+                IsUnitreeBanner(line))
+                continue;
+            if (IdIsSubDirBanner(line) && !InternelChkUnix(line)) {
+                path = line.substr(0, line.size() - 1);
+                continue;
+            }
         }
-        if (!IdParseListEntry(self, items, std::move(line), path))
+        if (!IdParseListEntry(self, items, lines, i, path))
             return false;
     }
     return true;
 }
 
-bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
+bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& item, const std::string& path)
 {
-    // The plain Unix item (every line of a Unix listing) needs no cast search.
+    return ParsePlainLine(item, path) || ParseGeneralLine(item, path);
+}
+
+bool TIdFTPLPUnix::ParsePlainLine(TIdFTPListItem& target, const std::string& path)
+{
+    // Only the plain Unix item (every line of a Unix listing); it needs no cast search.
+    if (typeid(target) != typeid(TIdUnixFTPListItem))
+        return false;
+    auto& item = static_cast<TIdUnixFTPListItem&>(target);
+    const std::string_view line = item.Data;
+    const ListingNow clock = CurrentNow();
+    const TDateTime nowValue = clock.value;
+    const TIdDateTimeParts& now = clock.parts;
+    UnixParts parts;
+    if (!ReadPlainUnixLine(line, now, nowValue, parts))
+        return false;
+    item.PermissionDisplay.assign(line, 0, 10);
+    SetUnixItem(item, line, path, now, nowValue, parts);
+    return true;
+}
+
+bool TIdFTPLPUnix::ParseGeneralLine(TIdFTPListItem& target, const std::string& path)
+{
     const bool plainUnix = typeid(target) == typeid(TIdUnixFTPListItem);
     auto* unixTarget = plainUnix ? static_cast<TIdUnixFTPListItem*>(&target) : dynamic_cast<TIdUnixFTPListItem*>(&target);
     TIdUnixFTPListItem scratch; // another item class still gets the common fields
@@ -431,16 +516,12 @@ bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
     if (!unixTarget)
         scratch.Data = target.Data;
     auto* unitree = plainUnix ? nullptr : dynamic_cast<TIdUnitreeFTPListItem*>(&target);
-    const std::string& line = target.Data;
+    const std::string_view line = target.Data;
 
-    const TDateTime nowValue = IdNow();
-    const TIdDateTimeParts now = IdDecodeDateTime(nowValue);
+    const ListingNow clock = CurrentNow();
+    const TDateTime nowValue = clock.value;
+    const TIdDateTimeParts& now = clock.parts;
     UnixParts parts;
-    if (plainUnix && ReadPlainUnixLine(line, now, nowValue, parts)) {
-        item.PermissionDisplay.assign(line, 0, 10);
-        SetUnixItem(item, line, path, now, nowValue, parts);
-        return true;
-    }
     int64_t year = now.Year, month = now.Month, day = now.Day;
     int64_t hour = now.Hour, minute = now.Minute, second = now.Second, msec = now.MSec;
     bool yearFromLine = false, yearInferred = false, dateKnown = true;
@@ -453,36 +534,36 @@ bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
     std::string ownerPerm, groupPerm, otherPerm;
     const auto midnight = [&] { hour = 0; minute = 0; second = 0; msec = 999; };
 
-    int state = 0;
-    while (state != 12) {
+    UnixColumn state = UnixColumn::Inode;
+    while (state != UnixColumn::Done) {
         switch (state) {
-        case 0:
+        case UnixColumn::Inode:
             if (IdIsUnixPermText(IdPeekColumnView(rest))) {
-                state = 2;
+                state = UnixColumn::Permissions;
             } else {
                 lead1 = IdFetchColumnView(rest);
-                state = 1;
+                state = UnixColumn::BlockCount;
             }
             break;
-        case 1:
+        case UnixColumn::BlockCount:
             if (!IdIsUnixPermText(IdPeekColumnView(rest)))
                 lead2 = IdFetchColumnView(rest);
-            state = 2;
+            state = UnixColumn::Permissions;
             break;
-        case 2: {
+        case UnixColumn::Permissions: {
             const std::string_view perm = IdFetchColumnView(rest);
             item.PermissionDisplay = IdLeftChars(perm, 10);
             typeLetter = IdUpper(perm.substr(0, 1));
             ownerPerm = perm.size() > 1 ? perm.substr(1, 3) : "";
             groupPerm = perm.size() > 4 ? perm.substr(4, 3) : "";
             otherPerm = perm.size() > 7 ? perm.substr(7, 3) : "";
-            state = 3;
+            state = UnixColumn::LinkCount;
             break;
         }
-        case 3: {
+        case UnixColumn::LinkCount: {
             const std::string_view col = IdFetchColumnView(rest);
             if (IdSameText(col, "FOLDER")) {
-                state = 6;
+                state = UnixColumn::Size;
                 break;
             }
             if (col.size() > 3 && col[0] == '0') {
@@ -493,19 +574,19 @@ bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
             } else {
                 linkCount = col;
             }
-            state = HasNoOwnerNoGroup(line) ? 6 : 4;
+            state = HasNoOwnerNoGroup(line) ? UnixColumn::Size : UnixColumn::Owner;
             break;
         }
-        case 4:
+        case UnixColumn::Owner:
             owner = IdFetchColumnView(rest);
-            state = 5;
+            state = UnixColumn::Group;
             break;
-        case 5:
+        case UnixColumn::Group:
             group = IdFetchColumnView(rest);
-            state = 6;
+            state = UnixColumn::Size;
             break;
-        case 6: {
-            state = 7;
+        case UnixColumn::Size: {
+            state = UnixColumn::DateStart;
             const char first = rest.empty() ? '\0' : rest[0];
             const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
             if (letter && !unitree) {
@@ -551,7 +632,7 @@ bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
             }
             break;
         }
-        case 7: {
+        case UnixColumn::DateStart: {
             afterSize = IdTrimLeftView(rest);
             CJKDate cjk;
             std::string_view cjkTime;
@@ -567,9 +648,9 @@ bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
                 timeText = cjkTime;
                 if (yearFromLine && cjkTime.empty()) {
                     midnight();
-                    state = 11;
+                    state = UnixColumn::Name;
                 } else {
-                    state = 10;
+                    state = UnixColumn::TimeOfDay;
                 }
                 break;
             }
@@ -601,17 +682,17 @@ bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
                     day = month;
                     month = named;
                     IdFetchColumnView(rest);
-                    state = 9;
+                    state = UnixColumn::YearOrTime;
                 } else if (month > 12) {
                     day = month;
                     month = IdNumberOr(IdFetchColumnView(rest), month);
-                    state = 9;
+                    state = UnixColumn::YearOrTime;
                 } else {
-                    state = 8;
+                    state = UnixColumn::Day;
                 }
             } else if (const int named = IdMonthOfName(col)) {
                 month = named;
-                state = 8;
+                state = UnixColumn::Day;
             } else if (col.find('.') == std::string_view::npos && IsDigits(IdPeekColumnView(rest), 2)) {
                 // A month name we cannot read ("Mär", Cyrillic): day and time or year
                 // follow; the entry stays, without a date.
@@ -621,7 +702,7 @@ bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
                     IdFetchColumnView(rest);
                 rest = IdTrimLeftView(rest);
                 dateKnown = false;
-                state = 11;
+                state = UnixColumn::Name;
             } else {
                 // Dotted date: 2004.07.15; anything else leaves the date unavailable.
                 std::string_view dotted = col;
@@ -630,25 +711,25 @@ bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
                 day = IdNumberOr(dotted, 0);
                 yearFromLine = true;
                 midnight();
-                state = 11;
+                state = UnixColumn::Name;
             }
             break;
         }
-        case 8: {
+        case UnixColumn::Day: {
             std::string_view col = IdFetchColumnView(rest);
             for (const char* s : kDaySuffixes)
                 DropSuffix(col, s);
             DropSuffix(col, ","); // "Oct 08, 2002"
             day = IdNumberOr(col, day);
-            state = 9;
+            state = UnixColumn::YearOrTime;
             break;
         }
-        case 9: {
+        case UnixColumn::YearOrTime: {
             // After a numeric date that held the year (2003-10-05) only a time may follow;
             // anything else is the name.
             if (yearFromLine && !IdContains(IdPeekColumnView(rest), ":")) {
                 midnight();
-                state = 11;
+                state = UnixColumn::Name;
                 break;
             }
             std::string_view col = IdFetchColumnView(rest);
@@ -658,19 +739,19 @@ bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
                     yearFromLine = true;
                 year = IdNumberOr(col, year);
                 midnight();
-                state = 11;
+                state = UnixColumn::Name;
                 // Localized layouts put the time after the year ("Oct 08, 2002 09:47").
                 if (IsDigits(col, 4) && IsClockTime(IdPeekColumnView(rest))) {
                     timeText = IdFetchColumnView(rest);
-                    state = 10;
+                    state = UnixColumn::TimeOfDay;
                 }
             } else {
                 timeText = col;
-                state = 10;
+                state = UnixColumn::TimeOfDay;
             }
             break;
         }
-        case 10: {
+        case UnixColumn::TimeOfDay: {
             if (!yearFromLine) {
                 // No year in the line: this year, unless that puts the entry after tomorrow.
                 TDateTime candidate;
@@ -693,11 +774,13 @@ bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& target, const std::string& path)
                     yearInferred = false;
                 }
             }
-            state = 11;
+            state = UnixColumn::Name;
             break;
         }
-        case 11:
-            state = 12;
+        case UnixColumn::Name:
+            state = UnixColumn::Done;
+            break;
+        case UnixColumn::Done:
             break;
         }
     }

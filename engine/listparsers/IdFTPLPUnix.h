@@ -20,6 +20,12 @@ public:
     static bool InternelChkUnix(const std::string& line);
     static bool IsUnitree(const std::string& line);
     static bool IsUnitreeBanner(const std::string& line);
+
+    // ParseItem's two readers: the one pass over the common line shape (false, the item
+    // untouched, for any other line or item class) and the general reader for every shape.
+    // Both give the same fields for a line the first one reads.
+    static bool ParsePlainLine(TIdFTPListItem& item, const std::string& path = "");
+    static bool ParseGeneralLine(TIdFTPListItem& item, const std::string& path = "");
 };
 
 class TIdFTPLPUnitree : public TIdFTPListParser<TIdFTPLPUnitree, TIdUnitreeFTPListItem, TIdFTPLPUnix> {

@@ -154,7 +154,8 @@ bool TIdFTPLPWindowsNT::ParseListing(const TIdFTPListParserClass& self, const TI
                                      TIdFTPListItems& items)
 {
     std::string path;
-    for (std::string line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines.View(i);
         // A line of blanks has no entry in it (it would give an item without a name).
         if (IdTrimView(line).empty())
             continue;
@@ -162,7 +163,7 @@ bool TIdFTPLPWindowsNT::ParseListing(const TIdFTPListParserClass& self, const TI
             path = line.substr(0, line.size() - 1);
             continue;
         }
-        if (!IdParseListEntry(self, items, std::move(line), path))
+        if (!IdParseListEntry(self, items, lines, i, path))
             return false;
     }
     return true;

@@ -57,16 +57,16 @@ public:
     QF_LIST_ITEM_ASSIGN(TIdMLSTFTPListItem, TIdFTPListItem)
     TDateTime CreationDate = 0, CreationDateGMT = 0;
     TDateTime LastAccessDate = 0, LastAccessDateGMT = 0;
-    std::string LinkedItemName;
-    std::string UniqueID;
-    std::string MLSTPermissions;
+    TIdListText LinkedItemName;
+    TIdListText UniqueID;
+    TIdListText MLSTPermissions;
     TIdWin32EA WinAttribs;
 };
 
 class TIdOwnerFTPListItem : public TIdFTPListItem {
 public:
     QF_LIST_ITEM_ASSIGN(TIdOwnerFTPListItem, TIdFTPListItem)
-    std::string OwnerName;
+    TIdListText OwnerName;
 };
 
 // One "rwx" group of a Unix permission text, kept in place (a string would cost 32 bytes
@@ -106,8 +106,8 @@ class TIdUnixBaseFTPListItem : public TIdUnixPermFTPListItem {
 public:
     QF_LIST_ITEM_ASSIGN(TIdUnixBaseFTPListItem, TIdUnixPermFTPListItem)
     int32_t LinkCount = 0;
-    std::string GroupName;
-    std::string LinkedItemName;
+    TIdListText GroupName;
+    TIdListText LinkedItemName;
 };
 
 class TIdUnixFTPListItem : public TIdUnixBaseFTPListItem {

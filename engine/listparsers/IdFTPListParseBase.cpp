@@ -2,12 +2,15 @@
 
 #include "IdFTPListErrors.h"
 
-TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string line,
-                              const std::string& path)
+namespace {
+
+template <class SetData>
+TIdParsedLine ParseNewItem(const TIdFTPListParserClass& self, TIdFTPListItems& items, const std::string& path,
+                           SetData setData)
 {
     TIdFTPListItem& item = self.MakeNewItem(items);
     try {
-        item.Data = std::move(line);
+        setData(item.Data);
         return {&item, self.ParseLine(item, path)};
     } catch (const EIdConvertError&) {
     } catch (const EIdInvalidCharPos&) {
@@ -15,6 +18,21 @@ TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems
     // One unreadable line must not cost the user the rest of the listing.
     items.Delete(items.Count() - 1);
     return {};
+}
+
+} // namespace
+
+TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string line,
+                              const std::string& path)
+{
+    return ParseNewItem(self, items, path, [&](TIdListText& data) { data = line; });
+}
+
+TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, const TIdListingLines& lines,
+                              size_t index, const std::string& path)
+{
+    items.KeepText(lines.SharedText());
+    return ParseNewItem(self, items, path, [&](TIdListText& data) { data.Share(lines.View(index)); });
 }
 
 TIdFTPListItem& TIdFTPListBase::MakeNewItem(TIdFTPListItems& items)
@@ -35,11 +53,11 @@ bool TIdFTPListBase::CheckListing(const TIdFTPListParserClass&, const TIdListing
 bool TIdFTPListBase::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                   TIdFTPListItems& items)
 {
-    for (std::string line : lines) {
-        if (line.empty())
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines.View(i).empty())
             continue;
         // A line the parser does not understand still becomes an item.
-        IdParseListLine(self, items, std::move(line));
+        IdParseListLine(self, items, lines, i);
     }
     return true;
 }
@@ -76,10 +94,10 @@ bool TIdFTPListBaseHeader::ParseListing(const TIdFTPListParserClass& self, const
            (IdIsWhiteLine(lines[i]) || IsRuleLine(lines[i]) || (self.IsHeader && self.IsHeader(lines[i]))))
         ++i;
     for (; i < lines.size(); ++i) {
-        std::string line = lines[i];
+        const std::string line = lines[i];
         if (IdIsWhiteLine(line) || IsRuleLine(line) || (self.IsFooter && self.IsFooter(line)))
             continue;
-        IdParseListLine(self, items, std::move(line));
+        IdParseListLine(self, items, lines, i);
     }
     return true;
 }

@@ -50,6 +50,9 @@ struct TIdParsedLine {
 };
 TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, std::string line,
                               const std::string& path = "");
+// The same for line index of lines; the item's Data shares the line instead of copying it.
+TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, const TIdListingLines& lines,
+                              size_t index, const std::string& path = "");
 
 // Plain parser: one item per non-empty line.
 class TIdFTPListBase {
@@ -69,6 +72,17 @@ inline bool IdParseListEntry(const TIdFTPListParserClass& self, TIdFTPListItems&
                              const std::string& path)
 {
     const TIdParsedLine parsed = IdParseListLine(self, items, std::move(line), path);
+    if (parsed.item && !parsed.accepted) {
+        items.Delete(items.Count() - 1);
+        return false;
+    }
+    return true;
+}
+// The same for a line of the raw listing, whose text the item may share.
+inline bool IdParseListEntry(const TIdFTPListParserClass& self, TIdFTPListItems& items, const TIdListingLines& lines,
+                             size_t index, const std::string& path)
+{
+    const TIdParsedLine parsed = IdParseListLine(self, items, lines, index, path);
     if (parsed.item && !parsed.accepted) {
         items.Delete(items.Count() - 1);
         return false;

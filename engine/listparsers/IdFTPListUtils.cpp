@@ -90,7 +90,8 @@ std::string_view IdPeekColumnView(std::string_view rest)
 
 std::string_view IdFetchToView(std::string_view& rest, std::string_view delim)
 {
-    const size_t at = rest.find(delim);
+    // Fact and column separators are one character: a plain character search is quicker.
+    const size_t at = delim.size() == 1 ? rest.find(delim[0]) : rest.find(delim);
     std::string_view head = rest;
     if (at == std::string_view::npos) {
         rest = {};

@@ -14,7 +14,9 @@ public:
     static bool IsFooter(const std::string& line) { return line.starts_with("Total of"); }
     static bool ParseLine(TIdFTPListItem& item, const std::string&)
     {
-        item.SetFileName(IdFetchColumn(item.Data));
+        std::string rest = item.Data;
+        item.SetFileName(IdFetchColumn(rest));
+        item.Data = rest;
         return true;
     }
 };

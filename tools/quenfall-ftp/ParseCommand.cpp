@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -32,24 +31,28 @@ const char* TypeText(TIdDirItemType type)
 }
 
 // Keeps one item on one line and its fields apart.
-std::string Field(const std::string& text)
+void AppendField(std::string& out, std::string_view text)
 {
-    std::string out;
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (u < 0x20 || u == 0x7F) {
+    size_t plain = 0; // start of the run of characters taken as they are
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(text[i]);
+        if (u >= 0x20 && u != 0x7F)
+            continue;
+        out.append(text.substr(plain, i - plain));
+        plain = i + 1;
+        if (u == '\t') out += "\\t";
+        else if (u == '\n') out += "\\n";
+        else if (u == '\r') out += "\\r";
+        else {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02X", u);
             out += buf;
-        } else out += c;
+        }
     }
-    return out;
+    out.append(text.substr(plain));
 }
 
-std::string LinkTarget(const TIdFTPListItem& item)
+std::string_view LinkTarget(const TIdFTPListItem& item)
 {
     if (auto* unixItem = dynamic_cast<const TIdUnixBaseFTPListItem*>(&item))
         return unixItem->LinkedItemName;
@@ -58,12 +61,46 @@ std::string LinkTarget(const TIdFTPListItem& item)
     return {};
 }
 
-void PrintItem(const TIdFTPListItem& item, std::ostream& out)
+void AppendItem(std::string& out, const TIdFTPListItem& item)
 {
-    out << TypeText(item.ItemType) << '\t' << Field(item.FileName()) << '\t' << Field(item.LocalFileName()) << '\t'
-        << (item.SizeAvail ? std::to_string(item.Size) : "-") << '\t'
-        << (item.ModifiedAvail ? IdFormatDateTime(item.ModifiedDate) : "-") << '\t'
-        << Field(item.PermissionDisplay) << '\t' << Field(LinkTarget(item)) << '\n';
+    out += TypeText(item.ItemType);
+    out += '\t';
+    AppendField(out, item.FileName());
+    out += '\t';
+    AppendField(out, item.LocalFileName());
+    out += '\t';
+    out += item.SizeAvail ? std::to_string(item.Size) : "-";
+    out += '\t';
+    out += item.ModifiedAvail ? IdFormatDateTime(item.ModifiedDate) : "-";
+    out += '\t';
+    AppendField(out, item.PermissionDisplay);
+    out += '\t';
+    AppendField(out, LinkTarget(item));
+    out += '\n';
+}
+
+// One line per item, written in large blocks: a listing runs to a million items.
+void PrintItems(const TIdFTPListItems& items, std::ostream& out)
+{
+    std::string block;
+    for (int i = 0; i < items.Count(); ++i) {
+        AppendItem(block, items[i]);
+        if (block.size() >= QfOutputBlockBytes) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            block.clear();
+        }
+    }
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+}
+
+// In blocks: a listing file runs to tens of megabytes.
+std::string ReadAll(std::istream& in)
+{
+    std::string bytes;
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 int Usage(std::ostream& err, const std::string& problem)
@@ -113,9 +150,9 @@ int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostr
         std::ifstream f(file, std::ios::binary);
         if (!f)
             return Usage(err, "cannot open \"" + file + "\"");
-        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        bytes = ReadAll(f);
     } else {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes = ReadAll(in);
     }
 
     std::unique_ptr<TIdFixedNow> pinned;
@@ -139,16 +176,13 @@ int QfPrintListing(TIdFTPListingState& state, std::ostream& out)
     } catch (const EIdException& e) {
         out << state.DirectoryFormat() << '\n';
         // Once parsed, the collection is kept: these are the items made before the error.
-        TIdFTPListItems& items = state.DirectoryListing();
-        for (int i = 0; i < items.Count(); ++i)
-            PrintItem(items[i], out);
+        PrintItems(state.DirectoryListing(), out);
         out << "error: " << e.ClassName() << ": " << e.Message << '\n';
         return 2;
     }
     TIdFTPListItems& items = state.DirectoryListing();
     out << state.DirectoryFormat() << '\n';
-    for (int i = 0; i < items.Count(); ++i)
-        PrintItem(items[i], out);
+    PrintItems(items, out);
     return 0;
 }
 

@@ -13,12 +13,16 @@
 //   Prints the identifiers of the registered detailed-listing parsers, in order.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 int QfRunParsers(std::ostream& out);
+
+// Output of listings is gathered into blocks of about this size before it is written.
+constexpr size_t QfOutputBlockBytes = 64 * 1024;
 
 class TIdFTPListingState;
 // Prints the detected format and the parsed items of a listing as "parse" does;

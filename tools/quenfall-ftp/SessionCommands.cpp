@@ -6,6 +6,7 @@
 #include "Terminal.h"
 
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -89,11 +90,24 @@ int cmdLs(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
 {
     if (!argCount(args, 0, 1, "ls [SPECIFIER]"))
         return 64;
-    std::vector<std::string> raw;
-    ftp.List(&raw, args.empty() ? "" : args[0], true);
-    for (const auto& l : raw)
-        std::cout << QfShown(l, 1) << "\n";
-    std::cout << "\n";
+    ftp.List(nullptr, args.empty() ? "" : args[0], true);
+    // The raw lines as the engine keeps them, written in large blocks.
+    const TIdListingLines& lines = ftp.ListingState().ListResult().Lines;
+    const bool tty = ::isatty(STDOUT_FILENO);
+    std::string block;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (tty)
+            block += QfEscapeControls(lines.View(i));
+        else
+            block += lines.View(i);
+        block += '\n';
+        if (block.size() >= QfOutputBlockBytes) {
+            std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
+            block.clear();
+        }
+    }
+    block += '\n';
+    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
     return QfPrintListing(ftp.ListingState(), std::cout);
 }
 

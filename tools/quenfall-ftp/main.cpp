@@ -8,6 +8,7 @@
 #include "IdAllocator.h"
 #include "IdAntiFreeze.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -138,6 +139,17 @@ bool parseArgs(int argc, char** argv, ToolOptions& o)
     return true;
 }
 
+// Ends the process once the session is over without freeing the listing and the session
+// piece by piece: for a large listing that took a noticeable part of the run, and the
+// system takes the memory back at once.
+[[noreturn]] void exitNow(int rc)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -207,7 +219,7 @@ int main(int argc, char** argv)
                 const int rc = info.run(ftp, opts, std::vector<std::string>(c.begin() + 1, c.end()));
                 if (rc != 0) {
                     ftp.Disconnect();
-                    return rc;
+                    exitNow(rc);
                 }
             }
         }
@@ -220,7 +232,7 @@ int main(int argc, char** argv)
         for (const auto& line : IdSplit(message, '\n'))
             std::cerr << QfShown(line, 2) << "\n";
         ftp.Disconnect();
-        return 1;
+        exitNow(1);
     }
-    return 0;
+    exitNow(0);
 }
