@@ -133,10 +133,11 @@ int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
             }
             filled += n;
             total += int64_t(n);
-            if (filled == kBlockSize) {
+            if (filled == kBlockSize)
                 flush();
-                TIdAntiFreeze::DoIdle();
-            }
+            // Not only per block: data trickling in small pieces would leave the window
+            // without its turn for as long as a block takes to fill. DoIdle is rate-limited.
+            TIdAntiFreeze::DoIdle();
         }
     } catch (...) {
         // A stalled or broken transfer still keeps the bytes of its unfinished block.

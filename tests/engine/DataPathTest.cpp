@@ -2,6 +2,8 @@
 // data read time-outs. Each script runs through QUIT, so any extra line fails.
 #include "EngineTestUtil.h"
 
+#include "IdAntiFreeze.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +107,32 @@ TEST(DataPaths, DataReadTimeOutWhenTheServerFallsSilent)
     EXPECT_EQ(out.DataString(), "first part"); // what arrived is kept
     ftp->Disconnect();
     expectDialogue(srv, loginThen({"PASV", "RETR slow.bin", "QUIT"}));
+}
+
+TEST(DataPaths, TricklingDataStillGivesTheWindowItsTurn)
+{
+    // Small pieces more often than a wait slice, never filling a block: the window must
+    // still get its turn while they arrive, not only once a block is full.
+    ScriptedFtpServer srv;
+    plainLogin(srv).pasv().expect("RETR trickle.bin").send("150 ok").dataAccept();
+    for (int i = 0; i < 40; ++i)
+        srv.dataSend(std::string(100, 'x')).pause(10);
+    srv.dataClose().send("226 done").on("QUIT", "221 Goodbye");
+    srv.start();
+    auto ftp = makeFtp(srv.port());
+    ftp->SetPassive(true);
+    TIdAntiFreeze af;
+    af.OnlyWhenIdle = false;
+    int turns = 0;
+    af.OnProcess = [&] { ++turns; };
+    ftp->Connect();
+    TIdStringStream out;
+    const int before = turns;
+    ftp->Get("trickle.bin", out, false);
+    EXPECT_EQ(out.DataString().size(), 4000u);
+    EXPECT_GE(turns - before, 8) << "over about 400 ms of trickling data";
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR trickle.bin", "QUIT"}));
 }
 
 } // namespace

@@ -28,8 +28,8 @@ std::vector<std::string> SampleLines()
 {
     std::vector<std::string> lines;
     for (const char* file : {"Unix.txt", "MLSD.txt", "Windows_NT.txt"})
-        for (const std::string& line : SplitLines(ReadTestData(file)))
-            if (!line.starts_with("#"))
+        for (const SampleBlock& block : ReadSampleBlocks(file))
+            for (const std::string& line : block.lines)
                 lines.push_back(line);
     const std::filesystem::path corpus = std::filesystem::path(QF_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_listing";
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {

@@ -242,8 +242,9 @@ TEST_F(ListingTest, UnixUnreadableLinesKeepTheListing)
         EXPECT_EQ(item.FileName(), c.name);
         EXPECT_EQ(item.Size, c.size);
         EXPECT_EQ(item.ModifiedAvail, c.date != nullptr);
-        if (c.date)
+        if (c.date) {
             EXPECT_EQ(IdFormatDateTime(item.ModifiedDate).substr(0, 16), c.date);
+        }
     }
 }
 

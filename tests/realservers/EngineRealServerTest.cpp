@@ -231,8 +231,9 @@ TEST_P(RealServer, ListedNamesFetchTheirFilesInTheServersOwnBytes)
     for (const auto& [name, data] : files)
         ASSERT_TRUE(server->writeHomeFile("data/" + name, data));
     auto ftp = connect(*server);
-    if (GetParam().kind == RealFtpServer::Vsftpd)
+    if (GetParam().kind == RealFtpServer::Vsftpd) {
         EXPECT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::Enc8Bit);
+    }
     ftp->SetTransferType(TIdFTPTransferType::ftBinary);
     ftp->List(nullptr, "data");
     std::vector<std::string> names;
