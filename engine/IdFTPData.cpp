@@ -6,6 +6,7 @@
 #include "IdText.h"
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -99,15 +100,30 @@ void TIdFTP::AcceptActive()
 int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
 {
     DoWorkBegin(TWorkMode::wmRead, 0);
-    std::vector<char> block(kBlockSize);
+    // Reads take what the socket holds, up to several blocks at once; the work events
+    // still come per block.
+    constexpr size_t kReadSize = 4 * kBlockSize;
+    std::vector<char> buffer(kReadSize);
+    size_t start = 0;  // buffer[start, filled) is not written yet
     size_t filled = 0;
     int64_t total = 0;
-    // Hands the block to dest; filled is cleared first so a failing write is not repeated.
-    const auto flush = [&] {
-        const size_t n = filled;
-        filled = 0;
-        dest.Write(block.data(), n);
-        DoWork(TWorkMode::wmRead, int64_t(n));
+    // Hands the whole blocks (or, at the end, everything) to dest, a work event after each.
+    // A block counts as taken before it is written, so a failing write is not repeated;
+    // after an abort from a work event nothing more is written.
+    const auto flush = [&](bool all) {
+        while (filled - start >= kBlockSize || (all && start < filled)) {
+            const size_t n = std::min(kBlockSize, filled - start);
+            const char* block = buffer.data() + start;
+            start += n;
+            dest.Write(block, n);
+            DoWork(TWorkMode::wmRead, int64_t(n));
+            if (m_aborted)
+                start = filled;
+        }
+        if (start > 0 && start < filled)
+            std::memmove(buffer.data(), buffer.data() + start, filled - start);
+        filled -= start;
+        start = 0;
     };
     try {
         const int timeout = TransferTimeout > 0 ? TransferTimeout : -1;
@@ -115,7 +131,7 @@ int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
             size_t n = 0;
             try {
                 bool timedOut = false;
-                n = m_data->RecvWait(block.data() + filled, kBlockSize - filled, timeout, timedOut);
+                n = m_data->RecvWait(buffer.data() + filled, kReadSize - filled, timeout, timedOut);
                 if (timedOut)
                     throw EIdReadTimeout("Read timed out.");
             } catch (const EIdConnClosedGracefully&) {
@@ -127,25 +143,22 @@ int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
             }
             if (n == 0) {
                 // The server closed (or we aborted): keep what arrived.
-                if (filled > 0)
-                    flush();
+                flush(true);
                 break;
             }
             filled += n;
             total += int64_t(n);
-            if (filled == kBlockSize)
-                flush();
+            if (filled >= kBlockSize)
+                flush(false);
             // Not only per block: data trickling in small pieces would leave the window
             // without its turn for as long as a block takes to fill. DoIdle is rate-limited.
             TIdAntiFreeze::DoIdle();
         }
     } catch (...) {
-        // A stalled or broken transfer still keeps the bytes of its unfinished block.
-        if (filled > 0) {
-            try {
-                flush();
-            } catch (...) {
-            }
+        // A stalled or broken transfer still keeps the bytes that arrived.
+        try {
+            flush(true);
+        } catch (...) {
         }
         DoWorkEnd(TWorkMode::wmRead);
         throw;
