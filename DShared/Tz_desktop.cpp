@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -18,26 +18,18 @@
 
 namespace {
 
-TzHandlerSlot<TzProcessStarter> gStarter(
-    [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); });
+TzHandlerSlot<TzProcessStarter> gStarter([](const QString& program, const QStringList& args) {
+    return QProcess::startDetached(program, args);
+});
 TzHandlerSlot<TzUrlOpener> gOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 
-bool IsDir(const std::string& path)
-{
-    return !path.empty() && QFileInfo(QString::fromStdString(path)).isDir();
-}
+bool IsDir(const std::string& path) { return !path.empty() && QFileInfo(QString::fromStdString(path)).isDir(); }
 
 } // namespace
 
-TzProcessStarter Tz_SetProcessStarter(TzProcessStarter starter)
-{
-    return gStarter.Replace(std::move(starter));
-}
+TzProcessStarter Tz_SetProcessStarter(TzProcessStarter starter) { return gStarter.Replace(std::move(starter)); }
 
-TzUrlOpener Tz_SetUrlOpener(TzUrlOpener opener)
-{
-    return gOpener.Replace(std::move(opener));
-}
+TzUrlOpener Tz_SetUrlOpener(TzUrlOpener opener) { return gOpener.Replace(std::move(opener)); }
 
 QStringList Tz_SplitCommandLine(const std::string& commandLine)
 {
@@ -57,13 +49,12 @@ void ExecACommand(const std::string& commandLine)
 
 std::string Tz_HelpUrl(const std::string& page)
 {
-    return QUrl::fromLocalFile(QString::fromStdString(ChkPath(ResPath) + "html/" + page)).toString(QUrl::FullyEncoded).toStdString();
+    return QUrl::fromLocalFile(QString::fromStdString(ChkPath(ResPath) + "html/" + page))
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
 }
 
-std::string Tz_QuoteArgument(const std::string& arg)
-{
-    return "\"" + ReplaceStr(arg, "\"", "\"\"\"") + "\"";
-}
+std::string Tz_QuoteArgument(const std::string& arg) { return "\"" + ReplaceStr(arg, "\"", "\"\"\"") + "\""; }
 
 void Tz_ShowHelp(const std::string& page, std::function<void(const std::string& why)> onFailure)
 {
@@ -75,8 +66,10 @@ void Tz_ShowHelp(const std::string& page, std::function<void(const std::string& 
         return;
     }
     const std::string noBrowser =
-        cannot + "Auf diesem Computer ist kein Programm eingerichtet, das die Seite öffnen kann (xdg-open).\n"
-                 "Die Seite liegt hier: " + file;
+        cannot +
+        "Auf diesem Computer ist kein Programm eingerichtet, das die Seite öffnen kann (xdg-open).\n"
+        "Die Seite liegt hier: " +
+        file;
     // The encoded address holds no blanks, so it stays one argument.
     const std::string commandLine = "xdg-open " + Tz_HelpUrl(page);
     if (gStarter.Overridden()) {
@@ -216,8 +209,7 @@ void Tz_InitResPaths(const std::vector<std::string>& fallbacks, const std::strin
     const std::string exeDir = ChkPath(QFileInfo(QString::fromStdString(exe)).absolutePath().toStdString());
 
     std::string found;
-    const std::string installed =
-        QDir::cleanPath(QString::fromStdString(exeDir + "../share/quenfall")).toStdString();
+    const std::string installed = QDir::cleanPath(QString::fromStdString(exeDir + "../share/quenfall")).toStdString();
     if (IsDir(installed))
         found = installed;
     for (const std::string& f : fallbacks)

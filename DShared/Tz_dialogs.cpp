@@ -18,10 +18,7 @@ bool Headless()
            QGuiApplication::platformName() == QLatin1String("minimal");
 }
 
-QString Title(const QString& title)
-{
-    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
-}
+QString Title(const QString& title) { return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title; }
 
 QMessageBox::StandardButton RealMessageBox(const TzMessageRequest& r)
 {
@@ -31,8 +28,8 @@ QMessageBox::StandardButton RealMessageBox(const TzMessageRequest& r)
     if (Headless()) {
         std::fprintf(stderr, "[message box not shown] %s\n", qPrintable(text));
         // Answer as if the box had been closed: never a silent "yes".
-        for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort,
-                                              QMessageBox::Ignore, QMessageBox::Ok})
+        for (QMessageBox::StandardButton b :
+             {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort, QMessageBox::Ignore, QMessageBox::Ok})
             if (r.buttons.testFlag(b))
                 return b;
         return QMessageBox::Cancel;
@@ -66,40 +63,45 @@ TzHandlerSlot<TzInputHandler> gInputs(RealInput);
 
 } // namespace
 
-TzMessageHandler Tz_SetMessageHandler(TzMessageHandler handler)
-{
-    return gMessages.Replace(std::move(handler));
-}
+TzMessageHandler Tz_SetMessageHandler(TzMessageHandler handler) { return gMessages.Replace(std::move(handler)); }
 
-TzInputHandler Tz_SetInputHandler(TzInputHandler handler)
-{
-    return gInputs.Replace(std::move(handler));
-}
+TzInputHandler Tz_SetInputHandler(TzInputHandler handler) { return gInputs.Replace(std::move(handler)); }
 
 QString Tz_ButtonCaption(QMessageBox::StandardButton button)
 {
     switch (button) {
-    case QMessageBox::Ok: return QStringLiteral("OK");
-    case QMessageBox::Cancel: return QStringLiteral("Abbrechen");
-    case QMessageBox::Yes: return QStringLiteral("&Ja");
-    case QMessageBox::No: return QStringLiteral("&Nein");
-    case QMessageBox::YesToAll: return QStringLiteral("Ja, &alle");
-    case QMessageBox::NoToAll: return QStringLiteral("N&ein, keine");
-    case QMessageBox::Abort: return QStringLiteral("Ab&brechen");
-    case QMessageBox::Retry: return QStringLiteral("&Wiederholen");
-    case QMessageBox::Ignore: return QStringLiteral("&Ignorieren");
-    case QMessageBox::Close: return QStringLiteral("&Schließen");
-    case QMessageBox::Save: return QStringLiteral("&Speichern");
-    case QMessageBox::Discard: return QStringLiteral("&Verwerfen");
-    case QMessageBox::Help: return QStringLiteral("&Hilfe");
-    default: return {};
+    case QMessageBox::Ok:
+        return QStringLiteral("OK");
+    case QMessageBox::Cancel:
+        return QStringLiteral("Abbrechen");
+    case QMessageBox::Yes:
+        return QStringLiteral("&Ja");
+    case QMessageBox::No:
+        return QStringLiteral("&Nein");
+    case QMessageBox::YesToAll:
+        return QStringLiteral("Ja, &alle");
+    case QMessageBox::NoToAll:
+        return QStringLiteral("N&ein, keine");
+    case QMessageBox::Abort:
+        return QStringLiteral("Ab&brechen");
+    case QMessageBox::Retry:
+        return QStringLiteral("&Wiederholen");
+    case QMessageBox::Ignore:
+        return QStringLiteral("&Ignorieren");
+    case QMessageBox::Close:
+        return QStringLiteral("&Schließen");
+    case QMessageBox::Save:
+        return QStringLiteral("&Speichern");
+    case QMessageBox::Discard:
+        return QStringLiteral("&Verwerfen");
+    case QMessageBox::Help:
+        return QStringLiteral("&Hilfe");
+    default:
+        return {};
     }
 }
 
-QMessageBox::StandardButton Tz_MessageBox(const TzMessageRequest& request)
-{
-    return gMessages(request);
-}
+QMessageBox::StandardButton Tz_MessageBox(const TzMessageRequest& request) { return gMessages(request); }
 
 void Tz_ShowMessage(const QString& text, QWidget* parent)
 {
@@ -113,8 +115,7 @@ void Tz_ShowMessage(const QString& text, QWidget* parent)
 }
 
 QMessageBox::StandardButton Tz_Question(QWidget* parent, const QString& title, const QString& text,
-                                        QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton)
+                                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     TzMessageRequest r;
     r.parent = parent;

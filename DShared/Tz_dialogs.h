@@ -14,7 +14,7 @@ class QWidget;
 struct TzMessageRequest {
     QWidget* parent = nullptr;
     QMessageBox::Icon icon = QMessageBox::Information;
-    QString title;    // empty = the application's title
+    QString title; // empty = the application's title
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
@@ -26,7 +26,7 @@ struct TzInputRequest {
     QWidget* parent = nullptr;
     QString title;
     QString prompt;
-    QString value;    // initial text; the handler puts the answer here
+    QString value; // initial text; the handler puts the answer here
 };
 // True when the user confirmed (OK), false on cancel.
 using TzInputHandler = std::function<bool(TzInputRequest&)>;

@@ -65,24 +65,19 @@ bool SaveIniKryptStr(const std::string& section, const std::string& key, const s
 std::string TzHostProfile::ToRecord() const
 {
     const char sep = TzSepRecord;
-    return Host + sep + User + sep + Password + sep + ServerDir + sep + LocalDir + sep + ServerMask + sep +
-           LocalMask;
+    return Host + sep + User + sep + Password + sep + ServerDir + sep + LocalDir + sep + ServerMask + sep + LocalMask;
 }
 
 TzHostProfile TzHostProfile::FromRecord(std::string_view record)
 {
     TzHostProfile p;
-    std::string* fields[] = {&p.Host,     &p.User,       &p.Password, &p.ServerDir,
-                             &p.LocalDir, &p.ServerMask, &p.LocalMask};
+    std::string* fields[] = {&p.Host, &p.User, &p.Password, &p.ServerDir, &p.LocalDir, &p.ServerMask, &p.LocalMask};
     for (int i = 0; i < 7; ++i)
         *fields[i] = GetFieldStr(TzSepRecord, record, i + 1);
     return p;
 }
 
-std::string Tz_HostsFilePath()
-{
-    return ChkPath(MyProgDataPath) + TzHostsFileName;
-}
+std::string Tz_HostsFilePath() { return ChkPath(MyProgDataPath) + TzHostsFileName; }
 
 std::vector<std::string> Tz_SortHostRecords(const std::vector<std::string>& records)
 {
@@ -123,8 +118,8 @@ bool Tz_LoadHostRecords(std::vector<std::string>& records)
     return Tz_LoadHostRecords(records, Tz_HostsFilePath(), Tz_ScrambleKey());
 }
 
-bool Tz_SaveHostRecords(const std::vector<std::string>& records, const std::string& filePath,
-                        const std::string& key, std::string* error)
+bool Tz_SaveHostRecords(const std::vector<std::string>& records, const std::string& filePath, const std::string& key,
+                        std::string* error)
 {
     std::string text;
     for (const std::string& record : Tz_SortHostRecords(records)) {

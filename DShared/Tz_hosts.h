@@ -39,11 +39,10 @@ std::vector<std::string> Tz_SortHostRecords(const std::vector<std::string>& reco
 // Reads the profile file: CR, LF and CR LF end a line; each line unscrambled with the
 // key. Returns false, leaving records unchanged, when the file does not exist or
 // cannot be read; otherwise records holds the lines sorted without regard to case.
-bool Tz_LoadHostRecords(std::vector<std::string>& records, const std::string& filePath,
-                        const std::string& key);
+bool Tz_LoadHostRecords(std::vector<std::string>& records, const std::string& filePath, const std::string& key);
 bool Tz_LoadHostRecords(std::vector<std::string>& records); // default file and key
 // Sorts (duplicates dropped), scrambles and replaces the whole file atomically (0600),
 // one line per record, each ended by LF. False and *error when it could not be written.
-bool Tz_SaveHostRecords(const std::vector<std::string>& records, const std::string& filePath,
-                        const std::string& key, std::string* error = nullptr);
+bool Tz_SaveHostRecords(const std::vector<std::string>& records, const std::string& filePath, const std::string& key,
+                        std::string* error = nullptr);
 bool Tz_SaveHostRecords(const std::vector<std::string>& records, std::string* error = nullptr);

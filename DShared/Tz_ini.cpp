@@ -16,10 +16,7 @@ std::string_view TrimBlanks(std::string_view s)
     return s;
 }
 
-bool HasLineBreak(std::string_view s)
-{
-    return s.find_first_of("\r\n") != std::string_view::npos;
-}
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool ParseInt32(std::string_view s, int32_t& out)
 {
@@ -153,10 +150,7 @@ bool TzIniFile::ValueExists(std::string_view section, std::string_view key) cons
     return FindKey(FindSection(section), key) != npos;
 }
 
-bool TzIniFile::SectionExists(std::string_view section) const
-{
-    return FindSection(section) != npos;
-}
+bool TzIniFile::SectionExists(std::string_view section) const { return FindSection(section) != npos; }
 
 std::vector<std::string> TzIniFile::ReadSection(std::string_view section) const
 {
@@ -176,8 +170,8 @@ bool TzIniFile::WriteString(std::string_view section, std::string_view key, std:
     key = TrimBlanks(key);
     // Anything that would change the file's structure is refused rather than mangled.
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
-        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
-        key.front() == '[' || key.front() == ';' || key.front() == '#')
+        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos || key.front() == '[' ||
+        key.front() == ';' || key.front() == '#')
         return false;
 
     Line keyLine;
@@ -269,8 +263,7 @@ std::string TzIniFile::Text() const
 
 namespace {
 
-bool SaveToFile(const std::string& path, const std::string& section, const std::string& key,
-                const std::string& value)
+bool SaveToFile(const std::string& path, const std::string& section, const std::string& key, const std::string& value)
 {
     if (section.empty() || key.empty())
         return false;

@@ -51,10 +51,10 @@ public:
 
 private:
     struct Line {
-        std::string text;     // the line as read or written
-        std::string section;  // set on a section header line
-        std::string key;      // set on a key line
-        size_t valuePos = 0;  // offset of the value in text
+        std::string text;    // the line as read or written
+        std::string section; // set on a section header line
+        std::string key;     // set on a key line
+        size_t valuePos = 0; // offset of the value in text
         bool isSection = false;
         bool isKey = false;
     };
@@ -84,7 +84,7 @@ int32_t GetIniInt(const std::string& section, const std::string& key, int32_t de
 bool SaveIniInt(const std::string& section, const std::string& key, int32_t value);
 // The same on a file of the given name in the settings file's folder; "" / nothing
 // when the file name, section or key is empty.
-std::string GetFileIniStr(const std::string& fileName, const std::string& section,
-                          const std::string& key, const std::string& def);
-bool SaveFileIniStr(const std::string& fileName, const std::string& section,
-                    const std::string& key, const std::string& value);
+std::string GetFileIniStr(const std::string& fileName, const std::string& section, const std::string& key,
+                          const std::string& def);
+bool SaveFileIniStr(const std::string& fileName, const std::string& section, const std::string& key,
+                    const std::string& value);

@@ -60,10 +60,7 @@ bool MakePrivatePath(const std::string& folder)
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string HomeFolder()
-{
-    return QDir::homePath().toStdString();
-}
+std::string HomeFolder() { return QDir::homePath().toStdString(); }
 
 std::string ConfigHome()
 {
@@ -121,10 +118,7 @@ std::string Tz_ExtractFilePath(std::string_view path)
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-std::string Tz_DateToStr(const QDate& d)
-{
-    return d.toString(QString::fromLatin1(TzShortDateFormat)).toStdString();
-}
+std::string Tz_DateToStr(const QDate& d) { return d.toString(QString::fromLatin1(TzShortDateFormat)).toStdString(); }
 
 std::string Tz_DateTimeToStr(const QDateTime& dt)
 {
@@ -154,8 +148,8 @@ void Tz_Delay(uint32_t ms, bool processMessages)
         if (now > end)
             break;
         // Short sleeps between passes: events stay prompt without keeping a core busy.
-        std::this_thread::sleep_for(std::min<Clock::duration>(end - now + std::chrono::milliseconds(1),
-                                                              std::chrono::milliseconds(5)));
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(end - now + std::chrono::milliseconds(1), std::chrono::milliseconds(5)));
     }
 }
 

@@ -15,11 +15,11 @@ extern std::string SysProgDataPath; // per-user configuration folder + "Quenfall
 extern std::string SysUserDataPath; // home folder
 extern std::string MyProgDataPath;  // folder of the settings file and "lbHosts.dat"
 extern std::string MyUserDataPath;
-extern std::string MyAppIniName;    // full path of the settings file
-extern std::string AppIniName;      // the file every settings accessor opens
-extern std::string DiskMode;        // always "Fixed"
-extern std::string ScreenFontName;  // "Arial"
-extern int ScreenFontSize;          // 12
+extern std::string MyAppIniName;   // full path of the settings file
+extern std::string AppIniName;     // the file every settings accessor opens
+extern std::string DiskMode;       // always "Fixed"
+extern std::string ScreenFontName; // "Arial"
+extern int ScreenFontSize;         // 12
 
 // Unit start: computes SysProgDataPath ($XDG_CONFIG_HOME or ~/.config, + "Quenfall/"),
 // SysUserDataPath and the default AppIniName, and creates the configuration folder.

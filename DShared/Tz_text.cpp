@@ -82,10 +82,7 @@ std::string Fixed2(double v, const QLocale& locale)
 
 } // namespace
 
-std::string GetSizeStr(int64_t size)
-{
-    return GetSizeStr(size, QLocale());
-}
+std::string GetSizeStr(int64_t size) { return GetSizeStr(size, QLocale()); }
 
 std::string GetSizeStr(int64_t size, const QLocale& locale)
 {

@@ -118,8 +118,7 @@ bool RestoreWindowPos(QWidget* form, const std::string& iniFileName, const std::
     return true;
 }
 
-bool RestoreWindowLeftTopPos(QWidget* form, const std::string& iniFileName, const std::string& key,
-                             bool restoreState)
+bool RestoreWindowLeftTopPos(QWidget* form, const std::string& iniFileName, const std::string& key, bool restoreState)
 {
     int f[5] = {};
     bool ok = false;

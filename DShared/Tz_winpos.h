@@ -17,8 +17,7 @@ void SaveWindowPos(QWidget* form, const std::string& iniFileName, const std::str
 // changes nothing but still returns true, so the form keeps its own place.
 bool RestoreWindowPos(QWidget* form, const std::string& iniFileName, const std::string& key, bool restoreState);
 // The same, applying only left and top and keeping the form's size.
-bool RestoreWindowLeftTopPos(QWidget* form, const std::string& iniFileName, const std::string& key,
-                             bool restoreState);
+bool RestoreWindowLeftTopPos(QWidget* form, const std::string& iniFileName, const std::string& key, bool restoreState);
 
 // Name of the dynamic int property that stands for a control's help context: the
 // control's font size offset in points over ScreenFontSize.

@@ -158,20 +158,11 @@ void Tf_EditAscii::FormCreate()
     }
 }
 
-void Tf_EditAscii::bnSaveClick()
-{
-    done(QDialog::Accepted);
-}
+void Tf_EditAscii::bnSaveClick() { done(QDialog::Accepted); }
 
-void Tf_EditAscii::bnCloseClick()
-{
-    done(QDialog::Rejected);
-}
+void Tf_EditAscii::bnCloseClick() { done(QDialog::Rejected); }
 
-void Tf_EditAscii::FormCloseQuery()
-{
-    SaveWindowPos(this, AppIniName, "f_EditAscii");
-}
+void Tf_EditAscii::FormCloseQuery() { SaveWindowPos(this, AppIniName, "f_EditAscii"); }
 
 void Tf_EditAscii::done(int result)
 {

@@ -56,7 +56,7 @@ public:
 
     QString LastSearch;
     TzSearchOptions LastOptions;
-    Tf_SearchDialog* FindDialog = nullptr;     // created on first use
+    Tf_SearchDialog* FindDialog = nullptr; // created on first use
     Tf_SearchDialog* ReplaceDialog = nullptr;
 
 protected:

@@ -85,8 +85,8 @@ TF_FileAttr::TF_FileAttr(QWidget* parent) : QDialog(parent)
 
 void TF_FileAttr::SetPermissionText(const std::string& text)
 {
-    QCheckBox* const boxes[9] = {OwnerRead, OwnerWrite, OwnerExecute, GroupRead,    GroupWrite,
-                                 GroupExecute, PublicRead, PublicWrite, PublicExecute};
+    QCheckBox* const boxes[9] = {OwnerRead,    OwnerWrite, OwnerExecute, GroupRead,    GroupWrite,
+                                 GroupExecute, PublicRead, PublicWrite,  PublicExecute};
     const bool readable = Qf_IsUnixPermissionText(text);
     const char wanted[3] = {'r', 'w', 'x'};
     for (int i = 0; i < 9; ++i)

@@ -16,10 +16,7 @@
 
 namespace {
 
-bool IsFolder(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
+bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 } // namespace
 
@@ -49,10 +46,7 @@ bool QfHostList::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void QfHostList::UpdateHostList()
-{
-    Qf_LoadHostList(w->lbHosts);
-}
+void QfHostList::UpdateHostList() { Qf_LoadHostList(w->lbHosts); }
 
 void QfHostList::lbHostsClick()
 {
@@ -88,8 +82,7 @@ void QfHostList::lbHostsDblClick()
     emit connectRequested();
 }
 
-void QfHostList::lbHostsDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect,
-                                 const TzDrawState&)
+void QfHostList::lbHostsDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect, const TzDrawState&)
 {
     Qf_DrawHostItem(list, painter, index, rect, 4);
 }
@@ -126,20 +119,11 @@ void QfHostList::bnSelectClick()
 
 // The window's handlers of the host list hand over to the list's controller.
 
-void Tf_QuenfallMain::UpdateHostList()
-{
-    HostList->UpdateHostList();
-}
+void Tf_QuenfallMain::UpdateHostList() { HostList->UpdateHostList(); }
 
-void Tf_QuenfallMain::lbHostsClick()
-{
-    HostList->lbHostsClick();
-}
+void Tf_QuenfallMain::lbHostsClick() { HostList->lbHostsClick(); }
 
-void Tf_QuenfallMain::lbHostsDblClick()
-{
-    HostList->lbHostsDblClick();
-}
+void Tf_QuenfallMain::lbHostsDblClick() { HostList->lbHostsDblClick(); }
 
 void Tf_QuenfallMain::lbHostsDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect,
                                       const TzDrawState& state)
@@ -147,7 +131,4 @@ void Tf_QuenfallMain::lbHostsDrawItem(TzListBox* list, QPainter& painter, int in
     HostList->lbHostsDrawItem(list, painter, index, rect, state);
 }
 
-void Tf_QuenfallMain::bnSelectClick()
-{
-    HostList->bnSelectClick();
-}
+void Tf_QuenfallMain::bnSelectClick() { HostList->bnSelectClick(); }

@@ -55,15 +55,11 @@ const int kEditX = 400;
 const int kEditW = 192;
 
 // Where the caption of the field at height y goes.
-QRect LabelAt(int y)
-{
-    return {kLabelX, y + 2, kEditX - kLabelX - 4, 20};
-}
+QRect LabelAt(int y) { return {kLabelX, y + 2, kEditX - kLabelX - 4, 20}; }
 
 } // namespace
 
-Tf_Hosts::Tf_Hosts(QWidget* parent, const QString& host, const QString& user, const QString& password)
-    : QDialog(parent)
+Tf_Hosts::Tf_Hosts(QWidget* parent, const QString& host, const QString& user, const QString& password) : QDialog(parent)
 {
     setObjectName(QStringLiteral("f_Hosts"));
     setWindowTitle(QStringLiteral("FTP-Hosts wählen"));
@@ -76,33 +72,44 @@ Tf_Hosts::Tf_Hosts(QWidget* parent, const QString& host, const QString& user, co
     pnTitle->setFrameShape(QFrame::StyledPanel);
     pnTitle->setGeometry(0, 0, kWidth, 40);
     pnTitle->setProperty(TzHelpContextProperty, 10);
-    bnSelect = MakeControl<QPushButton>(pnTitle, QStringLiteral("bnSelect"), QStringLiteral("Auswählen"), {318, 6, 90, 28});
+    bnSelect =
+        MakeControl<QPushButton>(pnTitle, QStringLiteral("bnSelect"), QStringLiteral("Auswählen"), {318, 6, 90, 28});
     bnSelect->setFlat(true);
-    bnDirect = MakeControl<QPushButton>(pnTitle, QStringLiteral("bnDirect"), QStringLiteral("Verbinden"), {410, 6, 90, 28});
+    bnDirect =
+        MakeControl<QPushButton>(pnTitle, QStringLiteral("bnDirect"), QStringLiteral("Verbinden"), {410, 6, 90, 28});
     bnDirect->setFlat(true);
-    BitBtn1 = MakeControl<QPushButton>(pnTitle, QStringLiteral("BitBtn1"), QStringLiteral("&Schließen"), {502, 6, 90, 28});
+    BitBtn1 =
+        MakeControl<QPushButton>(pnTitle, QStringLiteral("BitBtn1"), QStringLiteral("&Schließen"), {502, 6, 90, 28});
     BitBtn1->setFlat(true);
 
     lbHosts = new TzListBox(this, QStringLiteral("lbHosts"), 18, true, false);
     lbHosts->setGeometry(8, 48, 240, kHeight - 56);
     lbHosts->setAccessibleName(QStringLiteral("FTP-Hosts"));
 
-    lbWebserver = MakeControl<QLabel>(this, QStringLiteral("lbWebserver"), QStringLiteral("Webserver"), {kLabelX, 48, 300, 20});
-    edFTPHost = MakeField(this, QStringLiteral("edFTPHost"), QStringLiteral("FTP - Host:"), LabelAt(72), {kEditX, 72, kEditW, 24});
-    edUserID = MakeField(this, QStringLiteral("edUserID"), QStringLiteral("Benutzer:"), LabelAt(100), {kEditX, 100, kEditW, 24});
-    edPassword = MakeField(this, QStringLiteral("edPassword"), QStringLiteral("Kennwort:"), LabelAt(128), {kEditX, 128, kEditW, 24});
+    lbWebserver =
+        MakeControl<QLabel>(this, QStringLiteral("lbWebserver"), QStringLiteral("Webserver"), {kLabelX, 48, 300, 20});
+    edFTPHost = MakeField(this, QStringLiteral("edFTPHost"), QStringLiteral("FTP - Host:"), LabelAt(72),
+                          {kEditX, 72, kEditW, 24});
+    edUserID = MakeField(this, QStringLiteral("edUserID"), QStringLiteral("Benutzer:"), LabelAt(100),
+                         {kEditX, 100, kEditW, 24});
+    edPassword = MakeField(this, QStringLiteral("edPassword"), QStringLiteral("Kennwort:"), LabelAt(128),
+                           {kEditX, 128, kEditW, 24});
     Qf_MakeStarPassword(edPassword);
-    edDirServer = MakeField(this, QStringLiteral("edDirServer"), QStringLiteral("Verz. auf Server:"), LabelAt(156), {kEditX, 156, kEditW, 24});
-    edServerMask = MakeField(this, QStringLiteral("edServerMask"), QStringLiteral("Server-Dateimaske:"), LabelAt(184), {kEditX, 184, kEditW, 24});
+    edDirServer = MakeField(this, QStringLiteral("edDirServer"), QStringLiteral("Verz. auf Server:"), LabelAt(156),
+                            {kEditX, 156, kEditW, 24});
+    edServerMask = MakeField(this, QStringLiteral("edServerMask"), QStringLiteral("Server-Dateimaske:"), LabelAt(184),
+                             {kEditX, 184, kEditW, 24});
 
-    lbHeimcomputer =
-        MakeControl<QLabel>(this, QStringLiteral("lbHeimcomputer"), QStringLiteral("Heimcomputer"), {kLabelX, 220, 300, 20});
+    lbHeimcomputer = MakeControl<QLabel>(this, QStringLiteral("lbHeimcomputer"), QStringLiteral("Heimcomputer"),
+                                         {kLabelX, 220, 300, 20});
     QLabel* dirLabel = nullptr;
     QLabel* maskLabel = nullptr;
-    edDirComputer = MakeField(this, QStringLiteral("edDirComputer"), QStringLiteral("Verz. auf Computer:"), LabelAt(244), {kEditX, 244, kEditW - 30, 24}, &dirLabel);
-    bnDir = MakeControl<QPushButton>(this, QStringLiteral("bnDir"), QStringLiteral("..."), {kEditX + kEditW - 26, 244, 26, 24});
-    edCompMask =
-        MakeField(this, QStringLiteral("edCompMask"), QStringLiteral("Lokale Dateimaske:"), LabelAt(272), {kEditX, 272, kEditW, 24}, &maskLabel);
+    edDirComputer = MakeField(this, QStringLiteral("edDirComputer"), QStringLiteral("Verz. auf Computer:"),
+                              LabelAt(244), {kEditX, 244, kEditW - 30, 24}, &dirLabel);
+    bnDir = MakeControl<QPushButton>(this, QStringLiteral("bnDir"), QStringLiteral("..."),
+                                     {kEditX + kEditW - 26, 244, 26, 24});
+    edCompMask = MakeField(this, QStringLiteral("edCompMask"), QStringLiteral("Lokale Dateimaske:"), LabelAt(272),
+                           {kEditX, 272, kEditW, 24}, &maskLabel);
     for (QLabel* l : {dirLabel, maskLabel})
         l->setProperty(TzHelpContextProperty, 1);
     for (QLabel* l : {lbWebserver, lbHeimcomputer}) {
@@ -111,17 +118,23 @@ Tf_Hosts::Tf_Hosts(QWidget* parent, const QString& host, const QString& user, co
         l->setFont(f);
     }
 
-    bnAdd = MakeControl<QPushButton>(this, QStringLiteral("bnAdd"), QStringLiteral("Hinzufügen"), {kLabelX, 316, 100, 28});
-    bnDelete = MakeControl<QPushButton>(this, QStringLiteral("bnDelete"), QStringLiteral("Löschen"), {kLabelX + 104, 316, 80, 28});
-    bnSaveChanges = MakeControl<QPushButton>(this, QStringLiteral("bnSaveChanges"), QStringLiteral("Änderungen speichern"), {kLabelX + 188, 316, kWidth - 8 - (kLabelX + 188), 28});
-    lbNote = MakeControl<QLabel>(this, QStringLiteral("lbNote"), QStringLiteral("(Alle Angaben werden verschlüsselt gespeichert)"), {kLabelX, 360, kWidth - 8 - kLabelX, 20});
+    bnAdd =
+        MakeControl<QPushButton>(this, QStringLiteral("bnAdd"), QStringLiteral("Hinzufügen"), {kLabelX, 316, 100, 28});
+    bnDelete = MakeControl<QPushButton>(this, QStringLiteral("bnDelete"), QStringLiteral("Löschen"),
+                                        {kLabelX + 104, 316, 80, 28});
+    bnSaveChanges =
+        MakeControl<QPushButton>(this, QStringLiteral("bnSaveChanges"), QStringLiteral("Änderungen speichern"),
+                                 {kLabelX + 188, 316, kWidth - 8 - (kLabelX + 188), 28});
+    lbNote = MakeControl<QLabel>(this, QStringLiteral("lbNote"),
+                                 QStringLiteral("(Alle Angaben werden verschlüsselt gespeichert)"),
+                                 {kLabelX, 360, kWidth - 8 - kLabelX, 20});
     lbNote->setWordWrap(true);
     lbNote->resize(lbNote->width(), 44);
     lbNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    QWidget* order[] = {lbHosts,       edFTPHost,  edUserID, edPassword, edDirServer, edServerMask, edDirComputer,
-                        edCompMask,    bnAdd,      bnDelete, bnSaveChanges, bnDir,     bnSelect,     bnDirect,
-                        BitBtn1};
+    QWidget* order[] = {lbHosts,       edFTPHost,     edUserID,   edPassword, edDirServer,
+                        edServerMask,  edDirComputer, edCompMask, bnAdd,      bnDelete,
+                        bnSaveChanges, bnDir,         bnSelect,   bnDirect,   BitBtn1};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -164,10 +177,7 @@ void Tf_Hosts::FormCreate(const QString& host, const QString& user, const QStrin
     FormShow();
 }
 
-void Tf_Hosts::FormShow()
-{
-    bnSaveChanges->setEnabled(lbHosts->Count() > 0);
-}
+void Tf_Hosts::FormShow() { bnSaveChanges->setEnabled(lbHosts->Count() > 0); }
 
 void Tf_Hosts::showEvent(QShowEvent* event)
 {
@@ -175,10 +185,7 @@ void Tf_Hosts::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void Tf_Hosts::FormCloseQuery()
-{
-    SaveIniInt("Optionen", "LastChoice", lbHosts->ItemIndex());
-}
+void Tf_Hosts::FormCloseQuery() { SaveIniInt("Optionen", "LastChoice", lbHosts->ItemIndex()); }
 
 void Tf_Hosts::done(int result)
 {
@@ -201,10 +208,7 @@ void Tf_Hosts::lbHostsClick()
     edCompMask->setText(QString::fromUtf8(p.LocalMask));
 }
 
-void Tf_Hosts::lbHostsDblClick()
-{
-    bnSelectClick(bnDirect);
-}
+void Tf_Hosts::lbHostsDblClick() { bnSelectClick(bnDirect); }
 
 void Tf_Hosts::lbHostsDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect, const TzDrawState&)
 {
@@ -288,7 +292,4 @@ void Tf_Hosts::bnSelectClick(QObject* sender)
     accept();
 }
 
-void Tf_Hosts::BitBtn1Click()
-{
-    reject();
-}
+void Tf_Hosts::BitBtn1Click() { reject(); }

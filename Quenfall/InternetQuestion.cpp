@@ -1,8 +1,8 @@
 #include "InternetQuestion.h"
 #include "QfWidgets.h"
 
-#include "QuenfallMain.h"
 #include "QfFonts.h"
+#include "QuenfallMain.h"
 #include "Tz_ini.h"
 #include "Tz_winpos.h"
 
@@ -19,13 +19,17 @@ Tf_InternetQuestion::Tf_InternetQuestion(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Internetzugang"));
     setFixedSize(500, 330);
 
-    rbDFUE = MakeControl<QRadioButton>(this, QStringLiteral("rbDFUE"), QStringLiteral("Internetverbindung über DFÜ-Zugang herstellen"), {12, 12, 480, 24});
+    rbDFUE =
+        MakeControl<QRadioButton>(this, QStringLiteral("rbDFUE"),
+                                  QStringLiteral("Internetverbindung über DFÜ-Zugang herstellen"), {12, 12, 480, 24});
     rbDFUE->setChecked(true);
     MakeText(this,
              QStringLiteral("Wählen Sie diese Option, wenn Ihr Internetzugang über eine Einwählverbindung hergestellt "
                             "werden soll."),
              34, 38, 450, 40);
-    rbLAN = MakeControl<QRadioButton>(this, QStringLiteral("rbLAN"), QStringLiteral("Internetverbindung über LAN, PROXY oder sonstige herstellen"), {12, 84, 480, 24});
+    rbLAN = MakeControl<QRadioButton>(this, QStringLiteral("rbLAN"),
+                                      QStringLiteral("Internetverbindung über LAN, PROXY oder sonstige herstellen"),
+                                      {12, 84, 480, 24});
     MakeText(this,
              QStringLiteral("Wählen Sie diese Option, wenn Ihr Internetzugang über LAN und eine "
                             "Internetverbindungsfreigabe erfolgen oder über eine andere Zugangsart stattfinden soll "

@@ -34,26 +34,16 @@
 
 namespace {
 
-bool IsEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-bool IsFolder(const std::string& dir)
-{
-    return !dir.empty() && QFileInfo(QString::fromStdString(dir)).isDir();
-}
+bool IsFolder(const std::string& dir) { return !dir.empty() && QFileInfo(QString::fromStdString(dir)).isDir(); }
 
-QString Q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Writes text with its top left corner at (x, y), cut at maxRight.
 void TextAt(QPainter& p, int x, int y, int maxRight, int bottom, const QString& text)
 {
-    p.drawText(QRect(x, y, std::max(0, maxRight - x), std::max(0, bottom - y + 1)), Qt::AlignLeft | Qt::AlignTop,
-               text);
+    p.drawText(QRect(x, y, std::max(0, maxRight - x), std::max(0, bottom - y + 1)), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 } // namespace
@@ -186,9 +176,12 @@ void QfLocalPane::ReportReadError()
     const std::string& err = w->flb1->ReadError();
     if (err.empty())
         return;
-    Tz_MessageBox({w, QMessageBox::Warning, {},
+    Tz_MessageBox({w,
+                   QMessageBox::Warning,
+                   {},
                    Q("Das Verzeichnis " + w->flb1->Directory() + " kann nicht angezeigt werden.\n\n" + err),
-                   QMessageBox::Ok, QMessageBox::Ok});
+                   QMessageBox::Ok,
+                   QMessageBox::Ok});
 }
 
 // --- the list ---
@@ -197,11 +190,17 @@ void QfLocalPane::dir1Change()
 {
     TzListBox* lb = w->lbHomeFiles;
     const std::string& col = w->HomeSortColumn;
-    enum { ByName, ByType, BySize, ByDate, ByPrevious } by = col == "Name"    ? ByName
-                                                            : col == "Typ"     ? ByType
-                                                            : col == "Größe"   ? BySize
-                                                            : col == "Datum"   ? ByDate
-                                                                               : ByPrevious;
+    enum {
+        ByName,
+        ByType,
+        BySize,
+        ByDate,
+        ByPrevious
+    } by = col == "Name"    ? ByName
+           : col == "Typ"   ? ByType
+           : col == "Größe" ? BySize
+           : col == "Datum" ? ByDate
+                            : ByPrevious;
     m_rebuilding = true;
     lb->Clear();
     lb->BeginUpdate();
@@ -367,17 +366,11 @@ void QfLocalPane::sgHomeFilesMouseDown(int x, int)
     g->viewport()->update();
 }
 
-void QfLocalPane::sgHomeFilesMouseUp()
-{
-    w->lbHomeFiles->setFocus();
-}
+void QfLocalPane::sgHomeFilesMouseUp() { w->lbHomeFiles->setFocus(); }
 
 // --- masks ---
 
-void QfLocalPane::edCompFilterClick()
-{
-    ApplyMask(w->edCompFilter->currentText().toStdString());
-}
+void QfLocalPane::edCompFilterClick() { ApplyMask(w->edCompFilter->currentText().toStdString()); }
 
 void QfLocalPane::edCompFilterKeyUp(int key)
 {
@@ -425,7 +418,10 @@ void QfLocalPane::Lschen1Click()
     const std::string path = CurrentFilePath();
     if (row < 0 || path.empty())
         return;
-    if (Tz_MessageBox({w, QMessageBox::Question, {}, Q("Datei " + path + " wirklich löschen?"),
+    if (Tz_MessageBox({w,
+                       QMessageBox::Question,
+                       {},
+                       Q("Datei " + path + " wirklich löschen?"),
                        QMessageBox::Yes | QMessageBox::No}) != QMessageBox::Yes)
         return;
     // unlink removes a link itself, never the file it points to.

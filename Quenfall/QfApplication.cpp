@@ -53,15 +53,9 @@ QfApplication::QfApplication(int& argc, char** argv) : QApplication(argc, argv)
         installTranslator(qt);
 }
 
-void QfApplication::SetQuietErrors(bool quiet)
-{
-    g_quietErrors = quiet;
-}
+void QfApplication::SetQuietErrors(bool quiet) { g_quietErrors = quiet; }
 
-bool QfApplication::TerminateRequested()
-{
-    return g_terminate;
-}
+bool QfApplication::TerminateRequested() { return g_terminate; }
 
 bool QfApplication::ShowErrorBox(const QString& message)
 {

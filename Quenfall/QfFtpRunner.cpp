@@ -40,7 +40,8 @@ bool Qf_ParseServerField(const std::string& text, std::string& host, uint16_t& p
     }
     if (!ok || value < 1 || value > 65535) {
         if (error)
-            *error = "Der Port \xE2\x80\x9E" + digits + "\xE2\x80\x9C im Feld \xE2\x80\x9EServer\xE2\x80\x9C ist ung"
+            *error = "Der Port \xE2\x80\x9E" + digits +
+                     "\xE2\x80\x9C im Feld \xE2\x80\x9EServer\xE2\x80\x9C ist ung"
                      "\xC3\xBCltig. Erlaubt sind die Zahlen 1 bis 65535 (Beispiel: ftp.example.org:2121).";
         return false;
     }
@@ -98,10 +99,7 @@ int TQfFtpRunner::Modal(const std::function<int()>& show)
     }
 }
 
-void TQfFtpRunner::ApplyPassive()
-{
-    m_ftp.SetPassive(m_options.UsePassivMode);
-}
+void TQfFtpRunner::ApplyPassive() { m_ftp.SetPassive(m_options.UsePassivMode); }
 
 void TQfFtpRunner::ApplyOptions()
 {

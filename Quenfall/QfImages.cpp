@@ -110,15 +110,25 @@ QPixmap DrawnPicture(int index)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     switch (index) {
-    case picFolder: DrawFolder(p, QColor(250, 210, 60), false); break;
-    case picFolderOpen: DrawFolder(p, QColor(230, 70, 60), true); break;
-    case picNetwork: DrawNetwork(p); break;
-    case picDisk: DrawDrive(p, QColor(190, 190, 190), false); break;
+    case picFolder:
+        DrawFolder(p, QColor(250, 210, 60), false);
+        break;
+    case picFolderOpen:
+        DrawFolder(p, QColor(230, 70, 60), true);
+        break;
+    case picNetwork:
+        DrawNetwork(p);
+        break;
+    case picDisk:
+        DrawDrive(p, QColor(190, 190, 190), false);
+        break;
     case picNetDrive:
         DrawDrive(p, QColor(190, 190, 190), false);
         p.drawLine(QPointF(8, 12), QPointF(8, 15));
         break;
-    case picOptical: DrawDrive(p, QColor(215, 215, 235), true); break;
+    case picOptical:
+        DrawDrive(p, QColor(215, 215, 235), true);
+        break;
     case picText:
         DrawDocument(p, {});
         p.setPen(QColor(120, 120, 120));
@@ -144,8 +154,12 @@ QPixmap DrawnPicture(int index)
         p.setBrush(QColor(60, 160, 60));
         p.drawPolygon(QPolygonF{{2, 13}, {7, 7}, {11, 13}});
         break;
-    case picPdf: DrawDocument(p, QColor(200, 30, 30), QStringLiteral("PDF")); break;
-    default: DrawDocument(p, {}); break;
+    case picPdf:
+        DrawDocument(p, QColor(200, 30, 30), QStringLiteral("PDF"));
+        break;
+    default:
+        DrawDocument(p, {});
+        break;
     }
     return pm;
 }

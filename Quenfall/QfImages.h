@@ -11,8 +11,19 @@ class QPainter;
 
 // Pictures of ImList1, by index.
 enum TzListPicture {
-    picBlank = 0, picFolder, picFolderOpen, picNetwork, picDisk, picNetDrive, picOptical,
-    picText, picProgram, picArchive, picPicture, picPdf, picCount
+    picBlank = 0,
+    picFolder,
+    picFolderOpen,
+    picNetwork,
+    picDisk,
+    picNetDrive,
+    picOptical,
+    picText,
+    picProgram,
+    picArchive,
+    picPicture,
+    picPdf,
+    picCount
 };
 
 class TzImageList {

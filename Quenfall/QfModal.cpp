@@ -8,10 +8,7 @@ namespace {
 TzHandlerSlot<QfModalHandler> gModal([](QDialog& dialog) { return dialog.exec(); });
 } // namespace
 
-QfModalHandler Qf_SetModalHandler(QfModalHandler handler)
-{
-    return gModal.Replace(std::move(handler));
-}
+QfModalHandler Qf_SetModalHandler(QfModalHandler handler) { return gModal.Replace(std::move(handler)); }
 
 int Qf_ExecModal(QDialog& dialog)
 {

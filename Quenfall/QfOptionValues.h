@@ -8,11 +8,11 @@ struct TQfOptions {
     bool UsePassivMode = false;
     bool SoundIn = true;
     bool SoundOut = true;
-    int ProxyType = 0;          // index of the options dialog's list = the engine's proxy kind
+    int ProxyType = 0; // index of the options dialog's list = the engine's proxy kind
     std::string ProxyHost;
-    std::string ProxyPort;      // as typed; read as a number only when connecting
+    std::string ProxyPort; // as typed; read as a number only when connecting
     std::string ProxyUserName;
-    std::string ProxyPassword;  // plain in memory, scrambled in the settings file
+    std::string ProxyPassword; // plain in memory, scrambled in the settings file
     bool DoAskServerUpload = false;
 
     // The proxy port as a number: 0 when empty, not a decimal number or out of range.

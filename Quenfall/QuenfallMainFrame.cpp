@@ -2,20 +2,20 @@
 #include "QuenfallMain.h"
 
 #include "HostList.h"
-#include "QfFtpRunner.h"
 #include "LocalPane.h"
+#include "QfFtpRunner.h"
 
+#include "IdAntiFreeze.h"
+#include "IdFTP.h"
+#include "IdLogEvent.h"
+#include "QfPassword.h"
+#include "QfWidgets.h"
 #include "TzAlignPanel.h"
 #include "TzFileListBox.h"
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
 #include "TzProgressBar.h"
 #include "TzStatusBar.h"
-#include "QfPassword.h"
-#include "QfWidgets.h"
-#include "IdAntiFreeze.h"
-#include "IdFTP.h"
-#include "IdLogEvent.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,7 +30,7 @@
 
 namespace {
 
-const QStringList kMasks = {"*.*",   "*.exe", "*.bmp", "*.gif", "*.jpg", "*.htm",
+const QStringList kMasks = {"*.*",    "*.exe", "*.bmp", "*.gif", "*.jpg", "*.htm",
                             "*.html", "*.png", "*.pkg", "*.txt", "*.zip"};
 // Designed width of both left columns; anchored controls keep their margins to it.
 const int kLeftColumnWidth = 235;
@@ -352,7 +352,8 @@ Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)
     HostList = new QfHostList(this);
     connect(HostList, &QfHostList::connectRequested, this, &Tf_QuenfallMain::btConnectClick);
     connect(HostList, &QfHostList::disconnectRequested, this, &Tf_QuenfallMain::btInterruptClick);
-    connect(HostList, &QfHostList::gotoLocalDir, this, [this](const QString& folder) { GotoDir(folder.toStdString()); });
+    connect(HostList, &QfHostList::gotoLocalDir, this,
+            [this](const QString& folder) { GotoDir(folder.toStdString()); });
     connect(HostList, &QfHostList::localListChanged, this, &Tf_QuenfallMain::dir1Change);
 
     FormCreate();

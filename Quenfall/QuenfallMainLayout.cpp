@@ -62,15 +62,9 @@ void FitNameColumn(TzHeaderGrid* grid)
 }
 } // namespace
 
-void Tf_QuenfallMain::Panel12Resize()
-{
-    FitNameColumn(sgServerFiles);
-}
+void Tf_QuenfallMain::Panel12Resize() { FitNameColumn(sgServerFiles); }
 
-void Tf_QuenfallMain::Panel13Resize()
-{
-    FitNameColumn(sgHomeFiles);
-}
+void Tf_QuenfallMain::Panel13Resize() { FitNameColumn(sgHomeFiles); }
 
 bool Tf_QuenfallMain::eventFilter(QObject* watched, QEvent* event)
 {

@@ -5,6 +5,7 @@
 
 #include "AboutBox.h"
 #include "QfApplication.h"
+#include "QfFonts.h"
 #include "QfFtpRunner.h"
 #include "QfModal.h"
 #include "QuenfallOptions.h"
@@ -13,7 +14,6 @@
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
 #include "TzStatusBar.h"
-#include "QfFonts.h"
 #include "Tz_desktop.h"
 #include "Tz_dialogs.h"
 #include "Tz_hosts.h"
@@ -275,10 +275,7 @@ void Tf_QuenfallMain::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-void Tf_QuenfallMain::Beenden1Click()
-{
-    close();
-}
+void Tf_QuenfallMain::Beenden1Click() { close(); }
 
 void Tf_QuenfallMain::Optionen2Click()
 {
@@ -291,7 +288,8 @@ void Tf_QuenfallMain::Inhalt2Click()
     // The answer may come after the window is gone.
     Tz_ShowHelp("Inhalt.htm", [self = QPointer<Tf_QuenfallMain>(this)](const std::string& why) {
         if (self)
-            Tz_MessageBox({self, QMessageBox::Warning, {}, QString::fromStdString(why), QMessageBox::Ok, QMessageBox::Ok});
+            Tz_MessageBox(
+                {self, QMessageBox::Warning, {}, QString::fromStdString(why), QMessageBox::Ok, QMessageBox::Ok});
     });
 }
 

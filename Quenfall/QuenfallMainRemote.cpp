@@ -54,8 +54,7 @@ void Tf_QuenfallMain::lbDirectoryDrawItem(TzListBox* list, QPainter& painter, in
     RemotePane->lbDirectoryDrawItem(list, painter, index, rect, state);
 }
 
-void Tf_QuenfallMain::sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& painter, int col, int row,
-                                            const QRect& rect)
+void Tf_QuenfallMain::sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& painter, int col, int row, const QRect& rect)
 {
     RemotePane->sgServerFilesDrawCell(grid, painter, col, row, rect);
 }
@@ -71,7 +70,8 @@ void Tf_QuenfallMain::DrawFileIcon(TzListBox*, QPainter& painter, const QRect& r
         picture = picProgram;
     else if (ext == ".zip")
         picture = picArchive;
-    else if (!ext.empty() && std::string_view(".bmp.jpg.jpeg.png.ico.psd.pixpd.gif").find(ext) != std::string_view::npos)
+    else if (!ext.empty() &&
+             std::string_view(".bmp.jpg.jpeg.png.ico.psd.pixpd.gif").find(ext) != std::string_view::npos)
         picture = picPicture;
     else if (ext == ".pdf")
         picture = picPdf;

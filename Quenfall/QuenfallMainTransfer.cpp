@@ -4,10 +4,7 @@
 #include "QfFtpRunner.h"
 #include "Transfers.h"
 
-void Tf_QuenfallMain::CreateTransfers()
-{
-    Transfers = new TQfTransfers(*this, *Runner);
-}
+void Tf_QuenfallMain::CreateTransfers() { Transfers = new TQfTransfers(*this, *Runner); }
 
 void Tf_QuenfallMain::bnUploadClick() { Transfers->bnUploadClick(); }
 void Tf_QuenfallMain::btUploadClick() { Transfers->btUploadClick(); }

@@ -52,7 +52,7 @@ private:
 void Tf_QuenfallMain::ApplyLabelBuddies()
 {
     const std::pair<const char*, QWidget*> pairs[] = {
-        {"Label1", edFTPHost}, {"Label2", edUserID},       {"Label3", edPassword}, {"Label4", edCurDir},
+        {"Label1", edFTPHost},      {"Label2", edUserID},  {"Label3", edPassword},  {"Label4", edCurDir},
         {"Label5", edServerFilter}, {"Label6", edCompDir}, {"Label7", edCompFilter}};
     for (const auto& [name, field] : pairs) {
         auto* label = findChild<QLabel*>(QLatin1String(name));
@@ -122,8 +122,8 @@ void Tf_QuenfallMain::ApplyMinimumSize()
     const int localFiles = sgHomeFiles->height() + kRowsMin * lbHomeFiles->ItemHeight() + 4;
     const int half = std::max({remoteHead, remoteFiles, localFiles});
     const int backNeed = 2 * half + pnFunc->height() + pnCompFileInfo->height() + 1;
-    const int minHeight = menuBar()->sizeHint().height() + pnFuncMain->height() + backNeed + 61 +
-                          sb->sizeHint().height();
+    const int minHeight =
+        menuBar()->sizeHint().height() + pnFuncMain->height() + backNeed + 61 + sb->sizeHint().height();
     setMinimumSize(minWidth, minHeight);
 
     // The splitters stop where the right side would lose its room.

@@ -1,8 +1,8 @@
 #include "QuenfallOptions.h"
 #include "QfWidgets.h"
 
-#include "QuenfallMain.h"
 #include "QfFonts.h"
+#include "QuenfallMain.h"
 #include "Tz_hosts.h"
 #include "Tz_ini.h"
 #include "Tz_system.h"
@@ -15,19 +15,18 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QStyle>
 
 #include <algorithm>
 
 TQfOptions QfOptions;
 
-const char* const QfProxyTypeNames[10] = {"Ohne",     "UserSite",            "Site",
-                                          "Open",     "UserPass",            "Transparentpassword",
-                                          "UserHostFireWallID", "NovellBorder", "HttpProxyWithFtp",
-                                          "CustomProxy"};
+const char* const QfProxyTypeNames[10] = {
+    "Ohne",         "UserSite",         "Site",       "Open", "UserPass", "Transparentpassword", "UserHostFireWallID",
+    "NovellBorder", "HttpProxyWithFtp", "CustomProxy"};
 
 namespace {
 
@@ -111,21 +110,27 @@ Tf_QuenfallOptions::Tf_QuenfallOptions(QWidget* parent) : QDialog(parent)
 void Tf_QuenfallOptions::BuildPages()
 {
     Internet = MakePage(nb1, QStringLiteral("Internet"), QStringLiteral("Internet"));
-    cbCheckOnlineStatus = MakeControl<QCheckBox>(Internet, QStringLiteral("cbCheckOnlineStatus"), QStringLiteral("Internetverbindung über DFÜ herstellen"), {12, 12, 340, 24});
+    cbCheckOnlineStatus =
+        MakeControl<QCheckBox>(Internet, QStringLiteral("cbCheckOnlineStatus"),
+                               QStringLiteral("Internetverbindung über DFÜ herstellen"), {12, 12, 340, 24});
     MakeText(Internet,
              QStringLiteral("Deaktivieren Sie diese Option, wenn Sie nicht über eine DFÜ-Verbindung ins Internet "
                             "gehen. Es muss allerdings dann, wenn Sie Ihr Postfach abfragen wollen, bereits ein "
                             "Internetzugang aktiv sein (z.B. über LAN, Internetverbindungsfreigabe)."),
              30, 38, 320, 100);
-    cbInternetQuestion = MakeControl<QCheckBox>(Internet, QStringLiteral("cbInternetQuestion"), QStringLiteral("Internetverbindungszugangsfrage stellen"), {12, 150, 340, 24});
+    cbInternetQuestion =
+        MakeControl<QCheckBox>(Internet, QStringLiteral("cbInternetQuestion"),
+                               QStringLiteral("Internetverbindungszugangsfrage stellen"), {12, 150, 340, 24});
     MakeText(Internet,
              QStringLiteral("Aktivieren Sie diese Option, wenn Sie vor Zugriff auf Ihr Postfach gefragt werden "
                             "wollen, auf welche Art und Weise der Internetzugang erfolgen soll."),
              30, 176, 320, 80);
 
     AkustischeSignale = MakePage(nb1, QStringLiteral("AkustischeSignale"), QStringLiteral("Akustische Signale"));
-    cbSoundIn = MakeControl<QCheckBox>(AkustischeSignale, QStringLiteral("cbSoundIn"), QStringLiteral("Signalton nach Beendigung des Downloads"), {12, 12, 340, 24});
-    cbSoundOut = MakeControl<QCheckBox>(AkustischeSignale, QStringLiteral("cbSoundOut"), QStringLiteral("Signalton nach Beendiung des Uploads"), {12, 40, 340, 24});
+    cbSoundIn = MakeControl<QCheckBox>(AkustischeSignale, QStringLiteral("cbSoundIn"),
+                                       QStringLiteral("Signalton nach Beendigung des Downloads"), {12, 12, 340, 24});
+    cbSoundOut = MakeControl<QCheckBox>(AkustischeSignale, QStringLiteral("cbSoundOut"),
+                                        QStringLiteral("Signalton nach Beendiung des Uploads"), {12, 40, 340, 24});
 
     Proxy = MakePage(nb1, QStringLiteral("Proxy"), QStringLiteral("Proxy"));
     MakeText(Proxy,
@@ -140,24 +145,30 @@ void Tf_QuenfallOptions::BuildPages()
         cbProxyType->addItem(QString::fromUtf8(name));
     cbProxyType->setGeometry(104, 90, 240, 24);
     MakeText(Proxy, QStringLiteral("(Meistens werden nur Host und Port benötigt)"), 12, 120, 340, 22);
-    edHost = MakeField(Proxy, QStringLiteral("edHost"), QStringLiteral("Host:"), {12, 146 + 3, 90, 22}, {104, 146, 240, 24});
-    edPort = MakeField(Proxy, QStringLiteral("edPort"), QStringLiteral("Port:"), {12, 176 + 3, 90, 22}, {104, 176, 240, 24});
-    edUsername = MakeField(Proxy, QStringLiteral("edUsername"), QStringLiteral("Anwender:"), {12, 206 + 3, 90, 22}, {104, 206, 240, 24});
-    edPassword = MakeField(Proxy, QStringLiteral("edPassword"), QStringLiteral("Passwort:"), {12, 236 + 3, 90, 22}, {104, 236, 240, 24});
+    edHost =
+        MakeField(Proxy, QStringLiteral("edHost"), QStringLiteral("Host:"), {12, 146 + 3, 90, 22}, {104, 146, 240, 24});
+    edPort =
+        MakeField(Proxy, QStringLiteral("edPort"), QStringLiteral("Port:"), {12, 176 + 3, 90, 22}, {104, 176, 240, 24});
+    edUsername = MakeField(Proxy, QStringLiteral("edUsername"), QStringLiteral("Anwender:"), {12, 206 + 3, 90, 22},
+                           {104, 206, 240, 24});
+    edPassword = MakeField(Proxy, QStringLiteral("edPassword"), QStringLiteral("Passwort:"), {12, 236 + 3, 90, 22},
+                           {104, 236, 240, 24});
     edPassword->setEchoMode(QLineEdit::Password);
     auto* hashStyle = new HashMaskStyle;
     hashStyle->setParent(edPassword);
     edPassword->setStyle(hashStyle);
 
     Firewall = MakePage(nb1, QStringLiteral("Firewall"), QStringLiteral("Firewall"));
-    cbPassiv = MakeControl<QCheckBox>(Firewall, QStringLiteral("cbPassiv"), QStringLiteral("Datenverbindung im Passiv-Modus"), {12, 12, 340, 24});
+    cbPassiv = MakeControl<QCheckBox>(Firewall, QStringLiteral("cbPassiv"),
+                                      QStringLiteral("Datenverbindung im Passiv-Modus"), {12, 12, 340, 24});
     MakeText(Firewall,
              QStringLiteral("Aktivieren Sie diesen Modus, wenn Sie Verbindungsprobleme wegen der Firewall haben."), 30,
              38, 320, 60);
 
     Rueckfragen = MakePage(nb1, QStringLiteral("Rueckfragen"), QStringLiteral("Rückfragen"));
-    cbDoAskServerUpload =
-        MakeControl<QCheckBox>(Rueckfragen, QStringLiteral("cbDoAskServerUpload"), QStringLiteral("Rückfragen  bei Serverupload, wenn Datei dort bereits existiert"), {12, 12, 350, 24});
+    cbDoAskServerUpload = MakeControl<QCheckBox>(
+        Rueckfragen, QStringLiteral("cbDoAskServerUpload"),
+        QStringLiteral("Rückfragen  bei Serverupload, wenn Datei dort bereits existiert"), {12, 12, 350, 24});
 
     // Designed but reachable from no tree node.
     Programmstart = MakePage(nb1, QStringLiteral("Programmstart"), QStringLiteral("Programmstart"));

@@ -144,7 +144,8 @@ QString Qf_TypedNameProblem(const QString& name)
         return QStringLiteral("Der Name \u201E%1\u201C enth\u00E4lt einen Zeilenumbruch oder ein Nullzeichen. "
                               "Solche Namen kann der Server nicht erhalten; bitte einen Namen ohne diese Zeichen "
                               "eingeben.")
-            .arg(QString(name).replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .arg(QString(name)
+                     .replace(QLatin1Char('\r'), QLatin1Char(' '))
                      .replace(QLatin1Char('\n'), QLatin1Char(' '))
                      .replace(QChar(0), QLatin1Char(' ')));
     return {};
@@ -179,8 +180,7 @@ std::string Qf_PrivateTempDir()
                                  " kann nicht angelegt werden: " + std::strerror(errno));
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0)
-        throw std::runtime_error("Der temporäre Ordner " + Quoted(dir) + " ist nicht lesbar: " +
-                                 std::strerror(errno));
+        throw std::runtime_error("Der temporäre Ordner " + Quoted(dir) + " ist nicht lesbar: " + std::strerror(errno));
     if (S_ISLNK(st.st_mode))
         throw unsafe("ist eine Verknüpfung");
     if (!S_ISDIR(st.st_mode))
@@ -203,8 +203,7 @@ TQfRemoteOps::TQfRemoteOps(Tf_QuenfallMain& window, TQfFtpRunner& runner)
     connect(w.mnu_RenFileOnServer, &QAction::triggered, &w, [this] { w.bnRenameClick(); });
     connect(w.VerzeichnisaufServererstellen1, &QAction::triggered, &w,
             [this] { w.VerzeichnisaufServererstellen1Click(); });
-    connect(w.MarkiertesVerzeichnislschen1, &QAction::triggered, &w,
-            [this] { w.MarkiertesVerzeichnislschen1Click(); });
+    connect(w.MarkiertesVerzeichnislschen1, &QAction::triggered, &w, [this] { w.MarkiertesVerzeichnislschen1Click(); });
     wire(w.PopServer, "OnlinealsTextbearbeiten1", &Tf_QuenfallMain::OnlinealsTextbearbeiten1Click);
     wire(w.PopServer, "emporrDownloadffnen1", &Tf_QuenfallMain::emporrDownloadffnen1Click);
     wire(w.PopServer, "Umbenennen1", &Tf_QuenfallMain::bnRenameClick);
@@ -218,15 +217,9 @@ TQfRemoteOps::TQfRemoteOps(Tf_QuenfallMain& window, TQfFtpRunner& runner)
         w.RemotePane->OnDeleteKey = [this] { w.btDeleteClick(); };
 }
 
-bool TQfRemoteOps::LoggedIn() const
-{
-    return w.btInterrupt->isEnabled();
-}
+bool TQfRemoteOps::LoggedIn() const { return w.btInterrupt->isEnabled(); }
 
-std::string TQfRemoteOps::CurDir() const
-{
-    return w.edCurDir->text().toStdString();
-}
+std::string TQfRemoteOps::CurDir() const { return w.edCurDir->text().toStdString(); }
 
 const TIdFTPListItem* TQfRemoteOps::FileOfVisibleRow(int r) const
 {
@@ -241,10 +234,7 @@ const TIdFTPListItem* TQfRemoteOps::FileOfVisibleRow(int r) const
     return i < items.Count() ? &items[i] : nullptr;
 }
 
-const TIdFTPListItem* TQfRemoteOps::CurrentFile() const
-{
-    return FileOfVisibleRow(w.lbFiles->ItemIndex());
-}
+const TIdFTPListItem* TQfRemoteOps::CurrentFile() const { return FileOfVisibleRow(w.lbFiles->ItemIndex()); }
 
 void TQfRemoteOps::NotConnected(const char* text)
 {
@@ -501,15 +491,14 @@ std::string TQfRemoteOps::DownloadTemp(const TIdFTPListItem& item, const std::st
 {
     const std::string name = item.FileName();
     if (!Qf_SafeLocalName(name))
-        throw std::runtime_error("Der Dateiname " + Quoted(name) +
-                                 " kann nicht als lokale Datei gespeichert werden.");
+        throw std::runtime_error("Der Dateiname " + Quoted(name) + " kann nicht als lokale Datei gespeichert werden.");
     w.TransferTotalBytes = item.Size;
     w.pb1->setMaximum(int(std::min<int64_t>(item.Size / 1000, INT32_MAX)));
     const std::string path = tempDir + name;
     TIdFTP& ftp = w.IdFTP1 ? *w.IdFTP1 : m_runner.Ftp();
     // The transfer type choice, then BINARY for the download itself.
     ftp.SetTransferType(w.cbTransferType->currentText() == QLatin1String("ASCII") ? TIdFTPTransferType::ftASCII
-                                                                                 : TIdFTPTransferType::ftBinary);
+                                                                                  : TIdFTPTransferType::ftBinary);
     ftp.SetTransferType(TIdFTPTransferType::ftBinary);
     TQfExclusiveFile file(path);
     ftp.Get(name, file, false);
@@ -562,7 +551,8 @@ void TQfRemoteOps::OnlinealsTextbearbeiten1Click()
 
     QFile in(QString::fromStdString(path));
     if (!in.open(QIODevice::ReadOnly)) {
-        QfApplication::ShowErrorBox(QString::fromStdString("Die Datei " + Quoted(path) + " kann nicht gelesen werden."));
+        QfApplication::ShowErrorBox(
+            QString::fromStdString("Die Datei " + Quoted(path) + " kann nicht gelesen werden."));
         return;
     }
     QString text = QString::fromUtf8(in.readAll());

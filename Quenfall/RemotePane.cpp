@@ -36,10 +36,7 @@ namespace {
 
 const char* const kConnected = "Verbindung wurde hergestellt.";
 
-bool IsEnterKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
+bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // "dd.mm.yyyy hh:mm", as the date column shows it.
 std::string DateText(TDateTime value)
@@ -161,10 +158,7 @@ TQfRemoteRows Qf_BuildRemoteRows(const TIdFTPListItems& items, const std::string
     return rows;
 }
 
-int GetIx(int r, bool down, int count)
-{
-    return down ? r : count - r - 1;
-}
+int GetIx(int r, bool down, int count) { return down ? r : count - r - 1; }
 
 // --- the pane ---
 
@@ -195,8 +189,9 @@ void TQfRemotePane::Wire()
     w.lbFiles->OnDrawItem = [this](TzListBox* list, QPainter& p, int r, const QRect& rect, const TzDrawState& s) {
         w.lbFilesDrawItem(list, p, r, rect, s);
     };
-    w.lbDirectory->OnDrawItem = [this](TzListBox* list, QPainter& p, int r, const QRect& rect,
-                                       const TzDrawState& s) { w.lbDirectoryDrawItem(list, p, r, rect, s); };
+    w.lbDirectory->OnDrawItem = [this](TzListBox* list, QPainter& p, int r, const QRect& rect, const TzDrawState& s) {
+        w.lbDirectoryDrawItem(list, p, r, rect, s);
+    };
     w.sgServerFiles->OnDrawCell = [this](TzHeaderGrid* grid, QPainter& p, int col, int row, const QRect& rect) {
         w.sgServerFilesDrawCell(grid, p, col, row, rect);
     };
@@ -207,10 +202,7 @@ void TQfRemotePane::Wire()
     w.lbDirectory->setAccessibleName(QStringLiteral("Verzeichnisse auf FTPserver"));
 }
 
-bool TQfRemotePane::LoggedIn() const
-{
-    return w.btInterrupt->isEnabled();
-}
+bool TQfRemotePane::LoggedIn() const { return w.btInterrupt->isEnabled(); }
 
 bool TQfRemotePane::eventFilter(QObject* watched, QEvent* event)
 {
@@ -425,10 +417,7 @@ void TQfRemotePane::lvDirectoryDblClick()
     w.Tz_FtpChangeDir(GetFieldStr(TzSepRecord, w.lbDirectory->Item(row), 1));
 }
 
-void TQfRemotePane::bnPrevDirClick()
-{
-    w.Tz_FtpChangeDir("..");
-}
+void TQfRemotePane::bnPrevDirClick() { w.Tz_FtpChangeDir(".."); }
 
 void TQfRemotePane::edServerFilterKeyUp(int key)
 {
@@ -436,10 +425,7 @@ void TQfRemotePane::edServerFilterKeyUp(int key)
         w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
 }
 
-void TQfRemotePane::edServerFilterClick()
-{
-    w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
-}
+void TQfRemotePane::edServerFilterClick() { w.Tz_FtpChangeDir(w.edCurDir->text().toStdString()); }
 
 void TQfRemotePane::sAllServerClick()
 {
@@ -449,10 +435,7 @@ void TQfRemotePane::sAllServerClick()
     w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
 }
 
-void TQfRemotePane::edCurDirEnter()
-{
-    w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
-}
+void TQfRemotePane::edCurDirEnter() { w.Tz_FtpChangeDir(w.edCurDir->text().toStdString()); }
 
 void TQfRemotePane::lbDirectoryKeyUp(int key)
 {
@@ -517,8 +500,7 @@ void TQfRemotePane::lbFilesDrawItem(TzListBox* list, QPainter& p, int r, const Q
     const auto width = [&fm](const std::string& s) { return fm.horizontalAdvance(QString::fromUtf8(s)); };
     const int textTop = rect.top() + 2;
     const QRect nameRect(rect.left() + 22, textTop, std::max(0, w0 - 22), rect.height() - 2);
-    p.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop,
-               QString::fromUtf8(FitStrLen(w0 - 25, width, e->FileName())));
+    p.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(FitStrLen(w0 - 25, width, e->FileName())));
     w.DrawFileIcon(list, p, rect, e->FileName());
     QRect t(rect.left() + w0, textTop, w1, rect.bottom() - textTop + 1);
     p.fillRect(t, brush);
@@ -587,10 +569,7 @@ void TQfRemotePane::sgServerFilesMouseDown(int x, int)
     w.sgServerFiles->viewport()->update();
 }
 
-void TQfRemotePane::sgServerFilesMouseUp()
-{
-    w.lbFiles->setFocus();
-}
+void TQfRemotePane::sgServerFilesMouseUp() { w.lbFiles->setFocus(); }
 
 // The info text at the right end of the transfer bar is as wide as its text.
 void TQfRemotePane::SetServerFileInfo(const QString& text)

@@ -39,7 +39,7 @@ bool Qf_IsListingSummary(const std::string& rawLine);
 struct TQfRemoteRows {
     std::vector<std::string> Folders; // in listing order (the list box sorts them)
     std::vector<std::string> Files;
-    int64_t Total = 0;                // size of all file rows
+    int64_t Total = 0; // size of all file rows
 };
 // Folder rows for directories, file rows for everything else that matches a mask.
 // The permission text is the first 10 bytes of the entry's own listing line.

@@ -1,10 +1,10 @@
 #include "Transfers.h"
 
+#include "LocalPane.h"
 #include "QfFtpRunner.h"
 #include "QfModal.h"
 #include "QuenfallMain.h"
 #include "RemotePane.h"
-#include "LocalPane.h"
 #include "TzFileListBox.h"
 #include "TzListBox.h"
 #include "TzProgressBar.h"
@@ -20,21 +20,21 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDrag>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QTimer>
-#include <QUrl>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -49,10 +49,7 @@ namespace {
 const char* const kDownloadError = "Fehler beim Download der Datei: ";
 const char* const kUploadError = "Fehler beinm Upload der Datei: ";
 
-double NowDays()
-{
-    return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0;
-}
+double NowDays() { return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0; }
 
 std::string FileNameOf(const std::string& path)
 {
@@ -153,9 +150,8 @@ QString Qf_RemainingTimeText(double speedKBs, int64_t total, int64_t done)
         return {};
     const double seconds = (double(total - done) / 1024.0) / speedKBs;
     const int64_t r = int64_t(std::trunc(seconds));
-    return QStringLiteral("Zeit noch: ") +
-           QString::asprintf("%2lld:%2lld:%2lld", (long long)(r / 3600), (long long)((r / 60) % 60),
-                             (long long)(r % 60));
+    return QStringLiteral("Zeit noch: ") + QString::asprintf("%2lld:%2lld:%2lld", (long long)(r / 3600),
+                                                             (long long)((r / 60) % 60), (long long)(r % 60));
 }
 
 QString Qf_SpeedText(double speedKBs)
@@ -165,7 +161,8 @@ QString Qf_SpeedText(double speedKBs)
     return locale.toString(speedKBs, 'f', 2) + QStringLiteral(" KB/s");
 }
 
-TQfTransfers::TQfTransfers(Tf_QuenfallMain& window, TQfFtpRunner& runner) : QObject(&window), w(window), m_runner(runner)
+TQfTransfers::TQfTransfers(Tf_QuenfallMain& window, TQfFtpRunner& runner)
+    : QObject(&window), w(window), m_runner(runner)
 {
     m_frameClock.start();
     Wire();
@@ -377,10 +374,7 @@ void TQfTransfers::bnUploadClick()
     UploadBatch(paths);
 }
 
-void TQfTransfers::UploadFiles(const std::vector<std::string>& paths)
-{
-    UploadBatch(paths);
-}
+void TQfTransfers::UploadFiles(const std::vector<std::string>& paths) { UploadBatch(paths); }
 
 void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
 {
@@ -465,10 +459,11 @@ void TQfTransfers::btUploadClick()
             const int index = ListingIndexOf(w.lbFiles->Item(e));
             if (index < 0 || index >= items.Count() || items[index].FileName() != name)
                 continue;
-            const auto answer = Tz_Question(&w, {},
-                                            QStringLiteral("Soll die Datei ") + QString::fromStdString(name) +
-                                                QStringLiteral(" die bereits auf dem Server vorhandene Datei ersetzen?"),
-                                            QMessageBox::Yes | QMessageBox::No);
+            const auto answer =
+                Tz_Question(&w, {},
+                            QStringLiteral("Soll die Datei ") + QString::fromStdString(name) +
+                                QStringLiteral(" die bereits auf dem Server vorhandene Datei ersetzen?"),
+                            QMessageBox::Yes | QMessageBox::No);
             m_runner.CheckInterrupted();
             if (answer == QMessageBox::No)
                 return;
@@ -731,10 +726,7 @@ void TQfTransfers::IdFTP1WorkEnd(TWorkMode)
     w.bnUpload->setEnabled(true);
 }
 
-void TQfTransfers::bnAbortClick()
-{
-    w.AbortRequested = true;
-}
+void TQfTransfers::bnAbortClick() { w.AbortRequested = true; }
 
 bool TQfTransfers::PlaySoundLnx(const std::string& fileName, QWidget* parent)
 {

@@ -106,10 +106,10 @@ private:
     // Frames of the progress display.
     QElapsedTimer m_frameClock;
     qint64 m_lastFrameMs = 0;
-    bool m_frameDue = false; // an event arrived since the last frame
+    bool m_frameDue = false;   // an event arrived since the last frame
     bool m_frameShown = false; // a frame was shown since the transfer began
     QPoint m_pressPos;
     QWidget* m_pressList = nullptr;
-    int64_t m_pb1Max = 0; // the running file's size in units of 1000 bytes
+    int64_t m_pb1Max = 0;   // the running file's size in units of 1000 bytes
     bool m_aborted = false; // the user ended the running file's transfer
 };

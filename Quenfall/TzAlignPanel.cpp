@@ -13,10 +13,7 @@ const char* const kAnchors = "tzAnchors";
 const char* const kDesign = "tzDesign";
 const char* const kRightMargin = "tzRightMargin";
 
-TzAlign AlignOf(const QWidget* w)
-{
-    return static_cast<TzAlign>(w->property(kAlign).toInt());
-}
+TzAlign AlignOf(const QWidget* w) { return static_cast<TzAlign>(w->property(kAlign).toInt()); }
 
 void Watch(QWidget* child)
 {
@@ -40,8 +37,7 @@ void TzAlignPanel::SetAlign(QWidget* child, TzAlign align)
     Watch(child);
 }
 
-void TzAlignPanel::Place(QWidget* child, int left, int top, int width, int height, int anchors,
-                         int designedParentWidth)
+void TzAlignPanel::Place(QWidget* child, int left, int top, int width, int height, int anchors, int designedParentWidth)
 {
     child->setGeometry(left, top, width, height);
     child->setProperty(kAlign, static_cast<int>(TzAlign::None));
@@ -181,10 +177,7 @@ void TzSplitter::mouseMoveEvent(QMouseEvent* event)
     emit Moved();
 }
 
-void TzSplitter::mouseReleaseEvent(QMouseEvent*)
-{
-    m_pressX = -1;
-}
+void TzSplitter::mouseReleaseEvent(QMouseEvent*) { m_pressX = -1; }
 
 void TzSplitter::paintEvent(QPaintEvent*)
 {

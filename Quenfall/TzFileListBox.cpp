@@ -114,9 +114,9 @@ void TzFileListBox::UpdateFileList()
     if (!d) {
         const int err = errno;
         m_readError = err == EACCES || err == EPERM ? "Keine Berechtigung zum Lesen des Verzeichnisses."
-                      : err == ENOENT           ? "Das Verzeichnis existiert nicht mehr."
-                                                : "Das Verzeichnis kann nicht gelesen werden (" +
-                                                      std::string(std::strerror(err)) + ").";
+                      : err == ENOENT
+                          ? "Das Verzeichnis existiert nicht mehr."
+                          : "Das Verzeichnis kann nicht gelesen werden (" + std::string(std::strerror(err)) + ").";
         return;
     }
     const Patterns patterns = ParseMask(m_mask);

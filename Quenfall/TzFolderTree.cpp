@@ -85,10 +85,7 @@ QStandardItem* TzFolderTree::MakeNode(const QString& name, const QString& path)
     return item;
 }
 
-QString TzFolderTree::PathOf(const QStandardItem* item)
-{
-    return item ? item->data(PathRole).toString() : QString();
-}
+QString TzFolderTree::PathOf(const QStandardItem* item) { return item ? item->data(PathRole).toString() : QString(); }
 
 void TzFolderTree::Populate(QStandardItem* item)
 {

@@ -35,7 +35,8 @@ private:
 } // namespace
 
 TzHeaderGrid::TzHeaderGrid(QWidget* parent, const QString& name, const std::vector<int>& colWidths, int rowHeight)
-    : QTableView(parent), m_model(new QStandardItemModel(1, int(colWidths.size()), this)),
+    : QTableView(parent),
+      m_model(new QStandardItemModel(1, int(colWidths.size()), this)),
       m_color(palette().color(QPalette::Button))
 {
     setObjectName(name);
@@ -59,15 +60,9 @@ TzHeaderGrid::TzHeaderGrid(QWidget* parent, const QString& name, const std::vect
     resize(width(), rowHeight);
 }
 
-int TzHeaderGrid::ColCount() const
-{
-    return m_model->columnCount();
-}
+int TzHeaderGrid::ColCount() const { return m_model->columnCount(); }
 
-void TzHeaderGrid::SetColWidth(int col, int width)
-{
-    setColumnWidth(col, width < 0 ? 0 : width);
-}
+void TzHeaderGrid::SetColWidth(int col, int width) { setColumnWidth(col, width < 0 ? 0 : width); }
 
 std::string TzHeaderGrid::Cell(int col) const
 {
@@ -82,10 +77,7 @@ void TzHeaderGrid::SetCell(int col, const std::string& text)
     m_model->setItem(0, col, new QStandardItem(QString::fromUtf8(text)));
 }
 
-int TzHeaderGrid::ColumnAt(int x) const
-{
-    return columnAt(x);
-}
+int TzHeaderGrid::ColumnAt(int x) const { return columnAt(x); }
 
 void TzHeaderGrid::SetColor(const QColor& color)
 {

@@ -9,10 +9,7 @@
 
 #include <algorithm>
 
-int TzListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+int TzListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant TzListModel::data(const QModelIndex& index, int role) const
 {
@@ -36,10 +33,7 @@ class TzListDelegate : public QStyledItemDelegate {
 public:
     explicit TzListDelegate(TzListBox* list) : QStyledItemDelegate(list), m_list(list) {}
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return {1, m_list->ItemHeight()};
-    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {1, m_list->ItemHeight()}; }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -145,9 +139,8 @@ TzListBox::TzListBox(QWidget* parent, const QString& name, int itemHeight, bool 
 size_t TzListBox::InsertPos(const std::string& row) const
 {
     const auto& rows = m_model->m_rows;
-    auto it = std::upper_bound(rows.begin(), rows.end(), row, [](const std::string& a, const std::string& b) {
-        return Tz_CompareText(a, b) < 0;
-    });
+    auto it = std::upper_bound(rows.begin(), rows.end(), row,
+                               [](const std::string& a, const std::string& b) { return Tz_CompareText(a, b) < 0; });
     return size_t(it - rows.begin());
 }
 
@@ -246,15 +239,12 @@ void TzListBox::SetSelected(int index, bool on)
     if (index < 0 || index >= Count())
         return;
     const auto flag = selectionMode() == QAbstractItemView::SingleSelection && on ? QItemSelectionModel::ClearAndSelect
-                                                                                : on ? QItemSelectionModel::Select
-                                                                                     : QItemSelectionModel::Deselect;
+                      : on                                                        ? QItemSelectionModel::Select
+                                                                                  : QItemSelectionModel::Deselect;
     selectionModel()->select(m_model->index(index), flag);
 }
 
-int TzListBox::SelCount() const
-{
-    return int(selectionModel()->selectedIndexes().size());
-}
+int TzListBox::SelCount() const { return int(selectionModel()->selectedIndexes().size()); }
 
 void TzListBox::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -41,8 +41,8 @@ void Tz_SortRows(std::vector<std::string>& rows, const std::function<void()>& be
 class TzListBox : public QListView {
     Q_OBJECT
 public:
-    using DrawItemFn = std::function<void(TzListBox* list, QPainter& painter, int index, const QRect& rect,
-                                          const TzDrawState& state)>;
+    using DrawItemFn =
+        std::function<void(TzListBox* list, QPainter& painter, int index, const QRect& rect, const TzDrawState& state)>;
 
     TzListBox(QWidget* parent, const QString& name, int itemHeight, bool sorted, bool multiSelect);
 

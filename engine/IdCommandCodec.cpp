@@ -44,10 +44,7 @@ void TIdServerNames::NoteReplyLine(std::string line)
     m_replies.push_back(std::move(line));
 }
 
-void TIdServerNames::SetListingLines(std::vector<std::string> lines)
-{
-    m_listing = std::move(lines);
-}
+void TIdServerNames::SetListingLines(std::vector<std::string> lines) { m_listing = std::move(lines); }
 
 void TIdServerNames::Clear()
 {

@@ -51,10 +51,7 @@ double LocalOffsetAt(long long unixSeconds)
 
 } // namespace
 
-bool IdIsLeapYear(int year)
-{
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool IdIsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 int IdDaysInMonth(int year, int month)
 {
@@ -68,7 +65,8 @@ bool IdTryEncodeDate(int year, int month, int day, TDateTime& out)
 {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > IdDaysInMonth(year, month))
         return false;
-    out = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kUnixEpochDays);
+    out = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+                              kUnixEpochDays);
     return true;
 }
 
@@ -116,10 +114,7 @@ TIdDateTimeParts IdDecodeDateTime(TDateTime value)
     return p;
 }
 
-TDateTime IdDateOf(TDateTime value)
-{
-    return std::floor(value);
-}
+TDateTime IdDateOf(TDateTime value) { return std::floor(value); }
 
 TDateTime IdUnixToDateTime(long long seconds)
 {
@@ -131,10 +126,7 @@ long long IdDateTimeToUnix(TDateTime value)
     return std::llround((value - static_cast<double>(kUnixEpochDays)) * 86400.0);
 }
 
-TDateTime IdUTCToLocal(TDateTime utc)
-{
-    return utc + LocalOffsetAt(IdDateTimeToUnix(utc));
-}
+TDateTime IdUTCToLocal(TDateTime utc) { return utc + LocalOffsetAt(IdDateTimeToUnix(utc)); }
 
 TDateTime IdLocalToUTC(TDateTime local)
 {
@@ -168,10 +160,7 @@ TIdFixedNow::TIdFixedNow(TDateTime now)
     IdSetNowFunction([now] { return now; });
 }
 
-TIdFixedNow::~TIdFixedNow()
-{
-    IdSetNowFunction({});
-}
+TIdFixedNow::~TIdFixedNow() { IdSetNowFunction({}); }
 
 std::string IdFormatDateTime(TDateTime value)
 {
@@ -195,8 +184,8 @@ std::string IdFormatDateTime(TDateTime value)
         return out;
     }
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.Year, p.Month, p.Day, p.Hour,
-                  p.Minute, p.Second, p.MSec);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
+                  p.Second, p.MSec);
     return buf;
 }
 

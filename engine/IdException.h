@@ -14,11 +14,11 @@ public:
     std::string Message;
 };
 
-#define QF_DECLARE_EXCEPTION(Name, Base)                                        \
-    class Name : public Base {                                                  \
-    public:                                                                     \
-        using Base::Base;                                                       \
-        const char* ClassName() const noexcept override { return #Name; }       \
+#define QF_DECLARE_EXCEPTION(Name, Base)                                                                               \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        const char* ClassName() const noexcept override { return #Name; }                                              \
     }
 
 // Exceptions the program does not show as errors (a peer that hung up).
@@ -50,8 +50,7 @@ QF_DECLARE_EXCEPTION(EIdFTPBadDestination, EIdException);
 // A socket call failed; LastError holds the system's error number.
 class EIdSocketError : public EIdException {
 public:
-    EIdSocketError(int lastError, std::string message)
-        : EIdException(std::move(message)), LastError(lastError) {}
+    EIdSocketError(int lastError, std::string message) : EIdException(std::move(message)), LastError(lastError) {}
     const char* ClassName() const noexcept override { return "EIdSocketError"; }
     int LastError;
 };
@@ -65,8 +64,7 @@ public:
 // The server refused a command; ErrorCode is the reply's numeric code.
 class EIdReplyRFCError : public EIdReplyError {
 public:
-    EIdReplyRFCError(int errorCode, std::string message)
-        : EIdReplyError(std::move(message)), ErrorCode(errorCode) {}
+    EIdReplyRFCError(int errorCode, std::string message) : EIdReplyError(std::move(message)), ErrorCode(errorCode) {}
     const char* ClassName() const noexcept override { return "EIdReplyRFCError"; }
     int ErrorCode;
 };

@@ -227,7 +227,10 @@ protected:
     uint16_t m_pendingDataPort = 0;
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_stop{false};
-    std::function<bool()> stopSignal() { return [this] { return m_stop.load(); }; }
+    std::function<bool()> stopSignal()
+    {
+        return [this] { return m_stop.load(); };
+    }
     bool m_resumeProbed = false;
     bool m_canResume = false;
     int m_workLevel[2] = {0, 0};

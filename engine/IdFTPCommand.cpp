@@ -79,7 +79,8 @@ void TIdFTP::GetInternalResponse(TIdTextEncoding enc)
     if (!m_io)
         throw EIdNotConnected("Not Connected");
     // A reply trickled line by line still ends: the whole of it has a bound of its own.
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(ReadTimeout) * kReplyTimeoutFactor);
+    const auto bound =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(ReadTimeout) * kReplyTimeoutFactor);
     const auto* boundPtr = ReadTimeout > 0 ? &bound : nullptr;
     std::vector<std::string> lines;
     lines.push_back(m_io->ReadLnWait(ReadTimeout, enc, boundPtr));

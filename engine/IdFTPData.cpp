@@ -63,10 +63,7 @@ void TIdFTP::OpenPassive(const std::string& transferCmd)
     m_pendingDataPort = uint16_t(port & 0xFFFF);
 }
 
-void TIdFTP::ConnectPassive()
-{
-    m_data->Connect(m_pendingDataIP, m_pendingDataPort, ConnectTimeout, false);
-}
+void TIdFTP::ConnectPassive() { m_data->Connect(m_pendingDataIP, m_pendingDataPort, ConnectTimeout, false); }
 
 void TIdFTP::StartActive()
 {
@@ -104,7 +101,7 @@ int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
     // still come per block.
     constexpr size_t kReadSize = 4 * kBlockSize;
     std::vector<char> buffer(kReadSize);
-    size_t start = 0;  // buffer[start, filled) is not written yet
+    size_t start = 0; // buffer[start, filled) is not written yet
     size_t filled = 0;
     int64_t total = 0;
     // Hands the whole blocks (or, at the end, everything) to dest, a work event after each.

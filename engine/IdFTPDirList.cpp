@@ -65,7 +65,8 @@ void TIdFTP::noteLatin1Lines(const std::string& bytes)
         std::string_view line(bytes.data() + start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        const bool high = std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const bool high =
+            std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         if (high && !IdIsValidUtf8(line))
             lines.push_back(IdLatin1ToUtf8(line));
         start = end + 1;
@@ -96,8 +97,8 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
         InternalGet(IdTrim((details ? "LIST " : "NLST ") + specifier), buf, false);
         // Servers that do not announce UTF8 (vsftpd) often store UTF-8 names all the same:
         // lines that are UTF-8 are read so, others one byte per character.
-        TIdFTPListResult raw = IdDecodeListing(buf.DataString(), true,
-                                               details ? TIdFTPListKind::List : TIdFTPListKind::NList);
+        TIdFTPListResult raw =
+            IdDecodeListing(buf.DataString(), true, details ? TIdFTPListKind::List : TIdFTPListKind::NList);
         noteLatin1Lines(buf.DataString());
         CopyLines(raw.Lines, dest);
         m_listing.SetListing(std::move(raw), m_systemDesc);

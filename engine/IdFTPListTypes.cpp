@@ -12,9 +12,15 @@ void TIdFTPListItem::Assign(const TIdFTPListItem& source)
 }
 
 TIdFTPListItem::TIdFTPListItem(const TIdFTPListItem& other)
-    : Data(other.Data), Size(other.Size), ModifiedDate(other.ModifiedDate), ModifiedDateGMT(other.ModifiedDateGMT),
-      ItemType(other.ItemType), SizeAvail(other.SizeAvail), ModifiedAvail(other.ModifiedAvail),
-      PermissionDisplay(other.PermissionDisplay), FFileName(other.FFileName),
+    : Data(other.Data),
+      Size(other.Size),
+      ModifiedDate(other.ModifiedDate),
+      ModifiedDateGMT(other.ModifiedDateGMT),
+      ItemType(other.ItemType),
+      SizeAvail(other.SizeAvail),
+      ModifiedAvail(other.ModifiedAvail),
+      PermissionDisplay(other.PermissionDisplay),
+      FFileName(other.FFileName),
       FLocalFileName(other.FLocalFileName ? std::make_unique<std::string>(*other.FLocalFileName) : nullptr)
 {
 }
@@ -77,15 +83,9 @@ const TIdFTPListItem& TIdFTPListItems::Items(int index) const
     return const_cast<TIdFTPListItems*>(this)->Items(index);
 }
 
-void TIdFTPListItems::SetItems(int index, const TIdFTPListItem& value)
-{
-    Items(index).Assign(value);
-}
+void TIdFTPListItems::SetItems(int index, const TIdFTPListItem& value) { Items(index).Assign(value); }
 
-TIdFTPListItem& TIdFTPListItems::Add()
-{
-    return AddItem<TIdFTPListItem>();
-}
+TIdFTPListItem& TIdFTPListItems::Add() { return AddItem<TIdFTPListItem>(); }
 
 int TIdFTPListItems::IndexOf(const TIdFTPListItem* item) const
 {
@@ -172,7 +172,4 @@ void TIdListingLines::shrink_to_fit()
     FEnds.shrink_to_fit();
 }
 
-std::vector<std::string> TIdListingLines::ToVector() const
-{
-    return std::vector<std::string>(begin(), end());
-}
+std::vector<std::string> TIdListingLines::ToVector() const { return std::vector<std::string>(begin(), end()); }

@@ -45,10 +45,10 @@ public:
     const std::string& LocalFileName() const { return FLocalFileName ? *FLocalFileName : FFileName; }
     void SetLocalFileName(const std::string& value);
 
-    TIdListText Data;                 // the raw listing line
+    TIdListText Data; // the raw listing line
     int64_t Size = 0;
-    TDateTime ModifiedDate = 0;       // local time
-    TDateTime ModifiedDateGMT = 0;    // UTC, where the listing gives it
+    TDateTime ModifiedDate = 0;    // local time
+    TDateTime ModifiedDateGMT = 0; // UTC, where the listing gives it
     TIdDirItemType ItemType = ditFile;
     bool SizeAvail = true;
     bool ModifiedAvail = true;
@@ -122,12 +122,38 @@ public:
         const_iterator(const TIdListingLines* lines, size_t index) : FLines(lines), FIndex(index) {}
         std::string operator*() const { return (*FLines)[FIndex]; }
         std::string operator[](difference_type n) const { return (*FLines)[FIndex + n]; }
-        const_iterator& operator++() { ++FIndex; return *this; }
-        const_iterator operator++(int) { const_iterator t = *this; ++FIndex; return t; }
-        const_iterator& operator--() { --FIndex; return *this; }
-        const_iterator operator--(int) { const_iterator t = *this; --FIndex; return t; }
-        const_iterator& operator+=(difference_type n) { FIndex += n; return *this; }
-        const_iterator& operator-=(difference_type n) { FIndex -= n; return *this; }
+        const_iterator& operator++()
+        {
+            ++FIndex;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator t = *this;
+            ++FIndex;
+            return t;
+        }
+        const_iterator& operator--()
+        {
+            --FIndex;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator t = *this;
+            --FIndex;
+            return t;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            FIndex += n;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n)
+        {
+            FIndex -= n;
+            return *this;
+        }
         friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
         friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
         friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }

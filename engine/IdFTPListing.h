@@ -13,9 +13,9 @@
 struct TIdFTPListParserClass;
 
 enum class TIdFTPListKind {
-    List, // LIST: detailed lines in the server's layout
+    List,  // LIST: detailed lines in the server's layout
     NList, // NLST: names only
-    MLSD  // MLSD: fact lines
+    MLSD   // MLSD: fact lines
 };
 
 // Listings above this size end with EIdFTPListTooLarge instead of exhausting memory.

@@ -52,10 +52,7 @@ void TIdFTP::SetTransferType(TIdFTPTransferType t)
     m_transferType = t;
 }
 
-void TIdFTP::SendTransferType()
-{
-    SendCmd(m_transferType == TIdFTPTransferType::ftASCII ? "TYPE A" : "TYPE I", 200);
-}
+void TIdFTP::SendTransferType() { SendCmd(m_transferType == TIdFTPTransferType::ftASCII ? "TYPE A" : "TYPE I", 200); }
 
 void TIdFTP::DoStatus(TIdStatus status, const std::string& text)
 {
@@ -63,10 +60,7 @@ void TIdFTP::DoStatus(TIdStatus status, const std::string& text)
         OnStatus(this, status, text);
 }
 
-bool TIdFTP::Connected()
-{
-    return m_io && m_io->Connected();
-}
+bool TIdFTP::Connected() { return m_io && m_io->Connected(); }
 
 void TIdFTP::Connect()
 {

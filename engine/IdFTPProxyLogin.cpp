@@ -26,10 +26,7 @@ std::string TIdFTP::BuildXAutCommand(const std::string& user, const std::string&
     return "XAUT 2 " + code;
 }
 
-std::string TIdFTP::FtpHostText() const
-{
-    return Port == 21 ? Host : Host + ":" + std::to_string(Port);
-}
+std::string TIdFTP::FtpHostText() const { return Port == 21 ? Host : Host + ":" + std::to_string(Port); }
 
 std::string TIdFTP::LoginPassword() const
 {

@@ -113,8 +113,8 @@ void TIdFTP::InternalGet(const std::string& cmd, TIdStream& dest, bool resume)
     FinishDataOperation();
     // A binary copy shorter than announced is broken off, whatever the final reply says
     // (text mode may change line ends, so its count is not comparable).
-    if (!aborted && announced >= 0 && m_transferType == TIdFTPTransferType::ftBinary &&
-        restAt + received < announced && received < announced)
+    if (!aborted && announced >= 0 && m_transferType == TIdFTPTransferType::ftBinary && restAt + received < announced &&
+        received < announced)
         throw EIdFTPIncompleteTransfer("Incomplete transfer: " + std::to_string(restAt + received) + " of " +
                                        std::to_string(announced) + " bytes arrived.");
 }

@@ -120,7 +120,4 @@ bool TIdIOHandlerSocket::Connected()
     return !m_peerClosed || !m_in.Empty();
 }
 
-std::string TIdIOHandlerSocket::TakeInput()
-{
-    return m_in.TakeAll();
-}
+std::string TIdIOHandlerSocket::TakeInput() { return m_in.TakeAll(); }

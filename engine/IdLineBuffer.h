@@ -17,7 +17,11 @@ public:
     // Moves every unread byte out.
     std::string TakeAll();
     // Appends to pending (a look at the socket puts what it found here).
-    std::string& Raw() { compact(); return m_data; }
+    std::string& Raw()
+    {
+        compact();
+        return m_data;
+    }
 
 private:
     void compact();

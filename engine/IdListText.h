@@ -114,7 +114,10 @@ public:
     friend bool operator==(const TIdListText& a, std::string_view b) { return a.View() == b; }
     friend bool operator==(const TIdListText& a, const std::string& b) { return a.View() == b; }
     friend bool operator==(const TIdListText& a, const char* b) { return a.View() == b; }
-    friend std::strong_ordering operator<=>(const TIdListText& a, const TIdListText& b) { return a.View() <=> b.View(); }
+    friend std::strong_ordering operator<=>(const TIdListText& a, const TIdListText& b)
+    {
+        return a.View() <=> b.View();
+    }
     friend std::strong_ordering operator<=>(const TIdListText& a, std::string_view b) { return a.View() <=> b; }
     friend std::strong_ordering operator<=>(const TIdListText& a, const std::string& b)
     {

@@ -96,8 +96,7 @@ bool IdOTPFindChallenge(const std::string& text, TIdOTPChallenge& out)
     return true;
 }
 
-uint64_t IdOTPCompute(const std::string& algorithm, const std::string& passPhrase,
-                      const std::string& seed, int count)
+uint64_t IdOTPCompute(const std::string& algorithm, const std::string& passPhrase, const std::string& seed, int count)
 {
     const auto h = hashOf(algorithm);
     const QByteArray start = QByteArray::fromStdString(IdLower(seed) + passPhrase);

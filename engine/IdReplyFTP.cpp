@@ -46,9 +46,7 @@ void TIdReplyFTP::SetReply(const std::vector<std::string>& lines)
     if (!IsValidCode(code))
         throw EIdException("Reply Code is not valid: " + code);
     const size_t skip = code.size() + 1;
-    auto tail = [skip](const std::string& line) {
-        return line.size() > skip ? line.substr(skip) : std::string();
-    };
+    auto tail = [skip](const std::string& line) { return line.size() > skip ? line.substr(skip) : std::string(); };
     Text.push_back(tail(lines.front()));
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];

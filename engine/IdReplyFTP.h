@@ -6,8 +6,8 @@
 
 class TIdReplyFTP {
 public:
-    std::string Code;               // "" or the three code characters
-    std::vector<std::string> Text;  // each line without the code and the character after it
+    std::string Code;              // "" or the three code characters
+    std::vector<std::string> Text; // each line without the code and the character after it
 
     int NumericCode() const;
     static bool IsValidCode(const std::string& code);

@@ -25,10 +25,7 @@ int elapsedMs(Clock::time_point start)
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-[[noreturn]] void throwSocketError(int err)
-{
-    throw EIdSocketError(err, IdSocketErrorText(err));
-}
+[[noreturn]] void throwSocketError(int err) { throw EIdSocketError(err, IdSocketErrorText(err)); }
 
 void setNonBlocking(int fd)
 {
@@ -53,15 +50,9 @@ std::string addrText(const sockaddr_in& a)
     return buf;
 }
 
-bool stopAsked(const std::function<bool()>& shouldStop)
-{
-    return shouldStop && shouldStop();
-}
+bool stopAsked(const std::function<bool()>& shouldStop) { return shouldStop && shouldStop(); }
 
-[[noreturn]] void throwStopped()
-{
-    throw EIdStopped("Operation stopped.");
-}
+[[noreturn]] void throwStopped() { throw EIdStopped("Operation stopped."); }
 
 // Waits with the anti-freeze between slices until done() or the stop hook says so.
 template <class Done>
@@ -120,13 +111,14 @@ std::string TIdSocket::Resolve(const std::string& host, const std::function<bool
         res->ip = ip;
         res->done = true;
     }).detach();
-    waitSliced([&] {
-        std::lock_guard<std::mutex> lock(res->m);
-        return res->done;
-    }, shouldStop);
+    waitSliced(
+        [&] {
+            std::lock_guard<std::mutex> lock(res->m);
+            return res->done;
+        },
+        shouldStop);
     if (res->rc != 0 || res->ip.empty())
-        throw EIdResolveError(res->rc, "Error resolving host " + host + ": Error (" +
-                                           std::to_string(res->rc) + ")");
+        throw EIdResolveError(res->rc, "Error resolving host " + host + ": Error (" + std::to_string(res->rc) + ")");
     return res->ip;
 }
 

@@ -30,10 +30,7 @@ void TIdStringStream::Write(const char* data, size_t len)
     m_pos += int64_t(len);
 }
 
-void TIdStringStream::SetPosition(int64_t pos)
-{
-    m_pos = std::max<int64_t>(0, pos);
-}
+void TIdStringStream::SetPosition(int64_t pos) { m_pos = std::max<int64_t>(0, pos); }
 
 namespace {
 [[noreturn]] void fileError(const std::string& what, const std::string& path, int err)

@@ -39,9 +39,9 @@ private:
 class TIdFileStream : public TIdStream {
 public:
     enum Mode {
-        OpenRead,        // existing file, for reading
-        CreateNew,       // create (or truncate) for writing
-        OpenWriteAtEnd,  // create when missing, else keep and write at its end
+        OpenRead,       // existing file, for reading
+        CreateNew,      // create (or truncate) for writing
+        OpenWriteAtEnd, // create when missing, else keep and write at its end
     };
     TIdFileStream(const std::string& path, Mode mode);
     ~TIdFileStream() override;
@@ -62,9 +62,9 @@ private:
     // system calls of a fast transfer.
     static constexpr size_t kBufferSize = 1 << 20;
     int m_fd = -1;
-    int64_t m_pos = 0;        // logical position, buffered bytes included
+    int64_t m_pos = 0;          // logical position, buffered bytes included
     mutable std::string m_wbuf; // bytes written but not yet in the file, ending at m_pos
-    std::string m_rbuf;       // bytes read ahead, starting at m_rpos
+    std::string m_rbuf;         // bytes read ahead, starting at m_rpos
     int64_t m_rpos = 0;
     std::string m_path;
 };

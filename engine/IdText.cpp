@@ -6,22 +6,13 @@
 namespace {
 char up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 char low(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-}
+} // namespace
 
-std::string IdTrim(std::string_view s)
-{
-    return std::string(IdTrimView(s));
-}
+std::string IdTrim(std::string_view s) { return std::string(IdTrimView(s)); }
 
-std::string IdTrimLeft(std::string_view s)
-{
-    return std::string(IdTrimLeftView(s));
-}
+std::string IdTrimLeft(std::string_view s) { return std::string(IdTrimLeftView(s)); }
 
-std::string IdTrimRight(std::string_view s)
-{
-    return std::string(IdTrimRightView(s));
-}
+std::string IdTrimRight(std::string_view s) { return std::string(IdTrimRightView(s)); }
 
 std::string IdUpper(std::string_view s)
 {
@@ -59,15 +50,9 @@ bool IdContainsNoCase(std::string_view s, std::string_view part)
     return IdUpper(s).find(IdUpper(part)) != std::string::npos;
 }
 
-bool IdContains(std::string_view s, std::string_view part)
-{
-    return s.find(part) != std::string_view::npos;
-}
+bool IdContains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
-bool IdEndsWith(std::string_view s, std::string_view suffix)
-{
-    return s.ends_with(suffix);
-}
+bool IdEndsWith(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
 
 bool IdIsWhiteLine(std::string_view s)
 {
@@ -159,10 +144,7 @@ size_t utf8At(std::string_view s, size_t i, unsigned& cp)
 }
 } // namespace
 
-size_t IdUtf8SequenceAt(std::string_view s, size_t i, unsigned& cp)
-{
-    return i < s.size() ? utf8At(s, i, cp) : 0;
-}
+size_t IdUtf8SequenceAt(std::string_view s, size_t i, unsigned& cp) { return i < s.size() ? utf8At(s, i, cp) : 0; }
 
 std::string IdUtf8ToLatin1(std::string_view s)
 {

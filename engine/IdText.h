@@ -21,18 +21,12 @@ inline std::string_view IdTrimRightView(std::string_view s)
         --n;
     return s.substr(0, n);
 }
-inline std::string_view IdTrimView(std::string_view s)
-{
-    return IdTrimRightView(IdTrimLeftView(s));
-}
+inline std::string_view IdTrimView(std::string_view s) { return IdTrimRightView(IdTrimLeftView(s)); }
 std::string IdTrim(std::string_view s);
 std::string IdTrimLeft(std::string_view s);
 std::string IdTrimRight(std::string_view s);
 // Letter case: ASCII letters only.
-inline char IdUpperChar(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+inline char IdUpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string IdUpper(std::string_view s);
 std::string IdLower(std::string_view s);
 bool IdSameText(std::string_view a, std::string_view b);

@@ -21,10 +21,7 @@ void Put32(std::vector<uint8_t>& b, uint32_t v)
     Put16(b, uint16_t(v >> 16));
 }
 
-void PutTag(std::vector<uint8_t>& b, const char* tag)
-{
-    b.insert(b.end(), tag, tag + 4);
-}
+void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
 } // namespace
 

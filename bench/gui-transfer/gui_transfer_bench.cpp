@@ -153,8 +153,8 @@ void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
         const std::function<double()> window = download ? std::function<double()>(windowDown) : windowUp;
         std::map<std::string, std::vector<double>> rates;
         std::vector<double> ratio, drawShare;
-        const std::string curlCmd = download ? curl + "-o " + out + " " + url + "big.bin"
-                                             : curl + "-T " + src + " " + url + "up.bin";
+        const std::string curlCmd =
+            download ? curl + "-o " + out + " " + url + "big.bin" : curl + "-T " + src + " " + url + "up.bin";
         const std::string lftpCmd = download ? lftp + "get big.bin -o " + out + "; quit' 127.0.0.1"
                                              : lftp + "put " + src + " -o up.bin; quit' 127.0.0.1";
         for (int r = 0; r <= rounds; ++r) { // round 0 warms up
@@ -244,8 +244,8 @@ int main(int argc, char** argv)
     }
     std::printf("%d MiB through the window's commands vs curl and lftp, passive, %d rounds (median MB/s)\n", mib,
                 rounds);
-    std::printf("%-10s %-9s %8s %8s %8s %18s %20s\n", "server", "direction", "window", "curl", "lftp",
-                "ratio (spread)", "display cpu (spread)");
+    std::printf("%-10s %-9s %8s %8s %8s %18s %20s\n", "server", "direction", "window", "curl", "lftp", "ratio (spread)",
+                "display cpu (spread)");
     const char* only = argc > 3 ? argv[3] : nullptr;
     for (auto kind : {RealFtpServer::PureFtpd, RealFtpServer::Vsftpd})
         if (!only || std::string(only) == RealFtpServer::KindName(kind))

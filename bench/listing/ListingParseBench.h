@@ -46,7 +46,8 @@ inline std::string makeListing(const std::string& layout, int n)
                 std::snprintf(line, sizeof line, "%02d-%02d-%02d  %02d:%02dAM       <DIR>          dir%06d\r\n",
                               i % 12 + 1, i % 28 + 1, i % 100, i % 12 + 1, i % 60, i);
         } else {
-            std::snprintf(line, sizeof line, "type=%s;size=%d;modify=2019%02d%02d104200;UNIX.mode=0644; file%06d.txt\r\n",
+            std::snprintf(line, sizeof line,
+                          "type=%s;size=%d;modify=2019%02d%02d104200;UNIX.mode=0644; file%06d.txt\r\n",
                           i % 10 ? "file" : "dir", size, i % 12 + 1, i % 28 + 1, i);
         }
         out += line;

@@ -1,9 +1,9 @@
 // Listing speed and memory: parsing generated listings, fetch-plus-parse against curl's
 // fetch in process, and quenfall-ftp's whole ls (fetch, parse, print) against a whole curl.
+#include "BenchCommon.h"
 #include "IdAllocator.h"
 #include "IdDateTime.h"
 #include "IdFTP.h"
-#include "BenchCommon.h"
 #include "ListingParseBench.h"
 #include "RealFtpServer.h"
 
@@ -48,8 +48,8 @@ std::optional<ServerFolder> StartWithFolder(RealFtpServer::Kind kind, int n)
     f.netrc = fs::temp_directory_path() / ("qf-listing-bench-netrc-" + std::to_string(getpid()));
     bench::WriteNetrc(f.netrc, server->user(), server->password());
     const bool mlsd = kind == RealFtpServer::PureFtpd;
-    f.curl = "curl -s --netrc-file " + f.netrc.string() + (mlsd ? " -X MLSD" : "") + " ftp://127.0.0.1:" +
-             std::to_string(server->port()) + "/many/";
+    f.curl = "curl -s --netrc-file " + f.netrc.string() + (mlsd ? " -X MLSD" : "") +
+             " ftp://127.0.0.1:" + std::to_string(server->port()) + "/many/";
     f.server = std::move(server);
     return f;
 }
@@ -112,8 +112,8 @@ void fetchBench(int n, int rounds)
             }
         }
         std::printf("  %-9s %-5s in process:     fetch+parse %.3f s (%zu items)  curl %.3f s  ratio %.2f (%s)\n",
-                    RealFtpServer::KindName(kind), format.c_str(), median(ours), items, median(theirs),
-                    median(ratios), Spread(ratios).c_str());
+                    RealFtpServer::KindName(kind), format.c_str(), median(ours), items, median(theirs), median(ratios),
+                    Spread(ratios).c_str());
 #ifdef QF_TOOL_PATH
         // Whole processes, started the same way: quenfall-ftp's ls (fetch, parse, print the raw
         // listing and the items) against curl's raw fetch.
@@ -132,8 +132,8 @@ void fetchBench(int n, int rounds)
                 c = bench::CommandSeconds(folder->curl);
             }
             if (t < 0 || c < 0) {
-                std::printf("  %s: a command failed (quenfall-ftp %.3f, curl %.3f)\n", RealFtpServer::KindName(kind),
-                            t, c);
+                std::printf("  %s: a command failed (quenfall-ftp %.3f, curl %.3f)\n", RealFtpServer::KindName(kind), t,
+                            c);
                 break;
             }
             if (r > 0) {
@@ -144,8 +144,8 @@ void fetchBench(int n, int rounds)
         }
         if (!toolRatios.empty())
             std::printf("  %-9s %-5s whole processes: quenfall-ftp ls %.3f s  curl %.3f s  ratio %.2f (%s)\n",
-                        RealFtpServer::KindName(kind), format.c_str(), median(tools), median(curls),
-                        median(toolRatios), Spread(toolRatios).c_str());
+                        RealFtpServer::KindName(kind), format.c_str(), median(tools), median(curls), median(toolRatios),
+                        Spread(toolRatios).c_str());
         unsetenv("QF_LISTING_BENCH_PASSWORD");
 #endif
         fs::remove(folder->netrc);

@@ -137,8 +137,7 @@ int main(int argc, char** argv)
                 std::printf("%-9s %-7s %-8s %-16s %-16s %-16s %-17s %-17s\n", RealFtpServer::KindName(kind),
                             passive ? "passive" : "active", download ? "download" : "upload",
                             spread(rates["quenfall"], 0).c_str(), spread(rates["curl"], 0).c_str(),
-                            spread(rates["lftp"], 0).c_str(), spread(vsCurl, 2).c_str(),
-                            spread(vsLftp, 2).c_str());
+                            spread(rates["lftp"], 0).c_str(), spread(vsCurl, 2).c_str(), spread(vsLftp, 2).c_str());
                 std::fflush(stdout);
             }
         }

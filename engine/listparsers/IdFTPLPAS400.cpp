@@ -1,13 +1,8 @@
 #include "IdFTPLPAS400.h"
 
-
-
 namespace {
 
-bool IsTypeColumn(const std::string& col)
-{
-    return col.starts_with("*") || col == "DIR";
-}
+bool IsTypeColumn(const std::string& col) { return col.starts_with("*") || col == "DIR"; }
 
 bool IsDirType(const std::string& type)
 {
@@ -98,7 +93,8 @@ bool TIdFTPLPAS400::ParseItem(TIdAS400FTPListItem& item, const std::string&)
     return ParseAS400(item, GuessOrder(DateColumn(item.Data), TIdDateOrder::MDY));
 }
 
-bool TIdFTPLPAS400::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items)
+bool TIdFTPLPAS400::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
+                                 TIdFTPListItems& items)
 {
     // One server job writes every date of a listing in the same order: the first date
     // that shows its order decides it for the dates that could be read either way.

@@ -1,7 +1,5 @@
 #include "IdFTPLPBullGCOS.h"
 
-
-
 namespace {
 
 // ---- GCOS 7 ----

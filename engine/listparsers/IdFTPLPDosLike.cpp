@@ -2,7 +2,6 @@
 
 #include <type_traits>
 
-
 namespace {
 
 constexpr size_t npos = std::string::npos;
@@ -17,10 +16,7 @@ struct DosEntry {
     std::string attrs;
 };
 
-bool IsDirMark(const std::string& col)
-{
-    return IdUpper(col) == "<DIR>";
-}
+bool IsDirMark(const std::string& col) { return IdUpper(col) == "<DIR>"; }
 
 bool IsSizeOrDir(const std::string& col)
 {
@@ -244,7 +240,8 @@ bool TIdFTPLPOS2::ParseItem(TIdOS2FTPListItem& item, const std::string&)
     return true;
 }
 
-bool TIdFTPLPSuperTCP::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
+bool TIdFTPLPSuperTCP::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
+                                    bool)
 {
     return AllLinesRead(lines, &ReadSuperTCP);
 }
@@ -254,7 +251,8 @@ bool TIdFTPLPSuperTCP::ParseItem(TIdSuperTCPFTPListItem& item, const std::string
     return ParseWith(item, &ReadSuperTCP);
 }
 
-bool TIdFTPLPWinQVNet::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
+bool TIdFTPLPWinQVNet::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
+                                    bool)
 {
     return AllLinesRead(lines, &ReadWinQVNet);
 }

@@ -34,7 +34,8 @@ public:
 };
 
 // Name, <DIR> or size, "Mon DD YYYY", time, optional attribute letters.
-class TIdFTPLPChameleonNewt : public TIdFTPListParser<TIdFTPLPChameleonNewt, TIdChameleonNewtFTPListItem, TIdFTPLPBaseDos> {
+class TIdFTPLPChameleonNewt
+    : public TIdFTPListParser<TIdFTPLPChameleonNewt, TIdChameleonNewtFTPListItem, TIdFTPLPBaseDos> {
 public:
     static bool ParseItem(TIdChameleonNewtFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "NetManage Chameleon/Newt"; }
@@ -43,7 +44,8 @@ public:
 };
 
 // Attribute letters ("d" directory), size, "Mon DD,YYYY", time, name to the end of the line.
-class TIdFTPLPDistinctTCPIP : public TIdFTPListParser<TIdFTPLPDistinctTCPIP, TIdDistinctTCPIPFTPListItem, TIdFTPLPBaseDos> {
+class TIdFTPLPDistinctTCPIP
+    : public TIdFTPListParser<TIdFTPLPDistinctTCPIP, TIdDistinctTCPIPFTPListItem, TIdFTPLPBaseDos> {
 public:
     static bool ParseItem(TIdDistinctTCPIPFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Distinct TCP/IP"; }

@@ -50,7 +50,8 @@ bool TIdFTPLPEPLF::ParseItem(TIdAEPLFFTPListItem& item, const std::string&)
             // "up" and the permission bits in octal.
             if (value.size() > 1 && value[0] == 'p' && value.find_first_not_of("01234567", 1) == std::string::npos &&
                 value.size() <= 7)
-                item.PermissionDisplay = IdModeToPermText(static_cast<uint32_t>(std::stoul(value.substr(1), nullptr, 8)));
+                item.PermissionDisplay =
+                    IdModeToPermText(static_cast<uint32_t>(std::stoul(value.substr(1), nullptr, 8)));
             break;
         default: // "r" (a file) and facts this client does not use
             break;

@@ -1,13 +1,9 @@
 #include "IdFTPLPIEFTPGateway.h"
 
-
 namespace {
 
 // The gateway's names of stored messages end in "._IE".
-bool IsIEName(const std::string& text)
-{
-    return IdEndsWith(IdUpper(text), "._IE");
-}
+bool IsIEName(const std::string& text) { return IdEndsWith(IdUpper(text), "._IE"); }
 
 // "02/03/15" (month first) or "2015/02/03" (year first); "-" works as separator too.
 bool TryGatewayDate(const std::string& text, TDateTime& out)

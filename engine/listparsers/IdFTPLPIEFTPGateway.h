@@ -32,21 +32,24 @@ public:
     std::string Account;
 };
 
-class TIdFTPLPIEFTPGatewayLSLong : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSLong, TIdIEFTPGatewayLsLongListItem, TIdFTPListBaseHeader> {
+class TIdFTPLPIEFTPGatewayLSLong
+    : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSLong, TIdIEFTPGatewayLsLongListItem, TIdFTPListBaseHeader> {
 public:
     static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "IE-FTPListStyleLong"; }
     static bool IsHeader(const std::string& line);
 };
 
-class TIdFTPLPIEFTPGatewayLSShort : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSShort, TIdIEFTPGatewayLsShortListItem, TIdFTPLPNList> {
+class TIdFTPLPIEFTPGatewayLSShort
+    : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSShort, TIdIEFTPGatewayLsShortListItem, TIdFTPLPNList> {
 public:
     static std::string GetIdent() { return "IE-FTPListStyleShort"; }
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPIEFTPGatewayLSFileName : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSFileName, TIdIEFTPGatewayLsFileNameListItem> {
+class TIdFTPLPIEFTPGatewayLSFileName
+    : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSFileName, TIdIEFTPGatewayLsFileNameListItem> {
 public:
     static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "IE-FTPListStyleFileName"; }
@@ -54,7 +57,8 @@ public:
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPIEFTPGatewayLSLibrary : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSLibrary, TIdIEFTPGatewayLSLibraryListItem, TIdFTPListBaseHeader> {
+class TIdFTPLPIEFTPGatewayLSLibrary
+    : public TIdFTPListParser<TIdFTPLPIEFTPGatewayLSLibrary, TIdIEFTPGatewayLSLibraryListItem, TIdFTPListBaseHeader> {
 public:
     static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "IE-FTPListStyleLibrary"; }

@@ -1,6 +1,5 @@
 #include "IdFTPLPKA9Q.h"
 
-
 namespace {
 
 // "9:05" or "10:20" (12-hour letters allowed).

@@ -34,8 +34,8 @@ const std::string_view* Fact(const Facts& facts, std::string_view upperName)
 {
     // Length and first letter first: most names differ there.
     for (const auto& f : facts)
-        if (f.first.size() == upperName.size() && !f.first.empty() &&
-            (f.first[0] & ~0x20) == (upperName[0] & ~0x20) && IdSameText(f.first, upperName))
+        if (f.first.size() == upperName.size() && !f.first.empty() && (f.first[0] & ~0x20) == (upperName[0] & ~0x20) &&
+            IdSameText(f.first, upperName))
             return &f.second;
     return nullptr;
 }
@@ -132,10 +132,7 @@ bool TryMLSToGMTDateTime(std::string_view value, TDateTime& out)
 
 } // namespace
 
-TDateTime IdFTPMLSToGMTDateTime(const std::string& value)
-{
-    return MLSToGMTDateTime(value);
-}
+TDateTime IdFTPMLSToGMTDateTime(const std::string& value) { return MLSToGMTDateTime(value); }
 
 bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
 {
@@ -158,17 +155,25 @@ bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
     item.ItemType = ditFile;
     if (const std::string_view* type = Fact(facts, "TYPE")) {
         const std::string t = IdUpper(*type);
-        if (t == "CDIR" || t == "PDIR" || t == "DIR") item.ItemType = ditDirectory;
-        else if (t == "OS.UNIX=SLINK") item.ItemType = ditSymbolicLink;
-        else if (t == "OS.UNIX=SOCKET") item.ItemType = ditSocket;
-        else if (t == "OS.UNIX=BLK") item.ItemType = ditBlockDev;
-        else if (t == "OS.UNIX=CHR") item.ItemType = ditCharDev;
-        else if (t == "OS.UNIX=FIFO") item.ItemType = ditFIFO;
+        if (t == "CDIR" || t == "PDIR" || t == "DIR")
+            item.ItemType = ditDirectory;
+        else if (t == "OS.UNIX=SLINK")
+            item.ItemType = ditSymbolicLink;
+        else if (t == "OS.UNIX=SOCKET")
+            item.ItemType = ditSocket;
+        else if (t == "OS.UNIX=BLK")
+            item.ItemType = ditBlockDev;
+        else if (t == "OS.UNIX=CHR")
+            item.ItemType = ditCharDev;
+        else if (t == "OS.UNIX=FIFO")
+            item.ItemType = ditFIFO;
         else if (t.starts_with("OS.UNIX=SLINK:")) {
             item.ItemType = ditSymbolicLink;
             item.LinkedItemName = type->substr(type->find(':') + 1);
-        } else if (t.starts_with("OS.UNIX=BLK-")) item.ItemType = ditBlockDev;
-        else if (t.starts_with("OS.UNIX=CHR-")) item.ItemType = ditCharDev;
+        } else if (t.starts_with("OS.UNIX=BLK-"))
+            item.ItemType = ditBlockDev;
+        else if (t.starts_with("OS.UNIX=CHR-"))
+            item.ItemType = ditCharDev;
     }
 
     const std::string_view* modify = Fact(facts, "MODIFY");
@@ -213,13 +218,27 @@ bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
             bits |= static_cast<uint32_t>(((*mode)[n - 1 - i] - '0') & 7) << (3 * i);
         char letter = '-';
         switch (item.ItemType) {
-        case ditDirectory: letter = 'd'; break;
-        case ditSymbolicLink: case ditSymbolicLinkDir: letter = 'l'; break;
-        case ditBlockDev: letter = 'b'; break;
-        case ditCharDev: letter = 'c'; break;
-        case ditFIFO: letter = 'p'; break;
-        case ditSocket: letter = 's'; break;
-        default: break;
+        case ditDirectory:
+            letter = 'd';
+            break;
+        case ditSymbolicLink:
+        case ditSymbolicLinkDir:
+            letter = 'l';
+            break;
+        case ditBlockDev:
+            letter = 'b';
+            break;
+        case ditCharDev:
+            letter = 'c';
+            break;
+        case ditFIFO:
+            letter = 'p';
+            break;
+        case ditSocket:
+            letter = 's';
+            break;
+        default:
+            break;
         }
         item.PermissionDisplay = letter + IdModeToPermText(bits);
     }

@@ -1,14 +1,10 @@
 #include "IdFTPLPMPiX.h"
 
-
 #include <algorithm>
 
 namespace {
 
-size_t PosOf(const std::string& line, const char* word)
-{
-    return line.find(word);
-}
+size_t PosOf(const std::string& line, const char* word) { return line.find(word); }
 
 } // namespace
 
@@ -85,10 +81,7 @@ bool TIdFTPLPMPiX::IsFirstHeader(const std::string& line)
            PosOf(line, "FILENAME") < PosOf(line, "CODE");
 }
 
-bool TIdFTPLPMPiX::IsHeader(const std::string& line)
-{
-    return IsFirstHeader(line) || IsSecondHeaderLine(line);
-}
+bool TIdFTPLPMPiX::IsHeader(const std::string& line) { return IsFirstHeader(line) || IsSecondHeaderLine(line); }
 
 bool TIdFTPLPMPiX::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
 {

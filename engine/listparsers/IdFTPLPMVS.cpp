@@ -1,7 +1,5 @@
 #include "IdFTPLPMVS.h"
 
-
-
 namespace {
 
 bool HasColumn(const TIdStrings& cols, const char* word)

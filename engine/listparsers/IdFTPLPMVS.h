@@ -50,7 +50,8 @@ public:
     static bool IsFooter(const std::string& line) { return IsHeader(line); }
 };
 
-class TIdFTPLPMVSPartitionedDataSet : public TIdFTPListParser<TIdFTPLPMVSPartitionedDataSet, TIdFTPListItem, TIdFTPListBaseHeader> {
+class TIdFTPLPMVSPartitionedDataSet
+    : public TIdFTPListParser<TIdFTPLPMVSPartitionedDataSet, TIdFTPListItem, TIdFTPListBaseHeader> {
 public:
     static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "MVS:  Partitioned Data Set"; }

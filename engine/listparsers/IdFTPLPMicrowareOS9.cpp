@@ -1,6 +1,5 @@
 #include "IdFTPLPMicrowareOS9.h"
 
-
 namespace {
 
 // "07/03/29" is year, month, day.

@@ -16,7 +16,8 @@ public:
     int64_t StartSector = 0;
 };
 
-class TIdFTPLPMicrowareOS9 : public TIdFTPListParser<TIdFTPLPMicrowareOS9, TIdMicrowareOS9FTPListItem, TIdFTPListBaseHeader> {
+class TIdFTPLPMicrowareOS9
+    : public TIdFTPListParser<TIdFTPLPMicrowareOS9, TIdMicrowareOS9FTPListItem, TIdFTPListBaseHeader> {
 public:
     static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "MicroWare OS-9"; }

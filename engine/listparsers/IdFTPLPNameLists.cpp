@@ -2,8 +2,8 @@
 
 #include "IdFTPListErrors.h"
 
-bool TIdFTPLPCiscoIOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&, const std::string& sysDescript,
-                                    bool)
+bool TIdFTPLPCiscoIOS::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&,
+                                    const std::string& sysDescript, bool)
 {
     return IdStartsWithNoCase(sysDescript, "Cisco IOS ");
 }

@@ -1,6 +1,5 @@
 #include "IdFTPLPNovell.h"
 
-
 #include <cmath>
 
 namespace {
@@ -9,8 +8,7 @@ constexpr size_t npos = std::string::npos;
 
 bool IsRightsText(const std::string& rights, size_t minLen, size_t maxLen)
 {
-    return rights.size() >= minLen && rights.size() <= maxLen &&
-           rights.find_first_not_of("RWCEAFMS-") == npos;
+    return rights.size() >= minLen && rights.size() <= maxLen && rights.find_first_not_of("RWCEAFMS-") == npos;
 }
 
 // The text between the first "[" and the first "]" when they stand in that order.
@@ -263,7 +261,8 @@ bool TIdFTPLPHellSoft::IsHellSoftLine(const std::string& line)
     return IdIsClockText(w[4], false) || (IdIsNumber(w[4]) && w[4].size() == 4);
 }
 
-bool TIdFTPLPHellSoft::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
+bool TIdFTPLPHellSoft::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
+                                    bool)
 {
     return CheckFirstEntry(lines, &IsHellSoftLine);
 }

@@ -6,10 +6,7 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-bool IsCount(const std::string& col)
-{
-    return IdIsNumber(col) && col[0] != '-' && col[0] != '+';
-}
+bool IsCount(const std::string& col) { return IdIsNumber(col) && col[0] != '-' && col[0] != '+'; }
 
 // A 12-hour clock whose marker is its last letter ("11:01a", "6:22PM").
 bool IsClock12(const std::string& col)
@@ -138,7 +135,8 @@ bool TIdFTPLPNCSAforDOS::ParseItem(TIdFTPListItem& item, const std::string&)
 
 // ---- PC/TCP ftpsrv.exe ----
 
-bool TIdFTPLPPCTCPNet::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
+bool TIdFTPLPPCTCPNet::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
+                                    bool)
 {
     return IdAllLinesPass(lines, [](const std::string& line) {
         TIdStrings c;

@@ -1,6 +1,5 @@
 #include "IdFTPLPSterCommEnt.h"
 
-
 namespace {
 
 const char* const kMailboxFooter = "Total number of Mailboxes = ";
@@ -19,10 +18,7 @@ bool IsFlagsProt(const std::string& text)
     return true;
 }
 
-bool IsBracketed(const std::string& text)
-{
-    return text.size() > 2 && text.front() == '<' && text.back() == '>';
-}
+bool IsBracketed(const std::string& text) { return text.size() > 2 && text.front() == '<' && text.back() == '>'; }
 
 // Flags, A/B, mailbox, batch, size, month, day, time or year, name.
 bool IsEntryLine(const std::string& line, bool bracketedBatch)
@@ -39,15 +35,9 @@ bool IsEntryLine(const std::string& line, bool bracketedBatch)
     return batchOk && IdIsNumber(cols[4]) && IdTryMonthDayTimeOrYear(cols[5], cols[6], cols[7], date);
 }
 
-bool IsUxLine(const std::string& line)
-{
-    return IsEntryLine(line, false);
-}
+bool IsUxLine(const std::string& line) { return IsEntryLine(line, false); }
 
-bool IsUxNSLine(const std::string& line)
-{
-    return IsEntryLine(line, true);
-}
+bool IsUxNSLine(const std::string& line) { return IsEntryLine(line, true); }
 
 // A mailbox id in the first column, and any description two or more blanks after it.
 bool IsRootLine(const std::string& line)

@@ -41,7 +41,8 @@ protected:
     static bool AllEntries(const TIdListingLines& lines, bool (*test)(const std::string&));
 };
 
-class TIdFTPLPSterCommEntUx : public TIdFTPListParser<TIdFTPLPSterCommEntUx, TIdSterCommEntUxFTPListItem, TIdFTPLPSterComEntBase> {
+class TIdFTPLPSterCommEntUx
+    : public TIdFTPListParser<TIdFTPLPSterCommEntUx, TIdSterCommEntUxFTPListItem, TIdFTPLPSterComEntBase> {
 public:
     static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "CONNECT:Enterprise for UNIX"; }
@@ -49,7 +50,8 @@ public:
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPSterCommEntUxNS : public TIdFTPListParser<TIdFTPLPSterCommEntUxNS, TIdSterCommEntUxNSFTPListItem, TIdFTPLPSterComEntBase> {
+class TIdFTPLPSterCommEntUxNS
+    : public TIdFTPListParser<TIdFTPLPSterCommEntUxNS, TIdSterCommEntUxNSFTPListItem, TIdFTPLPSterComEntBase> {
 public:
     static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "CONNECT:Enterprise for UNIX$$"; }
@@ -57,7 +59,8 @@ public:
                              const std::string& sysDescript, bool details);
 };
 
-class TIdFTPLPSterCommEntUxRoot : public TIdFTPListParser<TIdFTPLPSterCommEntUxRoot, TIdSterCommEntUxRootFTPListItem, TIdFTPLPSterComEntBase> {
+class TIdFTPLPSterCommEntUxRoot
+    : public TIdFTPListParser<TIdFTPLPSterCommEntUxRoot, TIdSterCommEntUxRootFTPListItem, TIdFTPLPSterComEntBase> {
 public:
     static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "CONNECT:Enterprise for UNIX ROOT"; }

@@ -1,7 +1,5 @@
 #include "IdFTPLPSterCommExp.h"
 
-
-
 namespace {
 
 bool IsExpressLine(const std::string& line)

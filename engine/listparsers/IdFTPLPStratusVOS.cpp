@@ -1,7 +1,5 @@
 #include "IdFTPLPStratusVOS.h"
 
-
-
 namespace {
 
 // Position of the date column (YY-MM-DD or YYYY-MM-DD, a time after it), or npos.
@@ -9,8 +7,7 @@ size_t DateColumn(const TIdStrings& cols)
 {
     TDateTime d;
     for (size_t i = 0; i + 1 < cols.size(); ++i)
-        if (IdContains(cols[i], "-") && IdTryNumericDate(cols[i], TIdDateOrder::YMD, d) &&
-            IdContains(cols[i + 1], ":"))
+        if (IdContains(cols[i], "-") && IdTryNumericDate(cols[i], TIdDateOrder::YMD, d) && IdContains(cols[i + 1], ":"))
             return i;
     return std::string::npos;
 }

@@ -1,6 +1,5 @@
 #include "IdFTPLPTOPS20.h"
 
-
 namespace {
 
 // NAME.EXT.GEN, perhaps followed by ";attributes".

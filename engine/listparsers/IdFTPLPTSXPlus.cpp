@@ -1,6 +1,5 @@
 #include "IdFTPLPTSXPlus.h"
 
-
 bool TIdFTPLPTSXPlus::IsFooter(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(line);

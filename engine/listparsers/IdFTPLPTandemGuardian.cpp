@@ -1,7 +1,5 @@
 #include "IdFTPLPTandemGuardian.h"
 
-
-
 bool TIdFTPLPTandemGuardian::IsHeader(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(line);
@@ -38,7 +36,8 @@ bool TIdFTPLPTandemGuardian::ParseItem(TIdTandemGuardianFTPListItem& item, const
     item.OwnerName = owner;
     if (quote != std::string::npos) {
         const size_t close = rest.find('"', quote + 1);
-        item.PermissionDisplay = rest.substr(quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1);
+        item.PermissionDisplay =
+            rest.substr(quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1);
     }
     return true;
 }

@@ -12,7 +12,8 @@ public:
     std::string FileCode;
 };
 
-class TIdFTPLPTandemGuardian : public TIdFTPListParser<TIdFTPLPTandemGuardian, TIdTandemGuardianFTPListItem, TIdFTPListBaseHeader> {
+class TIdFTPLPTandemGuardian
+    : public TIdFTPListParser<TIdFTPLPTandemGuardian, TIdTandemGuardianFTPListItem, TIdFTPListBaseHeader> {
 public:
     static bool ParseItem(TIdTandemGuardianFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Tandem NonStop Guardian"; }

@@ -1,7 +1,5 @@
 #include "IdFTPLPUnisysClearPath.h"
 
-
-
 bool TIdFTPLPUnisysClearPath::IsHeader(const std::string& line)
 {
     const TIdStrings cols = IdSplitColumns(IdTabsToBlanks(line));

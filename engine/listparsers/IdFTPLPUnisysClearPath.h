@@ -13,7 +13,8 @@ public:
     std::string FileKind; // DATA, FTPDATA, ...
 };
 
-class TIdFTPLPUnisysClearPath : public TIdFTPListParser<TIdFTPLPUnisysClearPath, TIdUnisysClearPathFTPListItem, TIdFTPListBaseHeader> {
+class TIdFTPLPUnisysClearPath
+    : public TIdFTPListParser<TIdFTPLPUnisysClearPath, TIdUnisysClearPathFTPListItem, TIdFTPListBaseHeader> {
 public:
     static bool ParseItem(TIdUnisysClearPathFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Unisys Clearpath"; }

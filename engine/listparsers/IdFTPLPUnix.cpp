@@ -48,14 +48,11 @@ bool IsBlankLine(const std::string& line)
     return IdTrimView(line).empty();
 }
 
-int ToInt(int64_t v)
-{
-    return v < INT_MIN || v > INT_MAX ? -1 : static_cast<int>(v);
-}
+int ToInt(int64_t v) { return v < INT_MIN || v > INT_MAX ? -1 : static_cast<int>(v); }
 
 // False for a date or time no calendar has; the entry then shows no date.
-bool FormDateTime(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
-                  int64_t msec, TDateTime& out)
+bool FormDateTime(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second, int64_t msec,
+                  TDateTime& out)
 {
     // Listings show 29 February of years without one (a guessed year, mostly).
     if (month == 2 && day == 29 && year >= 1 && year <= 9999 && !IdIsLeapYear(static_cast<int>(year)))
@@ -77,12 +74,12 @@ enum class UnixColumn {
     LinkCount,   // the link count, "FOLDER" (no owner, group and count), or a count run into the owner
     Owner,
     Group,
-    Size,        // the size, a device's "major, minor", or Unitree's migration columns first
-    DateStart,   // the first date column: a CJK, numeric, named-month or dotted date
-    Day,         // the day after a month
-    YearOrTime,  // the year or the time of day after the day
-    TimeOfDay,   // turns the time text into hour, minute, second (and a year after it)
-    Name,        // the rest of the line is the name
+    Size,       // the size, a device's "major, minor", or Unitree's migration columns first
+    DateStart,  // the first date column: a CJK, numeric, named-month or dotted date
+    Day,        // the day after a month
+    YearOrTime, // the year or the time of day after the day
+    TimeOfDay,  // turns the time text into hour, minute, second (and a year after it)
+    Name,       // the rest of the line is the name
     Done
 };
 
@@ -169,8 +166,7 @@ bool ReadCJKColumn(std::string_view col, CJKDate& date)
 bool IsClockTime(std::string_view col)
 {
     const size_t colon = col.find(':');
-    return colon != std::string_view::npos && IsDigits(col.substr(0, colon), 2) &&
-           IsDigits(col.substr(colon + 1), 2);
+    return colon != std::string_view::npos && IsDigits(col.substr(0, colon), 2) && IsDigits(col.substr(colon + 1), 2);
 }
 
 // Reads East Asian date columns at the start of rest: the marked columns, a plain day after
@@ -268,8 +264,8 @@ bool ReadPlainUnixLine(std::string_view line, const TIdDateTimeParts& now, TDate
         p.msec = 999;
     } else {
         const size_t colon = last.find(':');
-        if (colon == std::string_view::npos || !IsDigits(last.substr(0, colon), 2) ||
-            last.size() - colon != 3 || !IsDigits(last.substr(colon + 1), 2))
+        if (colon == std::string_view::npos || !IsDigits(last.substr(0, colon), 2) || last.size() - colon != 3 ||
+            !IsDigits(last.substr(colon + 1), 2))
             return false;
         // No year in the line: this year, unless that puts the entry after tomorrow.
         TDateTime candidate;
@@ -295,17 +291,31 @@ bool ReadPlainUnixLine(std::string_view line, const TIdDateTimeParts& now, TDate
 }
 
 // Sets the item's fields from the parts; line is the whole listing line.
-void SetUnixItem(TIdUnixFTPListItem& item, std::string_view line, const std::string& path,
-                 const TIdDateTimeParts& now, TDateTime nowValue, UnixParts& p)
+void SetUnixItem(TIdUnixFTPListItem& item, std::string_view line, const std::string& path, const TIdDateTimeParts& now,
+                 TDateTime nowValue, UnixParts& p)
 {
     switch (p.type) {
-    case 'D': item.ItemType = ditDirectory; break;
-    case 'L': item.ItemType = ditSymbolicLink; break;
-    case 'B': item.ItemType = ditBlockDev; break;
-    case 'C': item.ItemType = ditCharDev; break;
-    case 'P': item.ItemType = ditFIFO; break;
-    case 'S': item.ItemType = ditSocket; break;
-    default: item.ItemType = ditFile; break;
+    case 'D':
+        item.ItemType = ditDirectory;
+        break;
+    case 'L':
+        item.ItemType = ditSymbolicLink;
+        break;
+    case 'B':
+        item.ItemType = ditBlockDev;
+        break;
+    case 'C':
+        item.ItemType = ditCharDev;
+        break;
+    case 'P':
+        item.ItemType = ditFIFO;
+        break;
+    case 'S':
+        item.ItemType = ditSocket;
+        break;
+    default:
+        item.ItemType = ditFile;
+        break;
     }
 
     item.OwnerPermissions = p.ownerPerm;
@@ -317,8 +327,7 @@ void SetUnixItem(TIdUnixFTPListItem& item, std::string_view line, const std::str
     item.Size = IdNumberOr(p.size, 0);
 
     int64_t& year = p.year;
-    const int64_t month = p.month, day = p.day, hour = p.hour, minute = p.minute, second = p.second,
-                  msec = p.msec;
+    const int64_t month = p.month, day = p.day, hour = p.hour, minute = p.minute, second = p.second, msec = p.msec;
     item.ModifiedAvail = p.dateKnown && FormDateTime(year, month, day, hour, minute, second, msec, item.ModifiedDate);
     if (!item.ModifiedAvail)
         item.ModifiedDate = 0;
@@ -327,9 +336,9 @@ void SetUnixItem(TIdUnixFTPListItem& item, std::string_view line, const std::str
     if (item.ModifiedAvail && p.yearInferred && year < now.Year && item.ModifiedDate < nowValue - 90) {
         const std::string y = std::to_string(year), m = std::to_string(month), dd = TwoDigits(day);
         const std::string mon = month >= 1 && month <= 12 ? IdEnglishMonths[month - 1] : "";
-        const bool yearShown = IdContains(line, m + "  " + y) || IdContains(line, m + " " + dd + "  " + y) ||
-                               (!mon.empty() && (IdContains(line, mon + "  " + y) ||
-                                                 IdContains(line, mon + " " + dd + "  " + y)));
+        const bool yearShown =
+            IdContains(line, m + "  " + y) || IdContains(line, m + " " + dd + "  " + y) ||
+            (!mon.empty() && (IdContains(line, mon + "  " + y) || IdContains(line, mon + " " + dd + "  " + y)));
         TDateTime next;
         if (!yearShown && FormDateTime(year + 1, month, day, hour, minute, second, msec, next) &&
             next <= nowValue + 7) {
@@ -456,8 +465,7 @@ bool TIdFTPLPUnix::CheckListing(const TIdFTPListParserClass& self, const TIdList
     return false;
 }
 
-bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
-                                TIdFTPListItems& items)
+bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items)
 {
     const ListingNowScope now;
     std::string path; // banner of the sub-directory in a recursive listing
@@ -466,8 +474,7 @@ bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdList
         // A line starting with a printable ASCII character other than / T G I and not ending in
         // ":" is neither blank, a total line, an ls error, a banner nor a folder name.
         const unsigned char first = view.empty() ? 0 : static_cast<unsigned char>(view[0]);
-        const bool plainEntry = first > ' ' && first < 0x80 && view.back() != ':' &&
-                                !std::strchr("/TtGgIi", first);
+        const bool plainEntry = first > ' ' && first < 0x80 && view.back() != ':' && !std::strchr("/TtGgIi", first);
         if (!plainEntry) {
             const std::string line(view);
             if (IsBlankLine(line) || IdIsTotalLine(line) || IdStartsWithNoCase(line, "/bin/ls:") ||
@@ -510,7 +517,8 @@ bool TIdFTPLPUnix::ParsePlainLine(TIdFTPListItem& target, const std::string& pat
 bool TIdFTPLPUnix::ParseGeneralLine(TIdFTPListItem& target, const std::string& path)
 {
     const bool plainUnix = typeid(target) == typeid(TIdUnixFTPListItem);
-    auto* unixTarget = plainUnix ? static_cast<TIdUnixFTPListItem*>(&target) : dynamic_cast<TIdUnixFTPListItem*>(&target);
+    auto* unixTarget =
+        plainUnix ? static_cast<TIdUnixFTPListItem*>(&target) : dynamic_cast<TIdUnixFTPListItem*>(&target);
     TIdUnixFTPListItem scratch; // another item class still gets the common fields
     TIdUnixFTPListItem& item = unixTarget ? *unixTarget : scratch;
     if (!unixTarget)
@@ -532,7 +540,12 @@ bool TIdFTPLPUnix::ParseGeneralLine(TIdFTPListItem& target, const std::string& p
     std::string spliced, dateColumn;
     std::string owner, group, linkCount, sizeText, lead1, lead2, typeLetter, timeText;
     std::string ownerPerm, groupPerm, otherPerm;
-    const auto midnight = [&] { hour = 0; minute = 0; second = 0; msec = 999; };
+    const auto midnight = [&] {
+        hour = 0;
+        minute = 0;
+        second = 0;
+        msec = 999;
+    };
 
     UnixColumn state = UnixColumn::Inode;
     while (state != UnixColumn::Done) {

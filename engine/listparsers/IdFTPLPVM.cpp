@@ -1,7 +1,5 @@
 #include "IdFTPLPVM.h"
 
-
-
 namespace {
 
 // Four-digit years come first, otherwise month / day / year.
@@ -12,18 +10,15 @@ bool TryVMDate(const std::string& text, TDateTime& date)
     return IdTryNumericDate(text, order, date);
 }
 
-bool IsCountOrDash(const std::string& s)
-{
-    return s == "-" || IdIsDigits(s);
-}
+bool IsCountOrDash(const std::string& s) { return s == "-" || IdIsDigits(s); }
 
 // ---- virtual reader ----
 
 // origin, spool id, class, device, records, copies, hold, date, time[, name[, type[, dist]]]
 bool IsReaderLine(const TIdStrings& cols)
 {
-    return cols.size() >= 9 && cols.size() <= 12 && cols[1].size() == 4 && IdIsDigits(cols[1]) &&
-           IdIsDigits(cols[4]) && IdIsDigits(cols[5]) && IdContains(cols[7], "/") && IdContains(cols[8], ":");
+    return cols.size() >= 9 && cols.size() <= 12 && cols[1].size() == 4 && IdIsDigits(cols[1]) && IdIsDigits(cols[4]) &&
+           IdIsDigits(cols[5]) && IdContains(cols[7], "/") && IdContains(cols[8], ":");
 }
 
 // ---- CMS ----
@@ -71,7 +66,8 @@ bool TIdFTPLVirtualReader::ParseItem(TIdVMVirtualReaderFTPListItem& item, const 
     // The date has no year: the current one, or the one before for a day after tomorrow.
     const TIdDateTimeParts now = IdDecodeDateTime(IdNow());
     TDateTime date = 0, time = 0;
-    if (IdTryNumericDate(cols[7] + "/" + std::to_string(now.Year), TIdDateOrder::MDY, date) && IdTryClock(cols[8], time)) {
+    if (IdTryNumericDate(cols[7] + "/" + std::to_string(now.Year), TIdDateOrder::MDY, date) &&
+        IdTryClock(cols[8], time)) {
         if (date > IdDateOf(IdNow()) + 1)
             IdTryNumericDate(cols[7] + "/" + std::to_string(now.Year - 1), TIdDateOrder::MDY, date);
         item.ModifiedDate = date + time;

@@ -1,6 +1,5 @@
 #include "IdFTPLPVMS.h"
 
-
 #include <algorithm>
 #include <limits>
 

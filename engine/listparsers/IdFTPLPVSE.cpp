@@ -1,8 +1,6 @@
 #include "IdFTPLPVSE.h"
 
-
 #include <algorithm>
-
 
 namespace {
 
@@ -70,7 +68,8 @@ size_t SubLibraryDateColumn(const TIdStrings& cols)
 
 // ---- library: its sublibraries ----
 
-bool TIdFTPLPVSELibrary::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
+bool TIdFTPLPVSELibrary::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
+                                      bool)
 {
     const std::string line = IdTrim(IdFirstLine(lines));
     const size_t at = line.find(kSubLibrary);
@@ -112,7 +111,8 @@ bool TIdFTPLPVSEPowerQueue::ParseItem(TIdVSEPowerQueueFTPListItem& item, const s
 
 // ---- root directory ----
 
-bool TIdFTPLPVSERootDir::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
+bool TIdFTPLPVSERootDir::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
+                                      bool)
 {
     const TIdStrings cols = IdSplitColumns(IdFirstLine(lines));
     return cols.size() == 1 && IsVSEName(cols[0]);
@@ -155,8 +155,8 @@ bool TIdFTPLPVSESubLibrary::ParseItem(TIdVSESubLibraryFTPListItem& item, const s
 
 // ---- VSAM catalog and VTOC ----
 
-bool TIdFTPLPVSEVSAMCatalog::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
-                                          bool)
+bool TIdFTPLPVSEVSAMCatalog::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines,
+                                          const std::string&, bool)
 {
     return IsCatalogLine(IdSplitColumns(IdFirstLine(lines)), "EKR");
 }

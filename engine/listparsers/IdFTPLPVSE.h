@@ -47,13 +47,13 @@ public:
     int64_t Count = 0;
 };
 
-#define QF_VSE_PARSER(Class, Item, Ident)                                                                 \
-    class Class : public TIdFTPListParser<Class, Item> {                                                  \
-    public:                                                                                               \
-        static bool ParseItem(Item& item, const std::string& path);                                      \
-        static std::string GetIdent() { return Ident; }                                                   \
-        static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,         \
-                                 const std::string& sysDescript, bool details);                           \
+#define QF_VSE_PARSER(Class, Item, Ident)                                                                              \
+    class Class : public TIdFTPListParser<Class, Item> {                                                               \
+    public:                                                                                                            \
+        static bool ParseItem(Item& item, const std::string& path);                                                    \
+        static std::string GetIdent() { return Ident; }                                                                \
+        static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,                      \
+                                 const std::string& sysDescript, bool details);                                        \
     }
 
 QF_VSE_PARSER(TIdFTPLPVSELibrary, TIdVSELibraryFTPListItem, "VSE:  Library");

@@ -1,15 +1,11 @@
 #include "IdFTPLPVxWorks.h"
 
-
 bool TIdFTPLPVxWorks::IsHeader(const std::string& line)
 {
     return IdSplitColumns(line) == TIdStrings{"size", "date", "time", "name"};
 }
 
-bool TIdFTPLPVxWorks::IsFooter(const std::string& line)
-{
-    return IdTrim(line).starts_with("value");
-}
+bool TIdFTPLPVxWorks::IsFooter(const std::string& line) { return IdTrim(line).starts_with("value"); }
 
 bool TIdFTPLPVxWorks::ParseItem(TIdFTPListItem& item, const std::string&)
 {

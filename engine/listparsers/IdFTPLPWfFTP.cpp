@@ -1,6 +1,5 @@
 #include "IdFTPLPWfFTP.h"
 
-
 bool TIdFTPLPWfFTP::IsHeader(const std::string& line)
 {
     return IdContains(line, " Volume - drive ") || IdContains(line, " Directory of ");

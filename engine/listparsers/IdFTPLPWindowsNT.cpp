@@ -6,10 +6,7 @@
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // 1-based character positions, as the layout is described; false beyond the end.
 bool DigitsAt(std::string_view s, size_t from, size_t to)
@@ -22,10 +19,7 @@ bool DigitsAt(std::string_view s, size_t from, size_t to)
     return true;
 }
 
-bool SepAt(std::string_view s, size_t pos)
-{
-    return s.size() >= pos && (s[pos - 1] == '/' || s[pos - 1] == '-');
-}
+bool SepAt(std::string_view s, size_t pos) { return s.size() >= pos && (s[pos - 1] == '/' || s[pos - 1] == '-'); }
 
 // A short field (at most 8 characters) as IdIsNumber reads it: optional sign, then digits.
 bool SmallNumber(std::string_view s, int64_t& value)
@@ -72,15 +66,13 @@ bool StartsWithDate(std::string_view line)
 {
     const std::string_view head = line.substr(0, 8);
     return DateFieldsOk(head, '-') || DateFieldsOk(head, '/') ||
-           (SepAt(line, 5) && SepAt(line, 8) && DigitsAt(line, 1, 4) && DigitsAt(line, 6, 7) && DigitsAt(line, 9, 10)) ||
+           (SepAt(line, 5) && SepAt(line, 8) && DigitsAt(line, 1, 4) && DigitsAt(line, 6, 7) &&
+            DigitsAt(line, 9, 10)) ||
            (SepAt(line, 3) && SepAt(line, 6) && DigitsAt(line, 1, 2) && DigitsAt(line, 4, 5) && DigitsAt(line, 7, 8));
 }
 
 // The first columns of a line as IdSplitColumnViews cuts them, without the rest; their count.
-size_t FirstColumns(std::string_view line, std::string_view (&cols)[5])
-{
-    return IdSplitColumnViews(line, cols, 5);
-}
+size_t FirstColumns(std::string_view line, std::string_view (&cols)[5]) { return IdSplitColumnViews(line, cols, 5); }
 
 // The verdict one line gives: -1 none, 0 not this layout, 1 this layout.
 int LineVerdict(std::string_view line)
@@ -123,7 +115,8 @@ bool ParseDate(std::string_view text, bool yearFirst, TDateTime& date)
     for (int64_t& f : fields) {
         if (rest.empty())
             break;
-        f = IdNumberOr(sep ? IdFetchToView(rest, std::string_view(&sep, 1)) : std::exchange(rest, std::string_view()), 0);
+        f = IdNumberOr(sep ? IdFetchToView(rest, std::string_view(&sep, 1)) : std::exchange(rest, std::string_view()),
+                       0);
     }
     int64_t year = yearFirst ? fields[0] : fields[2];
     const int64_t month = yearFirst ? fields[1] : fields[0];
@@ -136,7 +129,8 @@ bool ParseDate(std::string_view text, bool yearFirst, TDateTime& date)
 
 } // namespace
 
-bool TIdFTPLPWindowsNT::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&, bool)
+bool TIdFTPLPWindowsNT::CheckListing(const TIdFTPListParserClass&, const TIdListingLines& lines, const std::string&,
+                                     bool)
 {
     // Every line is looked at; the last one that gives a verdict decides.
     bool verdict = false;

@@ -1,6 +1,5 @@
 #include "IdFTPLPXecomMicroRTOS.h"
 
-
 bool TIdFTPLPXecomMicroRTOS::IsHeader(const std::string& line)
 {
     return IdHasColumns(line, {"Start", "End", "length", "File", "name"});

@@ -13,7 +13,8 @@ public:
     std::string MemStartAddress, MemEndAddress;
 };
 
-class TIdFTPLPXecomMicroRTOS : public TIdFTPListParser<TIdFTPLPXecomMicroRTOS, TIdXecomMicroRTOSTPListItem, TIdFTPListBaseHeader> {
+class TIdFTPLPXecomMicroRTOS
+    : public TIdFTPListParser<TIdFTPLPXecomMicroRTOS, TIdXecomMicroRTOSTPListItem, TIdFTPListBaseHeader> {
 public:
     static bool ParseItem(TIdFTPListItem& item, const std::string& path);
     static std::string GetIdent() { return "Xercom Micro RTOS"; }

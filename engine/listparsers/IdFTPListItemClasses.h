@@ -9,15 +9,15 @@
 #include <string_view>
 
 // Copies the whole Class part when the source is one, else what the base has in common.
-#define QF_LIST_ITEM_ASSIGN(Class, Base)                                      \
-    void Assign(const TIdFTPListItem& source) override                        \
-    {                                                                         \
-        if (this == &source)                                                  \
-            return;                                                           \
-        if (auto* same = dynamic_cast<const Class*>(&source))                 \
-            Class::operator=(*same);                                          \
-        else                                                                  \
-            Base::Assign(source);                                             \
+#define QF_LIST_ITEM_ASSIGN(Class, Base)                                                                               \
+    void Assign(const TIdFTPListItem& source) override                                                                 \
+    {                                                                                                                  \
+        if (this == &source)                                                                                           \
+            return;                                                                                                    \
+        if (auto* same = dynamic_cast<const Class*>(&source))                                                          \
+            Class::operator=(*same);                                                                                   \
+        else                                                                                                           \
+            Base::Assign(source);                                                                                      \
     }
 
 // DOS attribute bits, as DOS-style listings show them.
@@ -36,8 +36,8 @@ public:
 
 // Windows attribute word: the DOS bits plus these.
 struct TIdWin32EA {
-    static constexpr uint32_t Device = 64, Temporary = 256, SparseFile = 512, ReparsePoint = 1024,
-                              Compressed = 2048, Offline = 4096, NotContentIndexed = 8192, Encrypted = 16384;
+    static constexpr uint32_t Device = 64, Temporary = 256, SparseFile = 512, ReparsePoint = 1024, Compressed = 2048,
+                              Offline = 4096, NotContentIndexed = 8192, Encrypted = 16384;
     uint32_t Value = 0;
 };
 

@@ -35,15 +35,9 @@ TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems
     return ParseNewItem(self, items, path, [&](TIdListText& data) { data.Share(lines.View(index)); });
 }
 
-TIdFTPListItem& TIdFTPListBase::MakeNewItem(TIdFTPListItems& items)
-{
-    return items.Add();
-}
+TIdFTPListItem& TIdFTPListBase::MakeNewItem(TIdFTPListItems& items) { return items.Add(); }
 
-bool TIdFTPListBase::ParseLine(TIdFTPListItem&, const std::string&)
-{
-    return false;
-}
+bool TIdFTPListBase::ParseLine(TIdFTPListItem&, const std::string&) { return false; }
 
 bool TIdFTPListBase::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&, const std::string&, bool)
 {
@@ -62,15 +56,9 @@ bool TIdFTPListBase::ParseListing(const TIdFTPListParserClass& self, const TIdLi
     return true;
 }
 
-bool TIdFTPListBaseHeader::IsHeader(const std::string&)
-{
-    return false;
-}
+bool TIdFTPListBaseHeader::IsHeader(const std::string&) { return false; }
 
-bool TIdFTPListBaseHeader::IsFooter(const std::string&)
-{
-    return false;
-}
+bool TIdFTPListBaseHeader::IsFooter(const std::string&) { return false; }
 
 bool TIdFTPListBaseHeader::IsRuleLine(const std::string& line)
 {
@@ -102,10 +90,7 @@ bool TIdFTPListBaseHeader::ParseListing(const TIdFTPListParserClass& self, const
     return true;
 }
 
-bool TIdFTPListBaseHeaderOpt::CheckListingAlt(const TIdListingLines&, const std::string&, bool)
-{
-    return false;
-}
+bool TIdFTPListBaseHeaderOpt::CheckListingAlt(const TIdListingLines&, const std::string&, bool) { return false; }
 
 bool TIdFTPListBaseHeaderOpt::CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                            const std::string& sysDescript, bool details)
@@ -126,8 +111,7 @@ bool TIdFTPLPNList::ParseItem(TIdMinimalFTPListItem& item, const std::string&)
     return true;
 }
 
-bool TIdFTPLPNList::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&, const std::string&,
-                                 bool details)
+bool TIdFTPLPNList::CheckListing(const TIdFTPListParserClass&, const TIdListingLines&, const std::string&, bool details)
 {
     return !details;
 }

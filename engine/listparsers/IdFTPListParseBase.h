@@ -32,8 +32,8 @@ struct TIdFTPListParserClass {
     TIdFTPListItem& (*MakeNewItem)(TIdFTPListItems& items);
     bool (*ParseLine)(TIdFTPListItem& item, const std::string& path);
     std::string (*GetIdent)();
-    bool (*CheckListing)(const TIdFTPListParserClass& self, const TIdListingLines& lines, const std::string& sysDescript,
-                         bool details);
+    bool (*CheckListing)(const TIdFTPListParserClass& self, const TIdListingLines& lines,
+                         const std::string& sysDescript, bool details);
     bool (*ParseListing)(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
     // Header formats only (null elsewhere).
     bool (*IsHeader)(const std::string& line);
@@ -142,12 +142,18 @@ public:
 };
 
 template <class P>
-concept QfHeaderParser = requires(const std::string& s) {
-    { P::IsHeader(s) } -> std::same_as<bool>;
+concept QfHeaderParser = requires(const std::string& s)
+{
+    {
+        P::IsHeader(s)
+        } -> std::same_as<bool>;
 };
 template <class P>
-concept QfHeaderOptParser = requires(const TIdListingLines& l, const std::string& s) {
-    { P::CheckListingAlt(l, s, true) } -> std::same_as<bool>;
+concept QfHeaderOptParser = requires(const TIdListingLines& l, const std::string& s)
+{
+    {
+        P::CheckListingAlt(l, s, true)
+        } -> std::same_as<bool>;
 };
 
 // The class reference of parser class P (one per class, built on first use).

@@ -13,7 +13,7 @@ TIdFTPListParserList& GParserList();
 // The standard table in detection order.
 const TIdFTPListParserList& IdDefaultFTPListParsers();
 
-void RegisterFTPListParser(TIdFTPListParserRef parserClass); // appends, duplicates allowed
+void RegisterFTPListParser(TIdFTPListParserRef parserClass);   // appends, duplicates allowed
 void UnregisterFTPListParser(TIdFTPListParserRef parserClass); // removes the first occurrence
 
 // Detects the format and parses: format and parserClass receive the chosen parser

@@ -83,10 +83,7 @@ std::string_view IdFetchColumnView(std::string_view& rest)
     return col;
 }
 
-std::string_view IdPeekColumnView(std::string_view rest)
-{
-    return IdFetchColumnView(rest);
-}
+std::string_view IdPeekColumnView(std::string_view rest) { return IdFetchColumnView(rest); }
 
 std::string_view IdFetchToView(std::string_view& rest, std::string_view delim)
 {
@@ -110,10 +107,7 @@ std::string IdFetchColumn(std::string& rest)
     return col;
 }
 
-std::string IdPeekColumn(const std::string& rest)
-{
-    return std::string(IdPeekColumnView(rest));
-}
+std::string IdPeekColumn(const std::string& rest) { return std::string(IdPeekColumnView(rest)); }
 
 std::string IdFetchTo(std::string& rest, std::string_view delim)
 {
@@ -136,8 +130,8 @@ bool ParseInt64(std::string_view s, int64_t& out)
     if (i == s.size())
         return false;
     uint64_t value = 0;
-    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                                    : uint64_t(std::numeric_limits<int64_t>::max());
+    const uint64_t limit =
+        negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1 : uint64_t(std::numeric_limits<int64_t>::max());
     for (; i < s.size(); ++i) {
         if (s[i] < '0' || s[i] > '9')
             return false;
@@ -211,18 +205,58 @@ struct MonthName {
 
 // Accented names appear twice: as Latin-1 bytes and in UTF-8.
 const MonthName kMonthNames[] = {
-    {"JAN", 1}, {"ENO", 1}, {"JANV", 1},
-    {"FEB", 2}, {"FBRO", 2}, {"F\xC9V", 2}, {"F\xC9VR", 2}, {"F\xC3\x89V", 2}, {"F\xC3\x89VR", 2},
-    {"MAR", 3}, {"MRZ", 3}, {"MZO", 3}, {"MRT", 3}, {"MARS", 3},
-    {"APR", 4}, {"AB", 4}, {"AVR", 4},
-    {"MAY", 5}, {"MAI", 5}, {"MEI", 5}, {"MAJ", 5},
-    {"JUN", 6}, {"JUNE", 6}, {"JUIN", 6},
-    {"JUL", 7}, {"JULY", 7}, {"JUIL", 7}, {"JUI", 7},
-    {"AUG", 8}, {"AGTO", 8}, {"AO\xDB", 8}, {"AO\xDBT", 8}, {"AO\xC3\x9B", 8}, {"AO\xC3\x9BT", 8}, {"AVG", 8},
-    {"SEP", 9}, {"SEPT", 9}, {"SBRE", 9},
-    {"OCT", 10}, {"OKT", 10}, {"OBRE", 10},
-    {"NOV", 11}, {"NBRE", 11},
-    {"DEC", 12}, {"DEZ", 12}, {"DBRE", 12}, {"D\xC9" "C", 12}, {"D\xC3\x89" "C", 12},
+    {"JAN", 1},
+    {"ENO", 1},
+    {"JANV", 1},
+    {"FEB", 2},
+    {"FBRO", 2},
+    {"F\xC9V", 2},
+    {"F\xC9VR", 2},
+    {"F\xC3\x89V", 2},
+    {"F\xC3\x89VR", 2},
+    {"MAR", 3},
+    {"MRZ", 3},
+    {"MZO", 3},
+    {"MRT", 3},
+    {"MARS", 3},
+    {"APR", 4},
+    {"AB", 4},
+    {"AVR", 4},
+    {"MAY", 5},
+    {"MAI", 5},
+    {"MEI", 5},
+    {"MAJ", 5},
+    {"JUN", 6},
+    {"JUNE", 6},
+    {"JUIN", 6},
+    {"JUL", 7},
+    {"JULY", 7},
+    {"JUIL", 7},
+    {"JUI", 7},
+    {"AUG", 8},
+    {"AGTO", 8},
+    {"AO\xDB", 8},
+    {"AO\xDBT", 8},
+    {"AO\xC3\x9B", 8},
+    {"AO\xC3\x9BT", 8},
+    {"AVG", 8},
+    {"SEP", 9},
+    {"SEPT", 9},
+    {"SBRE", 9},
+    {"OCT", 10},
+    {"OKT", 10},
+    {"OBRE", 10},
+    {"NOV", 11},
+    {"NBRE", 11},
+    {"DEC", 12},
+    {"DEZ", 12},
+    {"DBRE", 12},
+    {"D\xC9"
+     "C",
+     12},
+    {"D\xC3\x89"
+     "C",
+     12},
 };
 
 } // namespace
@@ -253,8 +287,8 @@ bool IdIsUnixPermText(std::string_view s)
 {
     // Bit i of a byte's entry: the byte may stand at position i (either letter case).
     static const auto table = [] {
-        static const char* const allowed[10] = {"LD-BCPS+IMW", "TSRWX-", "TSRWX-A", "TSRWX-L", "TSRWX-H",
-                                                "TSRWX-",      "TSRWX-YL", "TSRWX-A", "TSRWX-", "TSRWX-"};
+        static const char* const allowed[10] = {"LD-BCPS+IMW", "TSRWX-",   "TSRWX-A", "TSRWX-L", "TSRWX-H",
+                                                "TSRWX-",      "TSRWX-YL", "TSRWX-A", "TSRWX-",  "TSRWX-"};
         std::array<uint16_t, 256> t{};
         for (size_t i = 0; i < 10; ++i)
             for (const char* p = allowed[i]; *p; ++p) {
@@ -273,10 +307,7 @@ bool IdIsUnixPermText(std::string_view s)
     return true;
 }
 
-bool IdIsSubDirBanner(std::string_view line)
-{
-    return IdEndsWith(line, ":") && !IdIsUnixPermText(line);
-}
+bool IdIsSubDirBanner(std::string_view line) { return IdEndsWith(line, ":") && !IdIsUnixPermText(line); }
 
 int IdCompleteYear(int year)
 {
@@ -342,8 +373,8 @@ bool IdTryParseTime12(const std::string& text, TDateTime& time)
         hour += 12;
     if (am && hour == 12)
         hour = 0;
-    if (hour < 0 || hour > 23 || fields[1] < 0 || fields[1] > 59 || fields[2] < 0 || fields[2] > 59 ||
-        fields[3] < 0 || fields[3] > 999)
+    if (hour < 0 || hour > 23 || fields[1] < 0 || fields[1] > 59 || fields[2] < 0 || fields[2] > 59 || fields[3] < 0 ||
+        fields[3] > 999)
         return false;
     return IdTryEncodeTime(static_cast<int>(hour), static_cast<int>(fields[1]), static_cast<int>(fields[2]),
                            static_cast<int>(fields[3]), time);
@@ -376,18 +407,30 @@ std::string IdLeftChars(std::string_view s, size_t n)
 std::string IdModeToPermText(uint32_t mode)
 {
     std::string t(9, '-');
-    if (mode & 256) t[0] = 'r';
-    if (mode & 128) t[1] = 'w';
-    if (mode & 2048) t[2] = 's';
-    else if (mode & 64) t[2] = 'x';
-    if (mode & 32) t[3] = 'r';
-    if (mode & 16) t[4] = 'w';
-    if (mode & 1024) t[5] = 's';
-    else if (mode & 8) t[5] = 'x';
-    if (mode & 4) t[6] = 'r';
-    if (mode & 2) t[7] = 'w';
-    if (mode & 512) t[8] = 't';
-    else if (mode & 1) t[8] = 'x';
+    if (mode & 256)
+        t[0] = 'r';
+    if (mode & 128)
+        t[1] = 'w';
+    if (mode & 2048)
+        t[2] = 's';
+    else if (mode & 64)
+        t[2] = 'x';
+    if (mode & 32)
+        t[3] = 'r';
+    if (mode & 16)
+        t[4] = 'w';
+    if (mode & 1024)
+        t[5] = 's';
+    else if (mode & 8)
+        t[5] = 'x';
+    if (mode & 4)
+        t[6] = 'r';
+    if (mode & 2)
+        t[7] = 'w';
+    if (mode & 512)
+        t[8] = 't';
+    else if (mode & 1)
+        t[8] = 'x';
     return t;
 }
 
@@ -395,8 +438,7 @@ bool IdTryDate(int64_t year, int64_t month, int64_t day, TDateTime& out)
 {
     if (year < 0 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
         return false;
-    return IdTryEncodeDate(IdCompleteYear(static_cast<int>(year)), static_cast<int>(month), static_cast<int>(day),
-                           out);
+    return IdTryEncodeDate(IdCompleteYear(static_cast<int>(year)), static_cast<int>(month), static_cast<int>(day), out);
 }
 
 bool IdTryRecentDate(int64_t month, int64_t day, TDateTime& out)
@@ -434,9 +476,12 @@ bool IdTryNumericDate(const std::string& text, TIdDateOrder order, TDateTime& da
     const int b = static_cast<int>(IdNumberOr(fields[1], 0));
     const int c = static_cast<int>(IdNumberOr(fields[2], 0));
     switch (order) {
-    case TIdDateOrder::MDY: return IdTryDate(c, a, b, date);
-    case TIdDateOrder::DMY: return IdTryDate(c, b, a, date);
-    case TIdDateOrder::YMD: return IdTryDate(a, b, c, date);
+    case TIdDateOrder::MDY:
+        return IdTryDate(c, a, b, date);
+    case TIdDateOrder::DMY:
+        return IdTryDate(c, b, a, date);
+    case TIdDateOrder::YMD:
+        return IdTryDate(a, b, c, date);
     }
     return false;
 }

@@ -92,8 +92,7 @@ bool IdReadMonthDayYear(const std::string& text, const char* seps, int& year, in
 // "6-Apr-07", "12-MAR-1999": day, month name, year.
 bool IdTryMonthNameDate(const std::string& text, TDateTime& date);
 // "Jan 13" followed by "07:42" or "2014": the date columns of Unix-like listings.
-bool IdTryMonthDayTimeOrYear(const std::string& mon, const std::string& day, const std::string& last,
-                             TDateTime& out);
+bool IdTryMonthDayTimeOrYear(const std::string& mon, const std::string& day, const std::string& last, TDateTime& out);
 // A time of day that holds a ":" (12-hour letters allowed).
 bool IdTryClock(const std::string& text, TDateTime& out);
 // A strictly formed clock text: hours and minutes (and seconds) separated by ":", each

@@ -12,11 +12,11 @@ const std::string Key = TzDefaultScrambleKey; // Q M W odd, R T even, K odd, V B
 
 TEST(Krypt, ShiftsByKeyParityAndReverses)
 {
-    EXPECT_EQ(KRYPT("A", Key), "@");                        // 'Q' is odd: -1
-    EXPECT_EQ(KRYPT("AB", Key), "A@");                      // the second byte ('M', odd) comes first
-    EXPECT_EQ(KRYPT("abcd", Key), "eba`");                  // 'R' is even: +1
-    EXPECT_EQ(KRYPT("aaaaaaaaaa", Key), "``bb`bb```");      // the tenth byte uses 'Q' again
-    EXPECT_EQ(KRYPT(" ", Key), "\x1f");                     // space under an odd key byte
+    EXPECT_EQ(KRYPT("A", Key), "@");                   // 'Q' is odd: -1
+    EXPECT_EQ(KRYPT("AB", Key), "A@");                 // the second byte ('M', odd) comes first
+    EXPECT_EQ(KRYPT("abcd", Key), "eba`");             // 'R' is even: +1
+    EXPECT_EQ(KRYPT("aaaaaaaaaa", Key), "``bb`bb```"); // the tenth byte uses 'Q' again
+    EXPECT_EQ(KRYPT(" ", Key), "\x1f");                // space under an odd key byte
     EXPECT_EQ(UNKRYPT("\x1f", Key), " ");
     EXPECT_EQ(KRYPT("a\x01\x7f", Key), std::string("\x7e\x01`", 3)); // bytes below 32 pass unchanged
 }
@@ -46,7 +46,8 @@ TEST(HostProfile, SevenFieldsSeparatedByCharacterOne)
 {
     TzHostProfile p{"ftp.example.org", "anna", "geheim", "/pub", "/home/anna", "*.txt", "*"};
     const std::string record = p.ToRecord();
-    EXPECT_EQ(record, "ftp.example.org\x01" "anna\x01geheim\x01/pub\x01/home/anna\x01*.txt\x01*");
+    EXPECT_EQ(record, "ftp.example.org\x01"
+                      "anna\x01geheim\x01/pub\x01/home/anna\x01*.txt\x01*");
     EXPECT_EQ(GetFieldsCount(TzSepRecord, record), 7);
     EXPECT_EQ(TzHostProfile::FromRecord(record), p);
     EXPECT_EQ(TzHostProfile::FromRecord("host\x01user"), (TzHostProfile{"host", "user", "", "", "", "", ""}));

@@ -113,9 +113,17 @@ TEST_F(TzIni, BooleansAndIntegersFromText)
         int32_t value;
     };
     const IntCase ints[] = {
-        {"42", 42},    {"-7", -7},    {"+5", 5},          {"abc", -1},          {"", -1},
-        {"12abc", -1}, {"1.5", -1},   {"2147483647", 2147483647}, {"2147483648", -1},
-        {"-2147483648", INT32_MIN},   {"99999999999", -1},
+        {"42", 42},
+        {"-7", -7},
+        {"+5", 5},
+        {"abc", -1},
+        {"", -1},
+        {"12abc", -1},
+        {"1.5", -1},
+        {"2147483647", 2147483647},
+        {"2147483648", -1},
+        {"-2147483648", INT32_MIN},
+        {"99999999999", -1},
     };
     for (const auto& c : ints) {
         ASSERT_TRUE(SaveIniStr("Optionen", "Number", c.text));
@@ -155,7 +163,9 @@ TEST_F(TzIni, OtherFilesInTheSettingsFolder)
 
 TEST_F(TzIni, RawBytesSurviveAWriteAndRead)
 {
-    const std::string raw = std::string("\x1f" "a\xff\xfe\x7f ", 6);
+    const std::string raw = std::string("\x1f"
+                                        "a\xff\xfe\x7f ",
+                                        6);
     ASSERT_TRUE(SaveIniStr("Optionen", "ProxyPassword", raw));
     EXPECT_EQ(GetIniStr("Optionen", "ProxyPassword", ""), raw);
 }

@@ -13,14 +13,30 @@ struct LikeCase {
 TEST(TzLike, MatchesWholeTextCaseSensitive)
 {
     const LikeCase cases[] = {
-        {"readme.txt", "*.txt", true},  {"README.TXT", "*.txt", false}, {"", "*", true},
-        {"abc", "a?c", true},           {"ab", "a?c", false},           {"abcd", "a?c", false},
-        {"", "", true},                 {"a", "", false},               {"", "?", false},
-        {"abc", "*", true},             {"abc", "a*", true},            {"abc", "*c", true},
-        {"abc", "abc", true},           {"abd", "abc", false},          {"abc", "a*b*c", true},
-        {"axxbyyc", "a*b*c", true},     {"abcd", "a*c", false},         {"abcbc", "*bc", true},
-        {"abab", "*ab", true},          {"ab", "*?b", true},            {"x.tar.gz", "*.gz", true},
-        {"x.gz.tar", "*.gz", false},    {"a", "**", true},              {"abc", "?*", true},
+        {"readme.txt", "*.txt", true},
+        {"README.TXT", "*.txt", false},
+        {"", "*", true},
+        {"abc", "a?c", true},
+        {"ab", "a?c", false},
+        {"abcd", "a?c", false},
+        {"", "", true},
+        {"a", "", false},
+        {"", "?", false},
+        {"abc", "*", true},
+        {"abc", "a*", true},
+        {"abc", "*c", true},
+        {"abc", "abc", true},
+        {"abd", "abc", false},
+        {"abc", "a*b*c", true},
+        {"axxbyyc", "a*b*c", true},
+        {"abcd", "a*c", false},
+        {"abcbc", "*bc", true},
+        {"abab", "*ab", true},
+        {"ab", "*?b", true},
+        {"x.tar.gz", "*.gz", true},
+        {"x.gz.tar", "*.gz", false},
+        {"a", "**", true},
+        {"abc", "?*", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Tz_Like(c.text, c.pattern), c.match) << "'" << c.text << "' like '" << c.pattern << "'";

@@ -18,12 +18,27 @@ struct FieldCase {
 TEST(GetFieldStr, ReadsFieldsByNumber)
 {
     const FieldCase cases[] = {
-        {'^', "1^2^3^", 3, "3"},   {'^', "1^2^3^", 4, ""},  {'^', "1^2^3", 3, "3"},  {'^', "1^2^3", 4, ""},
-        {'^', "a^^c", 1, "a"},     {'^', "a^^c", 2, ""},    {'^', "a^^c", 3, "c"},   {'^', "^b", 1, ""},
-        {'^', "^b", 2, "b"},       {'^', "^", 1, ""},       {'^', "", 1, ""},        {'^', "abc", 1, "abc"},
-        {'^', "abc", 2, ""},       {'^', "abc", 0, ""},     {'^', "a^b", 0, ""},     {'^', "a^b", -1, ""},
-        {';', "*.txt;*.doc", 2, "*.doc"}, {'[', "Arial[Western]", 1, "Arial"}, {'#', "1#0#x#", 2, "0"},
-        {'\x01', "host\x01user\x01\x01/\x01", 4, "/"}, {'\x01', "host\x01user\x01\x01/\x01", 5, ""},
+        {'^', "1^2^3^", 3, "3"},
+        {'^', "1^2^3^", 4, ""},
+        {'^', "1^2^3", 3, "3"},
+        {'^', "1^2^3", 4, ""},
+        {'^', "a^^c", 1, "a"},
+        {'^', "a^^c", 2, ""},
+        {'^', "a^^c", 3, "c"},
+        {'^', "^b", 1, ""},
+        {'^', "^b", 2, "b"},
+        {'^', "^", 1, ""},
+        {'^', "", 1, ""},
+        {'^', "abc", 1, "abc"},
+        {'^', "abc", 2, ""},
+        {'^', "abc", 0, ""},
+        {'^', "a^b", 0, ""},
+        {'^', "a^b", -1, ""},
+        {';', "*.txt;*.doc", 2, "*.doc"},
+        {'[', "Arial[Western]", 1, "Arial"},
+        {'#', "1#0#x#", 2, "0"},
+        {'\x01', "host\x01user\x01\x01/\x01", 4, "/"},
+        {'\x01', "host\x01user\x01\x01/\x01", 5, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetFieldStr(c.sep, c.s, c.n), c.field) << "'" << c.s << "' field " << c.n;
@@ -67,11 +82,24 @@ TEST(GetSizeStr, GermanLocale)
 {
     const QLocale de(QLocale::German, QLocale::Germany);
     const SizeCase cases[] = {
-        {0, "0,00 kb"},          {1, "0,01 kb"},           {3, "0,01 kb"},          {5, "0,01 kb"},
-        {6, "0,01 kb"},          {512, "0,50 kb"},         {1023, "1,00 kb"},       {1024, "1 kb"},
-        {1536, "2 kb"},          {2560, "2 kb"},           {3584, "4 kb"},          {2047, "2 kb"},
-        {1048576, "1024 kb"},    {1048577, "1,00 MB"},     {1073741824, "1024,00 MB"},
-        {1073741825, "1,00 GB"}, {5905580032LL, "5,50 GB"}, {10000000000000LL, "9313,23 GB"},
+        {0, "0,00 kb"},
+        {1, "0,01 kb"},
+        {3, "0,01 kb"},
+        {5, "0,01 kb"},
+        {6, "0,01 kb"},
+        {512, "0,50 kb"},
+        {1023, "1,00 kb"},
+        {1024, "1 kb"},
+        {1536, "2 kb"},
+        {2560, "2 kb"},
+        {3584, "4 kb"},
+        {2047, "2 kb"},
+        {1048576, "1024 kb"},
+        {1048577, "1,00 MB"},
+        {1073741824, "1024,00 MB"},
+        {1073741825, "1,00 GB"},
+        {5905580032LL, "5,50 GB"},
+        {10000000000000LL, "9313,23 GB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetSizeStr(c.size, de), c.text) << c.size;
@@ -97,18 +125,15 @@ TEST(GetSizeStr, UsesTheDefaultLocale)
 }
 
 // Ten pixels per character, so widths are easy to follow.
-int TenPerChar(const std::string& s)
-{
-    return 10 * int(QString::fromUtf8(s).toUcs4().size());
-}
+int TenPerChar(const std::string& s) { return 10 * int(QString::fromUtf8(s).toUcs4().size()); }
 
 TEST(FitStrLen, KeepsTextThatFitsAndCutsTheRest)
 {
-    EXPECT_EQ(FitStrLen(100, TenPerChar, "abcdefghi"), "abcdefghi"); // 90 <= 94
-    EXPECT_EQ(FitStrLen(96, TenPerChar, "abcdefghi"), "abcdefghi");  // 90 <= 90
-    EXPECT_EQ(FitStrLen(95, TenPerChar, "abcdefghi"), "abcdef...");  // 90 > 89: cut at >= 87 px
+    EXPECT_EQ(FitStrLen(100, TenPerChar, "abcdefghi"), "abcdefghi");    // 90 <= 94
+    EXPECT_EQ(FitStrLen(96, TenPerChar, "abcdefghi"), "abcdefghi");     // 90 <= 90
+    EXPECT_EQ(FitStrLen(95, TenPerChar, "abcdefghi"), "abcdef...");     // 90 > 89: cut at >= 87 px
     EXPECT_EQ(FitStrLen(100, TenPerChar, "abcdefghijk"), "abcdefg..."); // first prefix >= 92 px
-    EXPECT_EQ(FitStrLen(20, TenPerChar, "abcdefghijk"), "..."); // "..." alone is already wide enough
+    EXPECT_EQ(FitStrLen(20, TenPerChar, "abcdefghijk"), "...");         // "..." alone is already wide enough
     EXPECT_EQ(FitStrLen(0, TenPerChar, ""), "...");
 }
 
@@ -138,8 +163,11 @@ TEST(CompareText, IgnoresCaseButNotBytes)
     EXPECT_LT(Tz_CompareText("a", "B"), 0);
     EXPECT_GT(Tz_CompareText("b", "A"), 0);
     EXPECT_LT(Tz_CompareText("ab", "abc"), 0);
-    EXPECT_NE(Tz_CompareText("\xff", "\xfe"), 0);             // not UTF-8: compared as bytes
-    EXPECT_NE(Tz_CompareText("a\x01" "b", "ab\x01"), 0);      // separators count
+    EXPECT_NE(Tz_CompareText("\xff", "\xfe"), 0); // not UTF-8: compared as bytes
+    EXPECT_NE(Tz_CompareText("a\x01"
+                             "b",
+                             "ab\x01"),
+              0); // separators count
     EXPECT_NE(Tz_CompareText("\xc3", "\xc3\xa4"), 0);
 }
 

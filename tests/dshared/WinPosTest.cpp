@@ -71,8 +71,8 @@ TEST_F(TzWinPos, StoredValuesAppliedByStateCode)
     };
     const QPoint kept(10, 20), stored(30, 40);
     const Case cases[] = {
-        {"abc", true, true, kept, Qt::WindowNoState},              // garbage: the form keeps its place
-        {"30^40^330^240^", true, true, kept, Qt::WindowNoState},   // state field missing
+        {"abc", true, true, kept, Qt::WindowNoState},            // garbage: the form keeps its place
+        {"30^40^330^240^", true, true, kept, Qt::WindowNoState}, // state field missing
         {"30^40^x^240^1^", true, true, kept, Qt::WindowNoState},
         {"30^40^330^240^1^", true, true, stored, Qt::WindowNoState},
         {"30^40^330^240^3^", true, true, stored, Qt::WindowMaximized},
@@ -199,8 +199,8 @@ TEST_F(TzWinPos, SetFontSizeByControlKindAndHelpContext)
     EXPECT_EQ(edit->font().family(), "Arial");
     EXPECT_TRUE(edit->font().bold());
     EXPECT_TRUE(inContainer->font().bold());
-    EXPECT_TRUE(folders->font().bold());  // the folder tree takes the style
-    EXPECT_FALSE(tree->font().bold());    // a plain tree view does not
+    EXPECT_TRUE(folders->font().bold()); // the folder tree takes the style
+    EXPECT_FALSE(tree->font().bold());   // a plain tree view does not
 }
 
 TEST_F(TzWinPos, FitStrLenWithFontMetrics)
@@ -217,7 +217,8 @@ TEST_F(TzWinPos, FitStrLenWithFontMetrics)
 TEST_F(TzWinPos, DelayLetsPendingEventsRunOnlyWhenAsked)
 {
     bool ran = false;
-    QMetaObject::invokeMethod(&TzTestApp(), [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &TzTestApp(), [&] { ran = true; }, Qt::QueuedConnection);
     Tz_Delay(1, false);
     EXPECT_FALSE(ran);
     Tz_Delay(1, true);

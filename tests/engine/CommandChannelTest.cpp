@@ -49,18 +49,17 @@ protected:
     ScriptedFtpServer srv;
     std::unique_ptr<TIdFTP> ftp = makeFtp(srv.port());
 
-    void connect(const std::string& feat = "211 no features")
-    {
-        plainLogin(srv, feat);
-    }
+    void connect(const std::string& feat = "211 no features") { plainLogin(srv, feat); }
 };
 
 TEST_F(CommandChannel, MultiLineReplyEndsOnlyAtItsOwnEndLine)
 {
     connect();
     // Leading blank lines, a middle line with the same code and "-", and one with another code.
-    srv.expect("STAT").send("\n   \n211-Status of server\n211-still going\n212 not the end\n  indented\n211 End")
-        .on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
+    srv.expect("STAT")
+        .send("\n   \n211-Status of server\n211-still going\n212 not the end\n  indented\n211 End")
+        .on("NOOP", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_EQ(ftp->SendCmd("STAT", 211), 211);
@@ -154,8 +153,8 @@ TEST_F(CommandChannel, RefusesLineBreaksAndNulWithoutWriting)
     srv.on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
-    for (const std::string& bad : {std::string("DELE a\r\nRMD /"), std::string("DELE a\nRMD /"),
-                                  std::string("DELE a\0b", 8)}) {
+    for (const std::string& bad :
+         {std::string("DELE a\r\nRMD /"), std::string("DELE a\nRMD /"), std::string("DELE a\0b", 8)}) {
         try {
             ftp->SendCmd(bad, -1);
             FAIL() << "sent a command with a line break";

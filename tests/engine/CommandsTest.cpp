@@ -36,7 +36,8 @@ TEST(Commands, AcceptedCodesAndRefusals)
         .on("DELE my file.txt", "200 deleted")
         .on("MKD new", "250 created anyway")
         .on("RNFR gone", "550 No such file")
-        .on("RNFR a", "350 ready").on("RNTO b", "250 renamed")
+        .on("RNFR a", "350 ready")
+        .on("RNTO b", "250 renamed")
         .on("RMD old", "250 removed")
         .on("SITE CHMOD 644 a", "200 ok")
         .on("CDUP", "200 ok")
@@ -61,8 +62,8 @@ TEST(Commands, AcceptedCodesAndRefusals)
     ftp->Noop();
     ftp->Disconnect();
     // No RNTO after a refused RNFR.
-    expectDialogue(srv, loginThen({"CWD /pub", "CWD ..", "DELE my file.txt", "MKD new", "RNFR gone", "RNFR a",
-                                   "RNTO b", "RMD old", "SITE CHMOD 644 a", "CDUP", "NOOP", "QUIT"}));
+    expectDialogue(srv, loginThen({"CWD /pub", "CWD ..", "DELE my file.txt", "MKD new", "RNFR gone", "RNFR a", "RNTO b",
+                                   "RMD old", "SITE CHMOD 644 a", "CDUP", "NOOP", "QUIT"}));
 }
 
 TEST(Commands, SizeSwitchesToBinaryAndBack)
@@ -70,11 +71,21 @@ TEST(Commands, SizeSwitchesToBinaryAndBack)
     ScriptedFtpServer srv;
     auto ftp = makeFtp(srv.port());
     plainLogin(srv)
-        .on("TYPE I", "200 ok").on("SIZE a", "213 12345").on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok").on("SIZE b", "213 file.txt 12345").on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok").on("SIZE c", "550 No such file").on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok").on("SIZE d", "213 lots").on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok").on("SIZE e", "213 6442450944").on("QUIT", "221 Goodbye");
+        .on("TYPE I", "200 ok")
+        .on("SIZE a", "213 12345")
+        .on("TYPE A", "200 ok")
+        .on("TYPE I", "200 ok")
+        .on("SIZE b", "213 file.txt 12345")
+        .on("TYPE A", "200 ok")
+        .on("TYPE I", "200 ok")
+        .on("SIZE c", "550 No such file")
+        .on("TYPE A", "200 ok")
+        .on("TYPE I", "200 ok")
+        .on("SIZE d", "213 lots")
+        .on("TYPE A", "200 ok")
+        .on("TYPE I", "200 ok")
+        .on("SIZE e", "213 6442450944")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_EQ(ftp->Size("a"), 12345);

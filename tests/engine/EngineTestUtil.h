@@ -69,7 +69,7 @@ inline void expectDialogue(ScriptedFtpServer& srv, const Lines& dialogue)
         return;
     std::string table;
     for (size_t i = 0; i < std::max(got.size(), dialogue.size()); ++i)
-        table += "\n  " + std::string(i < dialogue.size() ? dialogue[i] : "-") + " | " +
-                 (i < got.size() ? got[i] : "-");
+        table +=
+            "\n  " + std::string(i < dialogue.size() ? dialogue[i] : "-") + " | " + (i < got.size() ? got[i] : "-");
     ADD_FAILURE() << "the client's dialogue differs (expected | sent):" << table;
 }

@@ -53,7 +53,11 @@ TEST_F(Hostile, LineBreaksAndNulNeverReachTheWireOnAnyCommandPath)
         {"Put file", [&] { ftp->Put((dir / "up.txt").string(), bad); }},
         {"Put append", [&] { ftp->Put((dir / "up.txt").string(), bad, true); }},
         {"Get file", [&] { ftp->Get(bad, (dir / "got").string(), true, false); }},
-        {"Get stream", [&] { TIdStringStream s; ftp->Get(bad, s, false); }},
+        {"Get stream",
+         [&] {
+             TIdStringStream s;
+             ftp->Get(bad, s, false);
+         }},
         {"List", [&] { ftp->List(nullptr, bad); }},
         {"Delete NUL", [&] { ftp->Delete(std::string("a\0DELE b", 8)); }},
     };
@@ -73,15 +77,21 @@ TEST_F(Hostile, InvalidUtf8IsReplacedAndTheLogShowsTheBytesSent)
     Lines sent;
     log.OnSent = [&](const std::string& l) { sent.push_back(l); };
     ftp->Intercept = &log;
-    plainLogin(srv).on("CWD a??DELE b", "550 no").on("MKD x??y???z??", "550 no")
-        .on("RMD caf?", "550 no").on("QUIT", "221 Goodbye");
+    plainLogin(srv)
+        .on("CWD a??DELE b", "550 no")
+        .on("MKD x??y???z??", "550 no")
+        .on("RMD caf?", "550 no")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     for (const bool utf8 : {false, true}) {
         // Overlong LF, overlong CR, overlong NUL, a lone continuation byte.
         const TIdTextEncoding enc = utf8 ? TIdTextEncoding::EncUTF8 : TIdTextEncoding::Enc8Bit;
         if (!utf8) {
-            EXPECT_EQ(ftp->SendCmd("CWD a\xC0\x8A" "DELE b", -1, enc), 550);
+            EXPECT_EQ(ftp->SendCmd("CWD a\xC0\x8A"
+                                   "DELE b",
+                                   -1, enc),
+                      550);
             EXPECT_EQ(ftp->SendCmd("MKD x\xC0\x8Dy\xE0\x80\x8Az\xC0\x80", -1, enc), 550);
         } else {
             EXPECT_EQ(ftp->SendCmd("RMD caf\xE9", -1, enc), 550);
@@ -112,10 +122,17 @@ TEST_F(Hostile, RefusedDownloadLeavesTheDiskAsItWas)
     fs::create_directories(dir / "folder");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     plainLogin(srv)
-        .pasv().expect("RETR keep.bin").send("550 Permission denied")
-        .pasv().expect("RETR new.bin").send("550 No such file")
-        .pasv().expect("RETR stall.bin").send("425 Can't open data connection")
-        .on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
+        .pasv()
+        .expect("RETR keep.bin")
+        .send("550 Permission denied")
+        .pasv()
+        .expect("RETR new.bin")
+        .send("550 No such file")
+        .pasv()
+        .expect("RETR stall.bin")
+        .send("425 Can't open data connection")
+        .on("NOOP", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_THROW(ftp->Get("keep.bin", (dir / "keep.bin").string(), true, false), EIdReplyRFCError);
@@ -133,8 +150,8 @@ TEST_F(Hostile, RefusedDownloadLeavesTheDiskAsItWas)
     }
     ftp->Noop();
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR keep.bin", "PASV", "RETR new.bin", "PASV", "RETR stall.bin", "NOOP",
-                                   "QUIT"}));
+    expectDialogue(
+        srv, loginThen({"PASV", "RETR keep.bin", "PASV", "RETR new.bin", "PASV", "RETR stall.bin", "NOOP", "QUIT"}));
     EXPECT_EQ(readFile(dir / "keep.bin"), old);
     EXPECT_FALSE(fs::exists(dir / "new.bin"));
     EXPECT_FALSE(fs::exists(dir / "stall.bin"));
@@ -186,8 +203,16 @@ TEST_F(Hostile, StalledDownloadKeepsTheBytesOfItsUnfinishedBlock)
 {
     ftp->TransferTimeout = 300;
     const std::string part(1000, 'p');
-    plainLogin(srv).pasv().expect("RETR slow.bin").send("150 ok").dataAccept().dataSend(part)
-        .pause(1200).send("426 Connection closed; transfer aborted.").dataClose().expect("QUIT");
+    plainLogin(srv)
+        .pasv()
+        .expect("RETR slow.bin")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend(part)
+        .pause(1200)
+        .send("426 Connection closed; transfer aborted.")
+        .dataClose()
+        .expect("QUIT");
     srv.start();
     ftp->Connect();
     EXPECT_THROW(ftp->Get("slow.bin", (dir / "slow.bin").string(), true, false), EIdReadTimeout);
@@ -207,8 +232,16 @@ TEST_F(Hostile, LocalWriteFailureIsTheErrorNotTheServersReply)
     Lines received;
     log.OnReceived = [&](const std::string& l) { received.push_back(l); };
     ftp->Intercept = &log;
-    plainLogin(srv).pasv().expect("RETR big").send("150 ok").dataAccept().dataSend(std::string(40000, 'x'))
-        .send("426 Failure writing network stream.").dataClose().on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
+    plainLogin(srv)
+        .pasv()
+        .expect("RETR big")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend(std::string(40000, 'x'))
+        .send("426 Failure writing network stream.")
+        .dataClose()
+        .on("NOOP", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     try {
@@ -226,8 +259,15 @@ TEST_F(Hostile, LocalWriteFailureIsTheErrorNotTheServersReply)
 TEST_F(Hostile, UploadTheServerBreaksOffReportsTheServersReason)
 {
     // The data connection dropped by the server is explained by its reply.
-    plainLogin(srv).pasv().expect("STOR big").send("150 ok").dataAccept().dataClose()
-        .send("552 Quota exceeded").on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
+    plainLogin(srv)
+        .pasv()
+        .expect("STOR big")
+        .send("150 ok")
+        .dataAccept()
+        .dataClose()
+        .send("552 Quota exceeded")
+        .on("NOOP", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     TIdStringStream source(std::string(16 << 20, 'u'));
@@ -244,11 +284,23 @@ TEST_F(Hostile, UploadTheServerBreaksOffReportsTheServersReason)
 
 TEST_F(Hostile, ShortBinaryDownloadIsIncompleteAndKeepsItsPart)
 {
-    plainLogin(srv).on("TYPE I", "200 ok")
-        .pasv().expect("RETR short.bin").send("150 Opening BINARY mode data connection for short.bin (100000 bytes).")
-        .dataAccept().dataSend(std::string(60000, 's')).dataClose().send("226 Transfer complete.")
-        .pasv().expect("RETR whole.bin").send("150 Opening BINARY mode data connection for whole.bin (5 bytes).")
-        .dataAccept().dataSend("whole").dataClose().send("226 Transfer complete.").on("QUIT", "221 Goodbye");
+    plainLogin(srv)
+        .on("TYPE I", "200 ok")
+        .pasv()
+        .expect("RETR short.bin")
+        .send("150 Opening BINARY mode data connection for short.bin (100000 bytes).")
+        .dataAccept()
+        .dataSend(std::string(60000, 's'))
+        .dataClose()
+        .send("226 Transfer complete.")
+        .pasv()
+        .expect("RETR whole.bin")
+        .send("150 Opening BINARY mode data connection for whole.bin (5 bytes).")
+        .dataAccept()
+        .dataSend("whole")
+        .dataClose()
+        .send("226 Transfer complete.")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->SetTransferType(TIdFTPTransferType::ftBinary);
@@ -273,12 +325,23 @@ TEST_F(Hostile, ListedNamesGoBackInTheServersOwnBytes)
     const std::string utf8Name = "Bericht M\xC3\xA4rz.pdf";
     const std::string latin1Bytes = "alt M\xE4rz.txt";
     const std::string latin1Text = "alt M\xC3\xA4rz.txt";
-    plainLogin(srv, "211 no features").pasv().expect("LIST").send("150 Here comes the listing").dataAccept()
-        .dataSend("-rw-r--r--    1 ftp      ftp             3 Mar 01  2024 " + utf8Name + "\r\n"
-                  "-rw-r--r--    1 ftp      ftp             3 Mar 01  2024 " + latin1Bytes + "\r\n")
-        .dataClose().send("226 Directory send OK.")
-        .on("TYPE I", "200 ok").on("SIZE " + utf8Name, "213 3").on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok").on("SIZE " + latin1Bytes, "213 3").on("TYPE A", "200 ok")
+    plainLogin(srv, "211 no features")
+        .pasv()
+        .expect("LIST")
+        .send("150 Here comes the listing")
+        .dataAccept()
+        .dataSend("-rw-r--r--    1 ftp      ftp             3 Mar 01  2024 " + utf8Name +
+                  "\r\n"
+                  "-rw-r--r--    1 ftp      ftp             3 Mar 01  2024 " +
+                  latin1Bytes + "\r\n")
+        .dataClose()
+        .send("226 Directory send OK.")
+        .on("TYPE I", "200 ok")
+        .on("SIZE " + utf8Name, "213 3")
+        .on("TYPE A", "200 ok")
+        .on("TYPE I", "200 ok")
+        .on("SIZE " + latin1Bytes, "213 3")
+        .on("TYPE A", "200 ok")
         .on("MKD neu M\xC3\xA4rz", "257 created")
         .on("QUIT", "221 Goodbye");
     srv.start();

@@ -19,11 +19,17 @@ protected:
 
 TEST_F(Listing, UnixListWithTotalLine)
 {
-    plainLogin(srv).pasv().expect("LIST").send("150 Here comes the listing").dataAccept()
+    plainLogin(srv)
+        .pasv()
+        .expect("LIST")
+        .send("150 Here comes the listing")
+        .dataAccept()
         .dataSend("total 8\r\n"
                   "drwxr-xr-x   2 user  group      4096 Jan  5  2021 docs\r\n"
                   "-rw-r--r--   1 user  group     12345 Mar 14  2020 M\xC3\xBCller.txt\r\n")
-        .dataClose().send("226 Directory send OK").on("QUIT", "221 Goodbye");
+        .dataClose()
+        .send("226 Directory send OK")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->List(&raw);
@@ -43,8 +49,17 @@ TEST_F(Listing, UnixListWithTotalLine)
 
 TEST_F(Listing, EmptyFolderAndBusyServer)
 {
-    plainLogin(srv).pasv().expect("LIST").send("150 ok").dataAccept().dataClose().send("226 done")
-        .pasv().expect("LIST").send("450 Try again later").on("QUIT", "221 Goodbye");
+    plainLogin(srv)
+        .pasv()
+        .expect("LIST")
+        .send("150 ok")
+        .dataAccept()
+        .dataClose()
+        .send("226 done")
+        .pasv()
+        .expect("LIST")
+        .send("450 Try again later")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->List(&raw);
@@ -60,12 +75,22 @@ TEST_F(Listing, EmptyFolderAndBusyServer)
 
 TEST_F(Listing, MlsdWhenOfferedAndWithoutTypeSwitch)
 {
-    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw").on("PASS secret", "230 in")
+    srv.send("220 ready")
+        .on("HOST [127.0.0.1]", "220 ok")
+        .on("USER bob", "331 pw")
+        .on("PASS secret", "230 in")
         .on("FEAT", "211-Features:\n MLST type*;size*;modify*;\n UTF8\n211 End")
-        .on("TYPE I", "200 ok").on("SYST", "215 UNIX").on("TYPE I", "200 ok")
-        .pasv().expect("MLSD").send("150 ok").dataAccept()
+        .on("TYPE I", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE I", "200 ok")
+        .pasv()
+        .expect("MLSD")
+        .send("150 ok")
+        .dataAccept()
         .dataSend("type=dir;modify=20200101120000; pub\r\ntype=file;size=42;modify=20200102030405; a b.txt\r\n")
-        .dataClose().send("226 done").on("QUIT", "221 Goodbye");
+        .dataClose()
+        .send("226 done")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->SetTransferType(TIdFTPTransferType::ftBinary);
     ftp->Connect();
@@ -83,11 +108,28 @@ TEST_F(Listing, MlsdWhenOfferedAndWithoutTypeSwitch)
 TEST_F(Listing, NamesOnlyAndTypeRestored)
 {
     ftp->SetTransferType(TIdFTPTransferType::ftBinary);
-    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw").on("PASS secret", "230 in")
-        .on("FEAT", "500 no").on("TYPE I", "200 ok").on("SYST", "215 UNIX").on("TYPE I", "200 ok")
-        .on("TYPE A", "200 ok").pasv().expect("NLST").send("150 ok").dataAccept().dataSend("a\nb c\n").dataClose()
-        .send("226 done").on("TYPE I", "200 ok")
-        .on("TYPE A", "200 ok").pasv().expect("LIST /nope").send("550 No such directory").on("TYPE I", "200 ok")
+    srv.send("220 ready")
+        .on("HOST [127.0.0.1]", "220 ok")
+        .on("USER bob", "331 pw")
+        .on("PASS secret", "230 in")
+        .on("FEAT", "500 no")
+        .on("TYPE I", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE I", "200 ok")
+        .on("TYPE A", "200 ok")
+        .pasv()
+        .expect("NLST")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend("a\nb c\n")
+        .dataClose()
+        .send("226 done")
+        .on("TYPE I", "200 ok")
+        .on("TYPE A", "200 ok")
+        .pasv()
+        .expect("LIST /nope")
+        .send("550 No such directory")
+        .on("TYPE I", "200 ok")
         .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
@@ -111,10 +153,24 @@ TEST_F(Listing, OutOfMemoryWhileReceivingIsAnErrorThatKeepsTheSession)
     std::string big;
     while (big.size() < 600 * 1024)
         big += "-rw-r--r--   1 user  group     12345 Mar 14  2020 a file with a name\r\n";
-    plainLogin(srv).pasv().expect("LIST").send("150 ok").dataAccept()
-        .dataSend("-rw-r--r-- 1 u g 1 Jan  1  2001 kept\r\n").dataClose().send("226 done")
-        .pasv().expect("LIST").send("150 ok").dataAccept().dataSend(big).dataClose().send("226 done")
-        .expect("NOOP").send("200 ok").on("QUIT", "221 Goodbye");
+    plainLogin(srv)
+        .pasv()
+        .expect("LIST")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend("-rw-r--r-- 1 u g 1 Jan  1  2001 kept\r\n")
+        .dataClose()
+        .send("226 done")
+        .pasv()
+        .expect("LIST")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend(big)
+        .dataClose()
+        .send("226 done")
+        .expect("NOOP")
+        .send("200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->List(&raw);

@@ -6,10 +6,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -85,8 +85,13 @@ TEST_F(Login, PreliminaryGreetingThenReady)
     Lines warning;
     ftp->OnBannerWarning = [&](TIdComponent*, const Lines& l) { warning = l; };
     srv.send("120 Wait a moment").send("220 Now ready");
-    srv.on("HOST [127.0.0.1]", "220 ok").on("USER bob", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+    srv.on("HOST [127.0.0.1]", "220 ok")
+        .on("USER bob", "230 in")
+        .on("FEAT", "500 no")
+        .on("TYPE A", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE A", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_EQ(warning, Lines{"120 Wait a moment"});
@@ -115,9 +120,15 @@ TEST_F(Login, RefusedGreetingClosesWithoutQuit)
 
 TEST_F(Login, HostRefusedButConnectedContinues)
 {
-    srv.send("220 ready").on("HOST [127.0.0.1]", "500 HOST not understood")
-        .on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+    srv.send("220 ready")
+        .on("HOST [127.0.0.1]", "500 HOST not understood")
+        .on("USER bob", "331 pw")
+        .on("PASS secret", "230 in")
+        .on("FEAT", "500 no")
+        .on("TYPE A", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE A", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->Connected());
@@ -127,9 +138,18 @@ TEST_F(Login, HostRefusedButConnectedContinues)
 
 TEST_F(Login, ServerDroppingOnHostGetsOneRetryWithoutHost)
 {
-    srv.send("220 ready").expect("HOST [127.0.0.1]").close().acceptAgain()
-        .send("220 ready again").on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+    srv.send("220 ready")
+        .expect("HOST [127.0.0.1]")
+        .close()
+        .acceptAgain()
+        .send("220 ready again")
+        .on("USER bob", "331 pw")
+        .on("PASS secret", "230 in")
+        .on("FEAT", "500 no")
+        .on("TYPE A", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE A", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->Connected());
@@ -143,8 +163,11 @@ TEST_F(Login, ServerDroppingOnHostGetsOneRetryWithoutHost)
 
 TEST_F(Login, AccountRequiredWithoutAccountFailsAndQuits)
 {
-    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
-        .on("PASS secret", "332 Need account for login").on("QUIT", "221 bye");
+    srv.send("220 ready")
+        .on("HOST [127.0.0.1]", "220 ok")
+        .on("USER bob", "331 pw")
+        .on("PASS secret", "332 Need account for login")
+        .on("QUIT", "221 bye");
     srv.start();
     try {
         ftp->Connect();
@@ -160,9 +183,16 @@ TEST_F(Login, AccountRequiredWithoutAccountFailsAndQuits)
 TEST_F(Login, AccountFromEventIsSent)
 {
     ftp->OnNeedAccount = [](TIdComponent*, std::string& acct) { acct = "billing"; };
-    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
-        .on("PASS secret", "332 Need account").on("ACCT billing", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+    srv.send("220 ready")
+        .on("HOST [127.0.0.1]", "220 ok")
+        .on("USER bob", "331 pw")
+        .on("PASS secret", "332 Need account")
+        .on("ACCT billing", "230 in")
+        .on("FEAT", "500 no")
+        .on("TYPE A", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE A", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Disconnect();
@@ -172,9 +202,14 @@ TEST_F(Login, AccountFromEventIsSent)
 
 TEST_F(Login, Syst500AndFeat500)
 {
-    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
-        .on("PASS secret", "230 in").on("FEAT", "500 FEAT not understood")
-        .on("TYPE A", "200 ok").on("SYST", "500 SYST not understood").on("TYPE A", "200 ok")
+    srv.send("220 ready")
+        .on("HOST [127.0.0.1]", "220 ok")
+        .on("USER bob", "331 pw")
+        .on("PASS secret", "230 in")
+        .on("FEAT", "500 FEAT not understood")
+        .on("TYPE A", "200 ok")
+        .on("SYST", "500 SYST not understood")
+        .on("TYPE A", "200 ok")
         .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
@@ -188,11 +223,17 @@ TEST_F(Login, Syst500AndFeat500)
 
 TEST_F(Login, FeaturesSwitchOnClntMlsdAndUtf8)
 {
-    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
+    srv.send("220 ready")
+        .on("HOST [127.0.0.1]", "220 ok")
+        .on("USER bob", "331 pw")
         .on("PASS secret", "230 in")
-        .on("FEAT", "211-Extensions supported:\n CLNT\n MLST type*;size*;modify*;\n LANG EN*;DE\n MODE Z\n UTF8\n EPRT\n211 END")
+        .on("FEAT", "211-Extensions supported:\n CLNT\n MLST type*;size*;modify*;\n LANG EN*;DE\n MODE Z\n UTF8\n "
+                    "EPRT\n211 END")
         .on("CLNT Quenfall 5.1", "200 Noted")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+        .on("TYPE A", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE A", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->CanUseMLS());
@@ -209,8 +250,10 @@ TEST_F(Login, FeaturesSwitchOnClntMlsdAndUtf8)
 // server sent in one byte per character goes back in the very bytes it used.
 TEST(LoginEncoding, NonAsciiNamesRoundTripInBothModes)
 {
-    const std::string name = "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9t\xC3\xA9"; // "Grüße été" in UTF-8
-    const std::string latin1 = "Gr\xFC\xDF" "e \xE9t\xE9";
+    const std::string name = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xC3\xA9t\xC3\xA9"; // "Grüße été" in UTF-8
+    const std::string latin1 = "Gr\xFC\xDF"
+                               "e \xE9t\xE9";
     for (const bool utf8 : {false, true}) {
         SCOPED_TRACE(utf8 ? "UTF-8" : "8-bit");
         ScriptedFtpServer srv;
@@ -233,17 +276,23 @@ TEST(LoginEncoding, NonAsciiNamesRoundTripInBothModes)
 
 TEST_F(Login, SiteZoneForServUAndForSiteFeature)
 {
-    srv.send("220 Serv-U FTP Server v6.4 ready").on("HOST [127.0.0.1]", "220 ok")
-        .on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("SITE ZONE", "210 UTC-300")
-        .on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+    srv.send("220 Serv-U FTP Server v6.4 ready")
+        .on("HOST [127.0.0.1]", "220 ok")
+        .on("USER bob", "331 pw")
+        .on("PASS secret", "230 in")
+        .on("FEAT", "500 no")
+        .on("TYPE A", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("SITE ZONE", "210 UTC-300")
+        .on("TYPE A", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->TZInfo().GMTOffsetAvailable);
     EXPECT_NEAR(ftp->TZInfo().GMTOffset, -300.0 / 1440.0, 1e-9);
     ftp->Disconnect();
-    const Lines withZone{"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST", "SITE ZONE",
-                         "TYPE A", "QUIT"};
+    const Lines withZone{"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST",
+                         "SITE ZONE",        "TYPE A",   "QUIT"};
     expectDialogue(srv, withZone);
 
     struct ZoneCase {
@@ -253,19 +302,23 @@ TEST_F(Login, SiteZoneForServUAndForSiteFeature)
     };
     const std::vector<ZoneCase> zones = {
         {"210 UTC-1500", false, 0.0}, // a whole day or more is not a zone
-        {"210 UTC-abc", false, 0.0},
-        {"210 UTC+0200", true, 2.0 / 24},
-        {"210 -05:30", true, -5.5 / 24},
-        {"200 UTC-300", false, 0.0}, // only 210 carries a zone
+        {"210 UTC-abc", false, 0.0},     {"210 UTC+0200", true, 2.0 / 24},
+        {"210 -05:30", true, -5.5 / 24}, {"200 UTC-300", false, 0.0}, // only 210 carries a zone
     };
     for (const auto& z : zones) {
         SCOPED_TRACE(z.reply);
         ScriptedFtpServer s2;
         auto f2 = makeFtp(s2.port());
-        s2.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
-            .on("PASS secret", "230 in").on("FEAT", "211-Features:\n SITE CHMOD;ZONE\n211 End")
-            .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("SITE ZONE", z.reply)
-            .on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+        s2.send("220 ready")
+            .on("HOST [127.0.0.1]", "220 ok")
+            .on("USER bob", "331 pw")
+            .on("PASS secret", "230 in")
+            .on("FEAT", "211-Features:\n SITE CHMOD;ZONE\n211 End")
+            .on("TYPE A", "200 ok")
+            .on("SYST", "215 UNIX")
+            .on("SITE ZONE", z.reply)
+            .on("TYPE A", "200 ok")
+            .on("QUIT", "221 Goodbye");
         s2.start();
         f2->Connect();
         EXPECT_EQ(f2->TZInfo().GMTOffsetAvailable, z.available);

@@ -11,11 +11,11 @@ using Exchange = std::vector<std::pair<std::string, std::string>>; // client lin
 struct ProxyCase {
     const char* name;
     K kind;
-    bool viaProxyHost;  // proxy host set (the TCP connection goes to the proxy)
-    uint16_t ftpPort;   // the real server's port as configured
+    bool viaProxyHost; // proxy host set (the TCP connection goes to the proxy)
+    uint16_t ftpPort;  // the real server's port as configured
     std::string puser, ppass;
-    Exchange login;     // between the HOST line and FEAT
-    const char* error;  // exception message when the kind fails, else null
+    Exchange login;    // between the HOST line and FEAT
+    const char* error; // exception message when the kind fails, else null
 };
 
 void playCase(const ProxyCase& c)
@@ -44,7 +44,10 @@ void playCase(const ProxyCase& c)
         srv.on("QUIT", "221 bye");
         dialogue.push_back("QUIT");
     } else {
-        srv.on("FEAT", "500 no").on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok")
+        srv.on("FEAT", "500 no")
+            .on("TYPE A", "200 ok")
+            .on("SYST", "215 UNIX")
+            .on("TYPE A", "200 ok")
             .on("QUIT", "221 Goodbye");
         dialogue.insert(dialogue.end(), {"FEAT", "TYPE A", "SYST", "TYPE A", "QUIT"});
     }
@@ -69,6 +72,7 @@ void playCase(const ProxyCase& c)
 
 TEST(ProxyLogin, EveryKindSendsItsSequence)
 {
+    // clang-format off
     const std::vector<ProxyCase> cases = {
         {"UserSite with proxy user", K::fpcmUserSite, true, 21, "pu", "pp",
          {{"USER pu", "331 pw"}, {"PASS pp", "230 proxy ok"}, {"USER bob@ftp.example.org", "331 pw"},
@@ -100,6 +104,7 @@ TEST(ProxyLogin, EveryKindSendsItsSequence)
         {"CustomProxy without handler", K::fpcmCustomProxy, true, 21, "pu", "pp", {},
          "OnCustomFTPProxy required but not assigned."},
     };
+    // clang-format on
     for (const auto& c : cases)
         playCase(c);
 }
@@ -110,9 +115,16 @@ TEST(ProxyLogin, SiteWithoutProxyHostGoesToTheServerItself)
     auto ftp = makeFtp(srv.port());
     ftp->ProxySettings.ProxyType = K::fpcmSite;
     const std::string ftpHost = "127.0.0.1:" + std::to_string(srv.port());
-    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("SITE " + ftpHost, "500 what")
-        .on("USER bob", "331 pw").on("PASS secret", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+    srv.send("220 ready")
+        .on("HOST [127.0.0.1]", "220 ok")
+        .on("SITE " + ftpHost, "500 what")
+        .on("USER bob", "331 pw")
+        .on("PASS secret", "230 in")
+        .on("FEAT", "500 no")
+        .on("TYPE A", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE A", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Disconnect();
@@ -125,15 +137,20 @@ TEST(OneTimePassword, ChallengeIsAnsweredWithSixWords)
     ScriptedFtpServer srv;
     auto ftp = makeFtp(srv.port());
     ftp->Password = "AbCdEfGhIjK";
-    srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok")
+    srv.send("220 ready")
+        .on("HOST [127.0.0.1]", "220 ok")
         .on("USER bob", "331 Response to otp-md5 99 alpha1 required for bob.")
-        .on("PASS BODE HOP JAKE STOW JUT RAP", "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+        .on("PASS BODE HOP JAKE STOW JUT RAP", "230 in")
+        .on("FEAT", "500 no")
+        .on("TYPE A", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE A", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Disconnect();
-    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS BODE HOP JAKE STOW JUT RAP", "FEAT", "TYPE A",
-                         "SYST", "TYPE A", "QUIT"});
+    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS BODE HOP JAKE STOW JUT RAP", "FEAT", "TYPE A", "SYST",
+                         "TYPE A", "QUIT"});
 }
 
 TEST(WsFtpChallenge, LoginIsOneXautLine)
@@ -141,9 +158,14 @@ TEST(WsFtpChallenge, LoginIsOneXautLine)
     ScriptedFtpServer srv;
     auto ftp = makeFtp(srv.port());
     const std::string xaut = TIdFTP::BuildXAutCommand("bob", "secret", 2917462u);
-    srv.send("220 host WS_FTP Server 5.0.0 (2917462)").on("HOST [127.0.0.1]", "220 ok")
-        .on(xaut, "230 in").on("FEAT", "500 no")
-        .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+    srv.send("220 host WS_FTP Server 5.0.0 (2917462)")
+        .on("HOST [127.0.0.1]", "220 ok")
+        .on(xaut, "230 in")
+        .on("FEAT", "500 no")
+        .on("TYPE A", "200 ok")
+        .on("SYST", "215 UNIX")
+        .on("TYPE A", "200 ok")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Disconnect();
@@ -162,9 +184,15 @@ TEST(WsFtpChallenge, NoNumberMeansAPlainLogin)
         SCOPED_TRACE(greeting);
         ScriptedFtpServer srv;
         auto ftp = makeFtp(srv.port());
-        srv.send(greeting).on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 pw")
-            .on("PASS secret", "230 in").on("FEAT", "500 no")
-            .on("TYPE A", "200 ok").on("SYST", "215 UNIX").on("TYPE A", "200 ok").on("QUIT", "221 Goodbye");
+        srv.send(greeting)
+            .on("HOST [127.0.0.1]", "220 ok")
+            .on("USER bob", "331 pw")
+            .on("PASS secret", "230 in")
+            .on("FEAT", "500 no")
+            .on("TYPE A", "200 ok")
+            .on("SYST", "215 UNIX")
+            .on("TYPE A", "200 ok")
+            .on("QUIT", "221 Goodbye");
         srv.start();
         ftp->Connect();
         ftp->Disconnect();

@@ -1,8 +1,8 @@
 #include "ScriptedFtpServer.h"
 
 #include <arpa/inet.h>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>

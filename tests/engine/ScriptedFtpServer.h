@@ -20,8 +20,8 @@ public:
     ScriptedFtpServer& sendRaw(const std::string& bytes);
     ScriptedFtpServer& expect(const std::string& line); // the next client line must be this
     ScriptedFtpServer& pause(int ms);
-    ScriptedFtpServer& close();          // close the control connection
-    ScriptedFtpServer& acceptAgain();    // wait for the client's next control connection
+    ScriptedFtpServer& close();                               // close the control connection
+    ScriptedFtpServer& acceptAgain();                         // wait for the client's next control connection
     ScriptedFtpServer& run(std::function<void(int fd)> step); // custom step on the control socket
 
     // Data connection steps. pasv() answers the next client line (which must be "PASV")
@@ -35,18 +35,15 @@ public:
     ScriptedFtpServer& expectPort();
     // expectEprt() does the same for "EPRT |1|a.b.c.d|port|".
     ScriptedFtpServer& expectEprt();
-    ScriptedFtpServer& dataAccept();              // accept the client's passive connection
+    ScriptedFtpServer& dataAccept(); // accept the client's passive connection
     ScriptedFtpServer& dataSend(const std::string& bytes);
-    ScriptedFtpServer& dataReceive();             // read the data connection to its end
+    ScriptedFtpServer& dataReceive(); // read the data connection to its end
     ScriptedFtpServer& dataClose();
-    std::string uploaded();                       // what dataReceive() got
+    std::string uploaded(); // what dataReceive() got
     std::string lastPortLine();
 
     // Shorthand: expect(line) then send(reply).
-    ScriptedFtpServer& on(const std::string& line, const std::string& reply)
-    {
-        return expect(line).send(reply);
-    }
+    ScriptedFtpServer& on(const std::string& line, const std::string& reply) { return expect(line).send(reply); }
 
     void start();
     uint16_t port() const { return m_port; }

@@ -56,11 +56,14 @@ std::string runOnTerminal(const std::vector<std::string>& args, const std::strin
 TEST(ToolTerminal, PasswordIsNotEchoedAndServerControlsAreEscaped)
 {
     ScriptedFtpServer srv;
-    plainLogin(srv).on("PWD", "257 \"/\x1B]0;pwned\x07\x1B[2J\xC2\x9B" "31m\" is the current directory")
+    plainLogin(srv)
+        .on("PWD", "257 \"/\x1B]0;pwned\x07\x1B[2J\xC2\x9B"
+                   "31m\" is the current directory")
         .on("QUIT", "221 bye");
     srv.start();
-    const std::string shown = runOnTerminal({"--transcript", "--port", std::to_string(srv.port()), "bob@127.0.0.1", "pwd"},
-                                            "Password for bob: ", "secret\n");
+    const std::string shown =
+        runOnTerminal({"--transcript", "--port", std::to_string(srv.port()), "bob@127.0.0.1", "pwd"},
+                      "Password for bob: ", "secret\n");
     expectDialogue(srv, loginThen({"PWD", "QUIT"}));
     EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
     EXPECT_NE(shown.find("PASS ****"), std::string::npos) << shown;

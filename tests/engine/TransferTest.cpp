@@ -83,7 +83,12 @@ protected:
 TEST_F(Transfer, PassiveDownloadReportsBlocksAndTotals)
 {
     const std::string data = pattern(70000);
-    srv.pasv().expect("RETR big.bin").send("150 Opening").dataAccept().dataSend(data).dataClose()
+    srv.pasv()
+        .expect("RETR big.bin")
+        .send("150 Opening")
+        .dataAccept()
+        .dataSend(data)
+        .dataClose()
         .send("226 Transfer complete")
         .on("QUIT", "221 Goodbye");
     srv.start();
@@ -101,8 +106,13 @@ TEST_F(Transfer, PassiveDownloadReportsBlocksAndTotals)
 TEST_F(Transfer, PasvWithoutBracketsAndAnAnnouncedAddressThatIsIgnored)
 {
     // The server names another host; the data connection still goes to the control peer.
-    srv.pasv("10,9,9,9", "227 Entering Passive Mode %s").expect("RETR a").send("150 ok").dataAccept()
-        .dataSend("abc").dataClose().send("226 done")
+    srv.pasv("10,9,9,9", "227 Entering Passive Mode %s")
+        .expect("RETR a")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend("abc")
+        .dataClose()
+        .send("226 done")
         .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
@@ -157,8 +167,7 @@ TEST(PassiveReply, ParsingAndAddressChoice)
 
 TEST_F(Transfer, Passive450MeansNoDataAndNoException)
 {
-    srv.pasv().expect("RETR busy").send("450 File busy")
-        .on("QUIT", "221 Goodbye");
+    srv.pasv().expect("RETR busy").send("450 File busy").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     TIdStringStream out;
@@ -171,8 +180,7 @@ TEST_F(Transfer, Passive450MeansNoDataAndNoException)
 
 TEST_F(Transfer, RefusedDownloadRaisesAfterReportingAbort)
 {
-    srv.pasv().expect("RETR missing").send("550 No such file").on("NOOP", "200 ok")
-        .on("QUIT", "221 Goodbye");
+    srv.pasv().expect("RETR missing").send("550 No such file").on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     TIdStringStream out;
@@ -190,8 +198,7 @@ TEST_F(Transfer, RefusedDownloadRaisesAfterReportingAbort)
 
 TEST_F(Transfer, EmptyFileMakesAnEmptyLocalFile)
 {
-    srv.pasv().expect("RETR empty").send("150 ok").dataAccept().dataClose().send("226 done")
-        .on("QUIT", "221 Goodbye");
+    srv.pasv().expect("RETR empty").send("150 ok").dataAccept().dataClose().send("226 done").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Get("empty", (dir / "empty").string(), true, false);
@@ -208,7 +215,12 @@ TEST_F(Transfer, UploadFromBeginningReportsEveryBlock)
     const std::string data = pattern(100000);
     std::ofstream(dir / "up.bin", std::ios::binary) << data;
     // The command goes out before the data connection; its reply is read after connecting.
-    srv.pasv().expect("STOR up.bin").dataAccept().send("150 go ahead").dataReceive().dataClose()
+    srv.pasv()
+        .expect("STOR up.bin")
+        .dataAccept()
+        .send("150 go ahead")
+        .dataReceive()
+        .dataClose()
         .send("226 stored")
         .on("QUIT", "221 Goodbye");
     srv.start();
@@ -234,8 +246,14 @@ TEST_F(Transfer, UploadFromAStreamOfShortReadsKeepsBlockEvents)
     };
     const std::string data = pattern(600000);
     Trickle src(data);
-    srv.pasv().expect("STOR trickle").dataAccept().send("150 go ahead").dataReceive().dataClose()
-        .send("226 stored").on("QUIT", "221 Goodbye");
+    srv.pasv()
+        .expect("STOR trickle")
+        .dataAccept()
+        .send("150 go ahead")
+        .dataReceive()
+        .dataClose()
+        .send("226 stored")
+        .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Put(src, "trickle", false, -1);
@@ -251,8 +269,14 @@ TEST_F(Transfer, UploadFromAStreamOfShortReadsKeepsBlockEvents)
 
 TEST_F(Transfer, AbortFromOnWorkDuringDownload)
 {
-    srv.pasv().expect("RETR long").send("150 ok").dataAccept().dataSend(pattern(200000)).expect("ABOR")
-        .dataClose().send("426 Connection closed; transfer aborted\n226 ABOR command successful")
+    srv.pasv()
+        .expect("RETR long")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend(pattern(200000))
+        .expect("ABOR")
+        .dataClose()
+        .send("426 Connection closed; transfer aborted\n226 ABOR command successful")
         .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
@@ -268,8 +292,14 @@ TEST_F(Transfer, AbortFromOnWorkDuringDownload)
 TEST_F(Transfer, AbortAnsweredWithAStrayPreliminaryLine)
 {
     // pure-ftpd's way: a 150 with its statistics, then the answer to ABOR; nothing more.
-    srv.pasv().expect("RETR long").send("150 ok").dataAccept().dataSend(pattern(200000)).expect("ABOR")
-        .dataClose().send("150 0.003 seconds (measured here)\n226 Since you see this ABOR must've succeeded")
+    srv.pasv()
+        .expect("RETR long")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend(pattern(200000))
+        .expect("ABOR")
+        .dataClose()
+        .send("150 0.003 seconds (measured here)\n226 Since you see this ABOR must've succeeded")
         .on("PWD", "257 \"/\"")
         .on("QUIT", "221 Goodbye");
     srv.start();
@@ -285,7 +315,13 @@ TEST_F(Transfer, AbortAnsweredWithAStrayPreliminaryLine)
 
 TEST_F(Transfer, AbortFromOnWorkDuringUploadRaisesAfterTheReplies)
 {
-    srv.pasv().expect("STOR up").dataAccept().send("150 ok").dataReceive().dataClose().expect("ABOR")
+    srv.pasv()
+        .expect("STOR up")
+        .dataAccept()
+        .send("150 ok")
+        .dataReceive()
+        .dataClose()
+        .expect("ABOR")
         .send("426 aborted\n226 ABOR ok")
         .on("QUIT", "221 Goodbye");
     srv.start();
@@ -306,8 +342,7 @@ TEST_F(Transfer, AbortFromOnWorkDuringUploadRaisesAfterTheReplies)
 
 TEST_F(Transfer, AbortWithoutTransferSendsAborAndReadsItsReply)
 {
-    srv.on("ABOR", "225 No transfer to abort")
-        .on("QUIT", "221 Goodbye");
+    srv.on("ABOR", "225 No transfer to abort").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Abort();
@@ -319,27 +354,39 @@ TEST_F(Transfer, AbortWithoutTransferSendsAborAndReadsItsReply)
 TEST_F(Transfer, ResumeIsProbedOnceAndContinuesAtTheLocalSize)
 {
     std::ofstream(dir / "part", std::ios::binary) << "0123";
-    srv.on("REST 1", "350 Restarting at 1").on("REST 0", "350 Restarting at 0")
-        .pasv().on("REST 4", "350 Restarting at 4").expect("RETR part").send("150 ok").dataAccept()
-        .dataSend("4567").dataClose().send("226 done")
-        .pasv().on("REST 8", "350 Restarting at 8").expect("RETR part").send("150 ok").dataAccept()
-        .dataSend("89").dataClose().send("226 done")
+    srv.on("REST 1", "350 Restarting at 1")
+        .on("REST 0", "350 Restarting at 0")
+        .pasv()
+        .on("REST 4", "350 Restarting at 4")
+        .expect("RETR part")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend("4567")
+        .dataClose()
+        .send("226 done")
+        .pasv()
+        .on("REST 8", "350 Restarting at 8")
+        .expect("RETR part")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend("89")
+        .dataClose()
+        .send("226 done")
         .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->Get("part", (dir / "part").string(), false, true);
     ftp->Get("part", (dir / "part").string(), false, true); // no second probe
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"REST 1", "REST 0", "PASV", "REST 4", "RETR part", "PASV", "REST 8",
-                                   "RETR part", "QUIT"}));
+    expectDialogue(
+        srv, loginThen({"REST 1", "REST 0", "PASV", "REST 4", "RETR part", "PASV", "REST 8", "RETR part", "QUIT"}));
     EXPECT_EQ(readFile(dir / "part"), "0123456789");
 }
 
 TEST_F(Transfer, NoResumeSupportAndAnExistingFileIsRefusedLocally)
 {
     std::ofstream(dir / "keep", std::ios::binary) << "mine";
-    srv.on("REST 1", "500 REST not understood").on("REST 0", "500 REST not understood")
-        .on("QUIT", "221 Goodbye");
+    srv.on("REST 1", "500 REST not understood").on("REST 0", "500 REST not understood").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     try {
@@ -361,8 +408,16 @@ TEST_F(Transfer, PositionsBeyondFourGibibytes)
         std::ofstream(dir / "huge", std::ios::binary).put('x');
     }
     fs::resize_file(dir / "huge", uint64_t(big));
-    srv.on("REST 1", "350 ok").on("REST 0", "350 ok").pasv().on("REST " + std::to_string(big), "350 ok")
-        .expect("RETR huge").send("150 ok").dataAccept().dataSend("tail").dataClose().send("226 done")
+    srv.on("REST 1", "350 ok")
+        .on("REST 0", "350 ok")
+        .pasv()
+        .on("REST " + std::to_string(big), "350 ok")
+        .expect("RETR huge")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend("tail")
+        .dataClose()
+        .send("226 done")
         .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
@@ -377,7 +432,9 @@ TEST_F(Transfer, ActiveDownloadAcceptsOnlyTheServer)
 {
     ftp->SetPassive(false);
     const std::string data = pattern(5000);
-    srv.expectPort().expect("RETR a.bin").send("150 ok")
+    srv.expectPort()
+        .expect("RETR a.bin")
+        .send("150 ok")
         .run([this](int) {
             // A stranger (another loopback address) races the server to the listener.
             const std::string line = srv.lastPortLine();
@@ -396,7 +453,10 @@ TEST_F(Transfer, ActiveDownloadAcceptsOnlyTheServer)
             ::send(fd, "evil", 4, MSG_NOSIGNAL);
             ::close(fd);
         })
-        .dataAccept().dataSend(data).dataClose().send("226 done")
+        .dataAccept()
+        .dataSend(data)
+        .dataClose()
+        .send("226 done")
         .on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
@@ -411,8 +471,7 @@ TEST_F(Transfer, ActiveDownloadAcceptsOnlyTheServer)
 TEST_F(Transfer, PassiveConnectFailureRaisesTheRealErrorAtOnce)
 {
     // Port 1 on loopback: nothing listens there, so the data connection is refused.
-    srv.pasv("127,0,0,1", "227 Entering Passive Mode (127,0,0,1,0,1)").on("NOOP", "200 ok")
-        .on("QUIT", "221 Goodbye");
+    srv.pasv("127,0,0,1", "227 Entering Passive Mode (127,0,0,1,0,1)").on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
     srv.start();
     ftp->Connect();
     ftp->ReadTimeout = 600000; // a wait for a reply that never comes would hang the test

@@ -11,8 +11,8 @@
 
 namespace {
 
-const char* const kSystems[] = {"", "UNIX Type: L8", "Windows_NT", "Cisco IOS 12.2", "MAC NCSA",
-                                "MVS is the operating system of this server."};
+const char* const kSystems[] = {
+    "", "UNIX Type: L8", "Windows_NT", "Cisco IOS 12.2", "MAC NCSA", "MVS is the operating system of this server."};
 
 void Touch(const TIdFTPListItems& items, size_t lines)
 {

@@ -106,9 +106,10 @@ TEST_F(Desktop, HelpWatchesTheRealOpenerForItsAnswer)
 
 TEST(CommandLine, QuotedArgumentsSurviveEveryCharacter)
 {
-    for (const std::string arg : {"/tmp/a b;$(x).txt", "/tmp/\"quoted\" name", "/tmp/end\"", "/tmp/'x' `y` &z|w",
-                                  "/tmp/tab\there", "/tmp/"})
-        EXPECT_EQ(Tz_SplitCommandLine("gedit " + Tz_QuoteArgument(arg)), (QStringList{"gedit", QString::fromStdString(arg)}))
+    for (const std::string arg :
+         {"/tmp/a b;$(x).txt", "/tmp/\"quoted\" name", "/tmp/end\"", "/tmp/'x' `y` &z|w", "/tmp/tab\there", "/tmp/"})
+        EXPECT_EQ(Tz_SplitCommandLine("gedit " + Tz_QuoteArgument(arg)),
+                  (QStringList{"gedit", QString::fromStdString(arg)}))
             << arg;
 }
 

@@ -58,21 +58,19 @@ TEST_F(EditSearch, FindDialogDirectionsOptionsAndRepeat)
         bool up, matchCase, wholeWord;
         int found; // -1: not found
     } cases[] = {
-        {0, false, false, false, 0},   // from the top: the first, whatever its case
-        {1, false, false, false, 5},
-        {1, false, true, false, 5},    // "eins" in that case
-        {6, false, true, false, 12},   // inside "zweins"
-        {6, false, true, true, 17},    // whole word skips "zweins"
-        {22, false, true, false, -1},  // only "EINS" left
-        {26, true, false, false, 22},  // up from the end
-        {22, true, true, true, 17},
-        {17, true, true, false, 12},
-        {4, true, true, false, -1},    // nothing in that case above
+        {0, false, false, false, 0},                              // from the top: the first, whatever its case
+        {1, false, false, false, 5},  {1, false, true, false, 5}, // "eins" in that case
+        {6, false, true, false, 12},                              // inside "zweins"
+        {6, false, true, true, 17},                               // whole word skips "zweins"
+        {22, false, true, false, -1},                             // only "EINS" left
+        {26, true, false, false, 22},                             // up from the end
+        {22, true, true, true, 17},   {17, true, true, false, 12},
+        {4, true, true, false, -1}, // nothing in that case above
     };
     d->edFind->setText(QStringLiteral("eins"));
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "from " << c.from << " up " << c.up << " case " << c.matchCase
-                                        << " word " << c.wholeWord);
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " up " << c.up << " case " << c.matchCase << " word "
+                                        << c.wholeWord);
         Boxes.clear();
         CursorAt(c.from);
         d->rbUp->setChecked(c.up);

@@ -30,7 +30,7 @@ TEST(ErrorText, FullStopAddedWhenMissing)
     const std::pair<const char*, const char*> cases[] = {
         {"Login incorrect", "Login incorrect."},
         {"Datei nicht gefunden.", "Datei nicht gefunden."},
-        {"No such file\n", "No such file."},          // a server reply ends with a line feed
+        {"No such file\n", "No such file."}, // a server reply ends with a line feed
         {"Line one\nLine two.\n", "Line one\nLine two."},
         {"Abbruch!", "Abbruch!."},
         {"", "Unbekannter Fehler."},

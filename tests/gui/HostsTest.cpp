@@ -61,10 +61,7 @@ QString AccessibleRowText(TzListBox* list, int row)
     return iface->child(row)->text(QAccessible::Name);
 }
 
-QPoint RowCenter(TzListBox* list, int row)
-{
-    return list->visualRect(list->model()->index(row, 0)).center();
-}
+QPoint RowCenter(TzListBox* list, int row) { return list->visualRect(list->model()->index(row, 0)).center(); }
 
 // A double click as the window system delivers it: press, release, press, double
 // click, release.
@@ -93,7 +90,7 @@ void FillFields(Tf_Hosts& d, const TzHostProfile& p)
 
 std::vector<QString> Fields(const Tf_Hosts& d)
 {
-    return {d.edFTPHost->text(),     d.edUserID->text(),      d.edPassword->text(), d.edDirServer->text(),
+    return {d.edFTPHost->text(),     d.edUserID->text(),     d.edPassword->text(), d.edDirServer->text(),
             d.edDirComputer->text(), d.edServerMask->text(), d.edCompMask->text()};
 }
 
@@ -117,15 +114,18 @@ TEST_F(HostManager, OpensEmptyWithTheWindowsConnectionFields)
 
     // Buttons keep their captions; every field is named by its label.
     const std::pair<QPushButton*, const char*> buttons[] = {
-        {d.bnAdd, "Hinzufügen"}, {d.bnDelete, "Löschen"}, {d.bnSaveChanges, "Änderungen speichern"},
-        {d.BitBtn1, "&Schließen"}, {d.bnDirect, "Verbinden"}, {d.bnSelect, "Auswählen"}, {d.bnDir, "..."}};
+        {d.bnAdd, "Hinzufügen"},   {d.bnDelete, "Löschen"},   {d.bnSaveChanges, "Änderungen speichern"},
+        {d.BitBtn1, "&Schließen"}, {d.bnDirect, "Verbinden"}, {d.bnSelect, "Auswählen"},
+        {d.bnDir, "..."}};
     for (const auto& [b, caption] : buttons)
         EXPECT_EQ(b->text(), QString::fromUtf8(caption));
-    const std::pair<QLineEdit*, const char*> fields[] = {
-        {d.edFTPHost, "FTP - Host:"},           {d.edUserID, "Benutzer:"},
-        {d.edPassword, "Kennwort:"},            {d.edDirServer, "Verz. auf Server:"},
-        {d.edServerMask, "Server-Dateimaske:"}, {d.edDirComputer, "Verz. auf Computer:"},
-        {d.edCompMask, "Lokale Dateimaske:"}};
+    const std::pair<QLineEdit*, const char*> fields[] = {{d.edFTPHost, "FTP - Host:"},
+                                                         {d.edUserID, "Benutzer:"},
+                                                         {d.edPassword, "Kennwort:"},
+                                                         {d.edDirServer, "Verz. auf Server:"},
+                                                         {d.edServerMask, "Server-Dateimaske:"},
+                                                         {d.edDirComputer, "Verz. auf Computer:"},
+                                                         {d.edCompMask, "Lokale Dateimaske:"}};
     for (const auto& [ed, label] : fields)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(ed)->text(QAccessible::Name), QString::fromUtf8(label))
             << ed->objectName().toStdString();
@@ -134,8 +134,8 @@ TEST_F(HostManager, OpensEmptyWithTheWindowsConnectionFields)
     EXPECT_EQ(d.lbNote->text(), QStringLiteral("(Alle Angaben werden verschlüsselt gespeichert)"));
 
     // Tab order: list, the seven fields, add, delete, save changes.
-    QWidget* expected[] = {d.lbHosts,       d.edFTPHost,  d.edUserID,   d.edPassword,   d.edDirServer, d.edServerMask,
-                           d.edDirComputer, d.edCompMask, d.bnAdd,      d.bnDelete,     d.bnSaveChanges};
+    QWidget* expected[] = {d.lbHosts,       d.edFTPHost,  d.edUserID, d.edPassword, d.edDirServer,  d.edServerMask,
+                           d.edDirComputer, d.edCompMask, d.bnAdd,    d.bnDelete,   d.bnSaveChanges};
     for (size_t i = 1; i < std::size(expected); ++i) {
         QWidget* next = expected[i - 1]->nextInFocusChain();
         while (next && !(next->focusPolicy() & Qt::TabFocus))
@@ -161,7 +161,8 @@ TEST_F(HostManager, AddChangeAndDeleteWriteTheProfileFileByteForByte)
     // reversed behind the six separators.
     FillFields(d, {"ab", "", "", "", "", "", ""});
     d.bnAdd->click();
-    EXPECT_EQ(FileBytes(path), std::string("\x01\x01\x01\x01\x01\x01" "a`\n"));
+    EXPECT_EQ(FileBytes(path), std::string("\x01\x01\x01\x01\x01\x01"
+                                           "a`\n"));
     EXPECT_TRUE(d.bnSaveChanges->isEnabled());
     EXPECT_EQ(d.lbHosts->ItemIndex(), -1); // the new entry is not selected
     EXPECT_EQ(d.edFTPHost->text(), QStringLiteral("ab"));
@@ -172,7 +173,8 @@ TEST_F(HostManager, AddChangeAndDeleteWriteTheProfileFileByteForByte)
     FillFields(d, ftp);
     d.bnAdd->click();
     const std::string key = "QMWRTKVB7";
-    EXPECT_EQ(FileBytes(path), KRYPT(Rec("ab", "", "", "", "", "", ""), key) + "\n" + KRYPT(ftp.ToRecord(), key) + "\n");
+    EXPECT_EQ(FileBytes(path),
+              KRYPT(Rec("ab", "", "", "", "", "", ""), key) + "\n" + KRYPT(ftp.ToRecord(), key) + "\n");
     std::vector<std::string> stored;
     ASSERT_TRUE(Tz_LoadHostRecords(stored));
     ASSERT_EQ(stored.size(), 2u);
@@ -195,12 +197,14 @@ TEST_F(HostManager, AddChangeAndDeleteWriteTheProfileFileByteForByte)
     const int row = d.lbHosts->IndexOf(ftp.ToRecord());
     d.lbHosts->SetItemIndex(row);
     d.lbHostsClick();
-    EXPECT_EQ(Fields(d), (std::vector<QString>{"ftp.example.org:2121", "anna", "geheim", "/htdocs", "/tmp", "*.html", ""}));
+    EXPECT_EQ(Fields(d),
+              (std::vector<QString>{"ftp.example.org:2121", "anna", "geheim", "/htdocs", "/tmp", "*.html", ""}));
     d.edUserID->setText(QStringLiteral("bert"));
     d.bnSaveChanges->click();
     TzHostProfile changedFtp = ftp;
     changedFtp.User = "bert";
-    EXPECT_EQ(FileBytes(path), KRYPT(Rec("ab", "", "", "", "", "", ""), key) + "\n" + KRYPT(changedFtp.ToRecord(), key) + "\n");
+    EXPECT_EQ(FileBytes(path),
+              KRYPT(Rec("ab", "", "", "", "", "", ""), key) + "\n" + KRYPT(changedFtp.ToRecord(), key) + "\n");
     EXPECT_EQ(d.lbHosts->Item(d.lbHosts->ItemIndex()), changedFtp.ToRecord());
     EXPECT_EQ(changed.count(), 4);
 
@@ -260,8 +264,9 @@ TEST_F(HostManager, ClosingWaysSetResultAndDirectConnect)
         int result;
         bool before, after; // DirectConnect before opening and after closing
     };
-    for (const Case& c : {Case{"Auswählen", QDialog::Accepted, true, false}, Case{"Verbinden", QDialog::Accepted, false, true},
-                          Case{"Schließen", QDialog::Rejected, true, true}, Case{"Doppelklick", QDialog::Accepted, false, true}}) {
+    for (const Case& c :
+         {Case{"Auswählen", QDialog::Accepted, true, false}, Case{"Verbinden", QDialog::Accepted, false, true},
+          Case{"Schließen", QDialog::Rejected, true, true}, Case{"Doppelklick", QDialog::Accepted, false, true}}) {
         DirectConnect = c.before;
         Tf_Hosts d(nullptr, {}, {}, {});
         d.show();
@@ -316,7 +321,8 @@ protected:
 
 TEST_F(HostList, FilledAtStartAndReadAsShown)
 {
-    StoreHosts({Rec("ftp.example.org:2121", "anna", "x", "/htdocs", "", "", ""), Rec("b.example", "", "", "", "", "", "")});
+    StoreHosts(
+        {Rec("ftp.example.org:2121", "anna", "x", "/htdocs", "", "", ""), Rec("b.example", "", "", "", "", "", "")});
     Tf_QuenfallMain w;
     DetachConnection(w);
     ASSERT_EQ(w.lbHosts->Count(), 2);
@@ -372,7 +378,8 @@ TEST_F(HostList, ClickFillsTheFieldsAndDoubleClickWarnsThenConnects)
     ASSERT_EQ(connects.size(), 1);
     EXPECT_EQ(atConnect, (std::vector<QString>{"b.example", "ub", "pb", "/www"}));
     ASSERT_EQ(boxesAtConnect, 1u);
-    EXPECT_EQ(Boxes[0].text, QString::fromStdString(missing) + QStringLiteral(" existiert nicht oder ist nicht Zugriffsbereit!"));
+    EXPECT_EQ(Boxes[0].text,
+              QString::fromStdString(missing) + QStringLiteral(" existiert nicht oder ist nicht Zugriffsbereit!"));
     EXPECT_EQ(w.edCurDir->text(), QStringLiteral("/home/ub"));
 
     // A folder that exists becomes the local list's folder; no message.
@@ -413,7 +420,8 @@ TEST_F(HostList, ManagerChoiceFillsTheFieldsAndConnectsOnlyForVerbinden)
     for (const bool direct : {false, true}) {
         ModalAnswer = [&](QDialog& dlg) {
             auto& d = dynamic_cast<Tf_Hosts&>(dlg);
-            d.lbHosts->SetItemIndex(d.lbHosts->IndexOf(Rec("a.example:2121", "ua", "pa", "/pub", Home.toStdString(), "", "")));
+            d.lbHosts->SetItemIndex(
+                d.lbHosts->IndexOf(Rec("a.example:2121", "ua", "pa", "/pub", Home.toStdString(), "", "")));
             d.lbHostsClick();
             (direct ? d.bnDirect : d.bnSelect)->click();
             return d.result();

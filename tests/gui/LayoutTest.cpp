@@ -9,10 +9,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QToolButton>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 

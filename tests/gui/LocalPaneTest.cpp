@@ -84,10 +84,7 @@ protected:
         x += col < 0 ? 5 : g->ColWidth(col) / 2;
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
     }
-    static void PressEnter(QWidget* target)
-    {
-        QTest::keyClick(target, Qt::Key_Return);
-    }
+    static void PressEnter(QWidget* target) { QTest::keyClick(target, Qt::Key_Return); }
 
     std::string Root;
 };
@@ -105,7 +102,10 @@ TEST_F(LocalPane, StartFolderIsListedWithItsRows)
     EXPECT_EQ(w.edCompDir->text().toStdString(), Root);
     // Plain files only, sorted by name without regard to case.
     EXPECT_EQ(Shown(w), (std::vector<std::string>{"A.htm", "b.txt"}));
-    EXPECT_EQ(w.lbHomeFiles->Item(1), std::string("b.txt\x01" "b.txt\x01" "1536\x01" "05.03.2024  14:07"));
+    EXPECT_EQ(w.lbHomeFiles->Item(1), std::string("b.txt\x01"
+                                                  "b.txt\x01"
+                                                  "1536\x01"
+                                                  "05.03.2024  14:07"));
     EXPECT_EQ(w.LocalTotalSizeText, GetSizeStr(1545));
     EXPECT_EQ(w.lbHomeFiles->ItemIndex(), 0);
     EXPECT_TRUE(w.lbHomeFiles->Selected(0));

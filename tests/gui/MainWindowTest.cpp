@@ -12,12 +12,12 @@
 #include "TzStatusBar.h"
 #include "Tz_hosts.h"
 
+#include "IdAntiFreeze.h"
+#include "IdFTP.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include "IdAntiFreeze.h"
-#include "IdFTP.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -64,10 +64,9 @@ TEST_F(MainWindow, CaptionsMenusAndControlNames)
     EXPECT_EQ(ItemTexts(w.PopServer),
               (QStringList{"Online als Text bearbeiten...", "-", "Temporär-Download && öffnen", "Umbenennen...",
                            "Link in Zw.-Ablage kopieren", "-", "Löschen", "-", "Dateiattribute..."}));
-    EXPECT_EQ(ItemTexts(w.popServerDir), (QStringList{"Verzeichnis erstellen...", "Verzeichnis umbenennen...", "-",
-                                                      "Verzeichnis löschen", "-"}));
-    EXPECT_EQ(ItemTexts(w.PopComp),
-              (QStringList{"Öffnen", "Öffnen mit...", "Öffnen mit Notepad", "-", "Löschen"}));
+    EXPECT_EQ(ItemTexts(w.popServerDir),
+              (QStringList{"Verzeichnis erstellen...", "Verzeichnis umbenennen...", "-", "Verzeichnis löschen", "-"}));
+    EXPECT_EQ(ItemTexts(w.PopComp), (QStringList{"Öffnen", "Öffnen mit...", "Öffnen mit Notepad", "-", "Löschen"}));
     EXPECT_FALSE(w.PopComp->actions().at(1)->isVisible());
     EXPECT_EQ(ItemTexts(w.PopHomeDir), QStringList{"Neues Verzeichnis erstellen..."});
     EXPECT_EQ(w.lbFiles->PopupMenu, w.PopServer);
@@ -81,23 +80,25 @@ TEST_F(MainWindow, CaptionsMenusAndControlNames)
         bool enabled;
         const char* hint;
     };
-    for (const Button& b : std::initializer_list<Button>{{"bnSelect", "Auswahl...", true, ""},
-                                                          {"btConnect", "Verbinden", false, ""},
-                                                          {"btInterrupt", "Trennen", false, ""},
-                                                          {"bnUpload", "Upload", false, "Datei(en) auf Webserver übertragen"},
-                                                          {"bnDownload", "Download", false,
-                                                           "Datei(en) auf den Computer herunterladen"},
-                                                          {"bnAbort", "Abbrechen", false, ""}}) {
+    for (const Button& b :
+         std::initializer_list<Button>{{"bnSelect", "Auswahl...", true, ""},
+                                       {"btConnect", "Verbinden", false, ""},
+                                       {"btInterrupt", "Trennen", false, ""},
+                                       {"bnUpload", "Upload", false, "Datei(en) auf Webserver übertragen"},
+                                       {"bnDownload", "Download", false, "Datei(en) auf den Computer herunterladen"},
+                                       {"bnAbort", "Abbrechen", false, ""}}) {
         auto* btn = w.findChild<QPushButton*>(QLatin1String(b.name));
         ASSERT_NE(btn, nullptr) << b.name;
         EXPECT_EQ(btn->text(), QString::fromUtf8(b.caption)) << b.name;
         EXPECT_EQ(btn->isEnabled(), b.enabled) << b.name;
         EXPECT_EQ(btn->toolTip(), QString::fromUtf8(b.hint)) << b.name;
     }
-    for (const char* name : {"pnFuncMain", "pnHosts", "pnServer", "Panel1", "Splitter1", "Panel12", "pnFunc", "PnX",
-                             "PnComp", "Panel10", "Splitter4", "Panel13", "Panel7", "IServer", "iHome", "iCompGrey",
-                             "iCompBlue", "ErdeGrau", "ErdeBlau", "pnCompFileInfo", "pnServerFileInfo", "TVDir", "flb1",
-                             "pb1", "pb2", "sb", "SaveDialog1", "OpenDialog1", "OnlineTimer"})
+    for (const char* name :
+         {"pnFuncMain", "pnHosts",   "pnServer",  "Panel1",    "Splitter1", "Panel12",        "pnFunc",
+          "PnX",        "PnComp",    "Panel10",   "Splitter4", "Panel13",   "Panel7",         "IServer",
+          "iHome",      "iCompGrey", "iCompBlue", "ErdeGrau",  "ErdeBlau",  "pnCompFileInfo", "pnServerFileInfo",
+          "TVDir",      "flb1",      "pb1",       "pb2",       "sb",        "SaveDialog1",    "OpenDialog1",
+          "OnlineTimer"})
         EXPECT_NE(w.findChild<QObject*>(QLatin1String(name)), nullptr) << name;
     EXPECT_EQ(w.lbHosts->objectName(), QStringLiteral("lbHosts"));
     EXPECT_EQ(w.DebugListBox->objectName(), QStringLiteral("DebugListBox"));
@@ -110,7 +111,7 @@ TEST_F(MainWindow, CaptionsMenusAndControlNames)
     EXPECT_EQ(w.edPassword->echoMode(), QLineEdit::Password);
     EXPECT_EQ(w.edPassword->maxLength(), 100);
     EXPECT_EQ(w.pnServerFileInfo->text(), QStringLiteral("Nicht verbund."));
-    const QStringList masks{"*.*", "*.exe", "*.bmp", "*.gif", "*.jpg", "*.htm",
+    const QStringList masks{"*.*",    "*.exe", "*.bmp", "*.gif", "*.jpg", "*.htm",
                             "*.html", "*.png", "*.pkg", "*.txt", "*.zip"};
     for (QComboBox* cb : {w.edServerFilter, w.edCompFilter}) {
         QStringList items;
@@ -175,7 +176,8 @@ TEST_F(MainWindow, FirstStartUsesDefaultsAndExitWritesState)
     const std::string name = AppIniName.substr(AppIniName.rfind('/') + 1);
     EXPECT_EQ(name.rfind("Morvane\\Quenfall\\", 0), 0u) << AppIniName;
     EXPECT_EQ(name.substr(name.size() - 4), ".INI");
-    EXPECT_TRUE(std::regex_match(Ini("WinPos", "FTPMain"), std::regex(R"((-?\d+\^){4}[13]\^)"))) << Ini("WinPos", "FTPMain");
+    EXPECT_TRUE(std::regex_match(Ini("WinPos", "FTPMain"), std::regex(R"((-?\d+\^){4}[13]\^)")))
+        << Ini("WinPos", "FTPMain");
     const std::string text = IniText();
     for (const char* line : {"Serverdir=/pub/ältere Dateien", "PanelBreite=235", "pnHosts=156", "TraceInfo=0",
                              "HomeSuchfilter=Name", "HomeDownSort=1", "ServerSuchfilter=Name", "ServerDownSort=1"})
@@ -193,12 +195,22 @@ TEST_F(MainWindow, StoredSettingsAreApplied)
 {
     const std::string folder = TempRoot() + "home";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    for (auto [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
-             {"UsePassivMode", "0"}, {"SoundIn", "0"}, {"ProxyType", "4"}, {"ProxyHost", "gate"},
-             {"ProxyPassword", KRYPT("pw", Tz_ScrambleKey())}, {"ProxyPort", "x1"}, {"ProxyUserName", "pu"},
-             {"Compdir", folder}, {"ServerDownSort", "0"}, {"InternetQuestion", "0"},
-             {"ServerSuchfilter", "Datum"}, {"PanelBreite", "300"}, {"pnHosts", "200"}, {"TraceInfo", "1"},
-             {"AskServerOverwrite", "1"}})
+    for (auto [key, value] :
+         std::initializer_list<std::pair<const char*, std::string>>{{"UsePassivMode", "0"},
+                                                                    {"SoundIn", "0"},
+                                                                    {"ProxyType", "4"},
+                                                                    {"ProxyHost", "gate"},
+                                                                    {"ProxyPassword", KRYPT("pw", Tz_ScrambleKey())},
+                                                                    {"ProxyPort", "x1"},
+                                                                    {"ProxyUserName", "pu"},
+                                                                    {"Compdir", folder},
+                                                                    {"ServerDownSort", "0"},
+                                                                    {"InternetQuestion", "0"},
+                                                                    {"ServerSuchfilter", "Datum"},
+                                                                    {"PanelBreite", "300"},
+                                                                    {"pnHosts", "200"},
+                                                                    {"TraceInfo", "1"},
+                                                                    {"AskServerOverwrite", "1"}})
         WriteIni("Optionen", key, value);
     WriteIni("Internet", "CheckOnlineStatus", "0");
     Tf_QuenfallMain w;

@@ -63,8 +63,8 @@ Names Files(const Tf_QuenfallMain& w)
     Names names;
     const int n = w.lbFiles->Count();
     for (int r = 0; r < n; ++r)
-        names.push_back(GetFieldStr(TzSepSubField,
-                                    GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(r, w.ServerDownSort, n)), 2), 1));
+        names.push_back(
+            GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(r, w.ServerDownSort, n)), 2), 1));
     return names;
 }
 
@@ -499,7 +499,9 @@ TEST_P(RemoteOpsReal, EditOnlineAndOpen)
 
     // Two rows: both fetched, the second in visible order is edited; its older copy
     // is replaced without a question.
-    { std::ofstream(PrivateDir() + "x.txt") << "older copy"; }
+    {
+        std::ofstream(PrivateDir() + "x.txt") << "older copy";
+    }
     QString editedPath;
     ModalAnswer = [&](QDialog& d) {
         auto& ed = dynamic_cast<Tf_EditAscii&>(d);
@@ -612,9 +614,13 @@ TEST_F(RemoteOps, FailedDownloadOpensNoEditorAndPlantedLinkIsNotFollowed)
     // An older copy, and outside the private folder a file the planted link points at.
     std::filesystem::create_directories(PrivateDir());
     ::chmod(PrivateDir().c_str(), 0700);
-    { std::ofstream(PrivateDir() + "a.txt") << "stale"; }
+    {
+        std::ofstream(PrivateDir() + "a.txt") << "stale";
+    }
     const std::string victim = TmpDir + "/victim.txt";
-    { std::ofstream(victim) << "victim"; }
+    {
+        std::ofstream(victim) << "victim";
+    }
 
     ModalAnswer = [](QDialog& d) {
         ADD_FAILURE() << "editor shown: " << d.objectName().toStdString();
@@ -685,9 +691,7 @@ TEST_F(RemoteOps, DeletingTheShownFolderMovesUpFirst)
         .on("QUIT", "221 Bye")
         .acceptAgain();
     plainLogin(srv);
-    srv.on("CWD /", "250 OK")
-        .on("RMD sub", "550 sub: Directory not empty")
-        .on("QUIT", "221 Bye");
+    srv.on("CWD /", "250 OK").on("RMD sub", "550 sub: Directory not empty").on("QUIT", "221 Bye");
     srv.start();
     Connect("127.0.0.1", srv.port(), "bob", "secret", "sub");
     ASSERT_TRUE(Boxes.empty()) << BoxTexts();
@@ -769,13 +773,12 @@ TEST_F(RemoteOps, MenusAndEditorActions)
             out.push_back(a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     };
-    EXPECT_EQ(captions(W->PopServer),
-              (std::vector<QString>{"Online als Text bearbeiten...", "-", "Temporär-Download && öffnen",
-                                    "Umbenennen...", "Link in Zw.-Ablage kopieren", "-", "Löschen", "-",
-                                    "Dateiattribute..."}));
-    EXPECT_EQ(captions(W->popServerDir), (std::vector<QString>{"Verzeichnis erstellen...",
-                                                               "Verzeichnis umbenennen...", "-",
-                                                               "Verzeichnis löschen", "-"}));
+    EXPECT_EQ(
+        captions(W->PopServer),
+        (std::vector<QString>{"Online als Text bearbeiten...", "-", "Temporär-Download && öffnen", "Umbenennen...",
+                              "Link in Zw.-Ablage kopieren", "-", "Löschen", "-", "Dateiattribute..."}));
+    EXPECT_EQ(captions(W->popServerDir), (std::vector<QString>{"Verzeichnis erstellen...", "Verzeichnis umbenennen...",
+                                                               "-", "Verzeichnis löschen", "-"}));
     // Logged out, every entry does nothing (no question, no box).
     for (QMenu* m : {W->PopServer, W->popServerDir, W->mnuCommands})
         for (QAction* a : m->actions())
@@ -829,8 +832,8 @@ TEST(RemoteOpsNames, TypedNamesAndLocalNames)
     const struct {
         QString typed;
         bool refused;
-    } typed[] = {{QStringLiteral("neu"), false},     {QStringLiteral("a b.txt"), false},
-                 {QStringLiteral("a\rb"), true},     {QStringLiteral("a\nb"), true},
+    } typed[] = {{QStringLiteral("neu"), false},        {QStringLiteral("a b.txt"), false},
+                 {QStringLiteral("a\rb"), true},        {QStringLiteral("a\nb"), true},
                  {QStringLiteral("x\r\nDELE y"), true}, {QString(QChar(0)) + QStringLiteral("a"), true}};
     for (const auto& t : typed)
         EXPECT_EQ(!Qf_TypedNameProblem(t.typed).isEmpty(), t.refused) << t.typed.toStdString();
@@ -838,8 +841,8 @@ TEST(RemoteOpsNames, TypedNamesAndLocalNames)
     const struct {
         std::string name;
         bool safe;
-    } local[] = {{"a.txt", true},     {"..a", true},   {"", false},          {".", false},
-                 {"..", false},       {"../x", false}, {"sub/a.txt", false}, {std::string("a\0b", 3), false}};
+    } local[] = {{"a.txt", true}, {"..a", true},   {"", false},          {".", false},
+                 {"..", false},   {"../x", false}, {"sub/a.txt", false}, {std::string("a\0b", 3), false}};
     for (const auto& l : local)
         EXPECT_EQ(Qf_SafeLocalName(l.name), l.safe) << l.name;
 }

@@ -22,11 +22,11 @@
 #include "IdFTPListTypes.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -38,8 +38,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -78,19 +78,15 @@ std::vector<std::string> Sent(const Tf_QuenfallMain& w)
     return out;
 }
 
-std::string Verb(const std::string& line)
-{
-    return line.substr(0, line.find(' '));
-}
+std::string Verb(const std::string& line) { return line.substr(0, line.find(' ')); }
 
-const char* const kUnixListing =
-    "total 12\r\n"
-    "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 pub\r\n"
-    "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 total\r\n"
-    "-rw-r--r-- 1 ftp ftp 100 Mar 02 2024 a_total.txt\r\n"
-    "-rwx------ 1 ftp ftp 10 Mar 03 2024 b.htm\r\n"
-    "-rw-r--r-- 1 ftp ftp 9 Mar 04 2024 README\r\n"
-    "lrwxrwxrwx 1 ftp ftp 3 Mar 05 2024 link.d -> pub\r\n";
+const char* const kUnixListing = "total 12\r\n"
+                                 "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 pub\r\n"
+                                 "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 total\r\n"
+                                 "-rw-r--r-- 1 ftp ftp 100 Mar 02 2024 a_total.txt\r\n"
+                                 "-rwx------ 1 ftp ftp 10 Mar 03 2024 b.htm\r\n"
+                                 "-rw-r--r-- 1 ftp ftp 9 Mar 04 2024 README\r\n"
+                                 "lrwxrwxrwx 1 ftp ftp 3 Mar 05 2024 link.d -> pub\r\n";
 
 class RemotePane : public MainWindowTest {
 protected:
@@ -118,8 +114,8 @@ TEST_F(RemotePane, ConnectListsTheStartFolderAndLeavesNoConnection)
 
     // Login first (HOST .. TYPE A), then the folder, its name, the listing, the logout.
     const auto sent = srv.received();
-    const std::vector<std::string> expected = {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A",
-                                               "SYST", "TYPE A", "CWD /pub", "PWD", "PASV", "LIST", "QUIT"};
+    const std::vector<std::string> expected = {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST",
+                                               "TYPE A",           "CWD /pub", "PWD",         "PASV", "LIST",   "QUIT"};
     EXPECT_EQ(sent, expected);
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();
     EXPECT_FALSE(W->IdFTP1->Connected());
@@ -156,7 +152,8 @@ TEST_F(RemotePane, ConnectListsTheStartFolderAndLeavesNoConnection)
     EXPECT_EQ(W->DebugListBox->Count(), 0);
     EXPECT_EQ(W->pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
     // The whole text shows: the info is as wide as its text.
-    EXPECT_GE(W->pnServerFileInfo->width(), W->pnServerFileInfo->fontMetrics().horizontalAdvance(W->pnServerFileInfo->text()));
+    EXPECT_GE(W->pnServerFileInfo->width(),
+              W->pnServerFileInfo->fontMetrics().horizontalAdvance(W->pnServerFileInfo->text()));
     EXPECT_FALSE(W->bnUpload->isEnabled());
     EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/pub"));
 }
@@ -166,8 +163,11 @@ TEST_F(RemotePane, RefusedLoginAndMissingFolderShowTheServersText)
     W->lbFiles->Add("before");
     {
         ScriptedFtpServer srv;
-        srv.send("220 ready").on("HOST [127.0.0.1]", "220 ok").on("USER bob", "331 Password required")
-            .on("PASS wrong", "530 Login incorrect.").on("QUIT", "221 Bye");
+        srv.send("220 ready")
+            .on("HOST [127.0.0.1]", "220 ok")
+            .on("USER bob", "331 Password required")
+            .on("PASS wrong", "530 Login incorrect.")
+            .on("QUIT", "221 Bye");
         srv.start();
         Fields("127.0.0.1", srv.port(), "bob", "wrong");
         W->btConnectClick();
@@ -260,7 +260,8 @@ TEST_F(RemotePane, MasksAndSortKeysBuildTheRows)
     }
     const TQfRemoteRows all = Qf_BuildRemoteRows(items, "Name", "*");
     EXPECT_EQ(all.Total, 119);
-    EXPECT_EQ(all.Files[0], "README\x01README\x03-rw-r--r--\x01" "0");
+    EXPECT_EQ(all.Files[0], "README\x01README\x03-rw-r--r--\x01"
+                            "0");
 
     const struct {
         const char* column;
@@ -305,8 +306,9 @@ TEST_F(RemotePane, ActionsDuringASlowListing)
         .on("QUIT", "221 Bye")
         .acceptAgain();
     plainLogin(srv);
-    ScriptListing(srv, "/", "/", "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 second\r\n"
-                                 "-rw-r--r-- 1 ftp ftp 5 Mar 01 2024 x.txt\r\n");
+    ScriptListing(srv, "/", "/",
+                  "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 second\r\n"
+                  "-rw-r--r-- 1 ftp ftp 5 Mar 01 2024 x.txt\r\n");
     srv.on("QUIT", "221 Bye");
     srv.start();
     Fields("127.0.0.1", srv.port(), "bob", "secret", "/");
@@ -416,8 +418,8 @@ TEST_P(RemotePaneReal, BrowseSortAndReverse)
     EXPECT_EQ(tail, (Names{"PASS", "CWD", "PWD", listVerb, "QUIT"}));
 
     // Down into sub and up again, each with its own connection.
-    const int sub = W->lbDirectory->IndexOf(std::string("sub\x01") +
-                                            GetFieldStr(TzSepRecord, W->lbDirectory->Item(0), 2));
+    const int sub =
+        W->lbDirectory->IndexOf(std::string("sub\x01") + GetFieldStr(TzSepRecord, W->lbDirectory->Item(0), 2));
     ASSERT_GE(sub, 0);
     W->lbDirectory->SetItemIndex(sub);
     W->lvDirectoryDblClick();
@@ -560,10 +562,10 @@ TEST_F(RemotePane, OptionsReachTheEngineOnConnect)
 TEST(RowSort, SameOrderAsTheFullComparison)
 {
     std::vector<std::string> rows;
-    const char* const stems[] = {"B", "a", "\xC3\x84pfel", "\xC3\xA4pfel", "z", "Z", "a\x01", "A\x01", "\xFF raw", "_x"};
+    const char* const stems[] = {"B", "a",     "\xC3\x84pfel", "\xC3\xA4pfel", "z",
+                                 "Z", "a\x01", "A\x01",        "\xFF raw",     "_x"};
     for (int i = 0; i < 70000; ++i)
-        rows.push_back(std::string(stems[(i * 7) % 10]) + std::to_string((i * 7919) % 50) + "\x01" +
-                       std::to_string(i));
+        rows.push_back(std::string(stems[(i * 7) % 10]) + std::to_string((i * 7919) % 50) + "\x01" + std::to_string(i));
     auto expected = rows;
     std::stable_sort(expected.begin(), expected.end(),
                      [](const std::string& a, const std::string& b) { return Tz_CompareText(a, b) < 0; });
@@ -726,17 +728,24 @@ TEST_F(RemotePane, Utf8NamesWithoutUtf8InFeatShowAndEnter)
     ScriptedFtpServer srv;
     plainLogin(srv); // FEAT without UTF8
     ScriptListing(srv, "/pub", "/pub",
-                  "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 \xC3\x9C" "bersicht\r\n"
+                  "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 \xC3\x9C"
+                  "bersicht\r\n"
                   "-rw-r--r-- 1 ftp ftp 5 Mar 02 2024 Bericht M\xC3\xA4rz.pdf\r\n");
     srv.on("QUIT", "221 Bye").acceptAgain();
     plainLogin(srv);
     srv.on("CWD /pub", "250 OK");
-    ScriptListing(srv, "\xC3\x9C" "bersicht", "/pub/\xC3\x9C" "bersicht", "-rw-r--r-- 1 ftp ftp 1 Mar 02 2024 x.txt\r\n");
+    ScriptListing(srv,
+                  "\xC3\x9C"
+                  "bersicht",
+                  "/pub/\xC3\x9C"
+                  "bersicht",
+                  "-rw-r--r-- 1 ftp ftp 1 Mar 02 2024 x.txt\r\n");
     srv.on("QUIT", "221 Bye");
     srv.start();
     Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
     W->btConnectClick();
-    EXPECT_EQ(Folders(*W), (Names{"\xC3\x9C" "bersicht"}));
+    EXPECT_EQ(Folders(*W), (Names{"\xC3\x9C"
+                                  "bersicht"}));
     EXPECT_EQ(Files(*W), (Names{"Bericht M\xC3\xA4rz.pdf"}));
     W->lbDirectory->SetItemIndex(0);
     W->lvDirectoryDblClick();

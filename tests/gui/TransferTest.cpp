@@ -24,19 +24,19 @@
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QPaintEvent>
-#include <QTest>
 #include <QDateTime>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -155,7 +155,8 @@ protected:
         if (r < 0)
             return {};
         const int n = W->lbFiles->Count();
-        return GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, W->lbFiles->Item(GetIx(r, W->ServerDownSort, n)), 2), 1);
+        return GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, W->lbFiles->Item(GetIx(r, W->ServerDownSort, n)), 2),
+                           1);
     }
     Names BoxTexts() const
     {
@@ -171,13 +172,17 @@ protected:
 
 const std::string kUploadQuestion(const std::string& name)
 {
-    return "Die Datei " + name + " existiert bereits auf dem Server!!\r\n\r\nTrotzdem \xC3\xBC" "berschreiben?";
+    return "Die Datei " + name +
+           " existiert bereits auf dem Server!!\r\n\r\nTrotzdem \xC3\xBC"
+           "berschreiben?";
 }
 
 const char* const kDownloadQuestion =
-    "Datei existiert bereits auf Ihrem Computer. Soll ein die Datei \xC3\xBC" "berschrieben werden?\r Dr\xC3\xBC"
+    "Datei existiert bereits auf Ihrem Computer. Soll ein die Datei \xC3\xBC"
+    "berschrieben werden?\r Dr\xC3\xBC"
     "cken Sie \"Ja\" f\xC3\xBCr fortf\xC3\xBChren und \"Nein\" falls Sie einen unterbrochen Download fortf\xC3\xBC"
-    "hren m\xC3\xB6" "chten und  Abbruch, wenn Sie die Datei gar nicht laden wollen.";
+    "hren m\xC3\xB6"
+    "chten und  Abbruch, wenn Sie die Datei gar nicht laden wollen.";
 
 class TransferReal : public Transfer, public ::testing::WithParamInterface<RealFtpServer::Kind> {};
 
@@ -191,11 +196,11 @@ TEST(TransferTexts, RemainingTimeSpeedAndSafeNames)
         const char* want;
     } times[] = {
         {1.0, 65 * 1024, 0, "Zeit noch:  0: 1: 5"},
-        {1.0, 70000LL * 1024, 0, "Zeit noch: 19:26:40"},     // past 65535 seconds
-        {1.0, 400000LL * 1024, 0, "Zeit noch: 111: 6:40"},   // more than four days
+        {1.0, 70000LL * 1024, 0, "Zeit noch: 19:26:40"},   // past 65535 seconds
+        {1.0, 400000LL * 1024, 0, "Zeit noch: 111: 6:40"}, // more than four days
         {10.0, 250000, 102400, "Zeit noch:  0: 0:14"},
-        {0.0, 1000, 0, ""},                                  // speed unknown
-        {5.0, 0, 4096, ""},                                  // more than expected (a listing)
+        {0.0, 1000, 0, ""}, // speed unknown
+        {5.0, 0, 4096, ""}, // more than expected (a listing)
     };
     for (const auto& t : times)
         EXPECT_EQ(Qf_RemainingTimeText(t.speed, t.total, t.done).toStdString(), t.want) << t.total << " " << t.done;
@@ -344,10 +349,10 @@ TEST_F(Transfer, AFrameDrawsOnlyWhatChanged)
         allowed += at(W->sb->Panel(i));
     EXPECT_TRUE(recorder.painted.intersects(at(W->pb1)));
     EXPECT_TRUE(recorder.painted.intersects(at(W->sb->Panel(1))));
-    EXPECT_TRUE((recorder.painted - allowed).isEmpty()) << "drawn beyond: " << (recorder.painted - allowed).boundingRect().x()
-                                                        << "," << (recorder.painted - allowed).boundingRect().y() << " "
-                                                        << (recorder.painted - allowed).boundingRect().width() << "x"
-                                                        << (recorder.painted - allowed).boundingRect().height();
+    EXPECT_TRUE((recorder.painted - allowed).isEmpty())
+        << "drawn beyond: " << (recorder.painted - allowed).boundingRect().x() << ","
+        << (recorder.painted - allowed).boundingRect().y() << " " << (recorder.painted - allowed).boundingRect().width()
+        << "x" << (recorder.painted - allowed).boundingRect().height();
     EXPECT_EQ(recorder.layouts, 0);
     W->IdFTP1WorkEnd(TWorkMode::wmRead);
 }
@@ -381,7 +386,8 @@ TEST_F(Transfer, SoundPlayerGetsTheFileAsOneArgument)
     EXPECT_FALSE(W->PlaySoundLnx(sound));
     EXPECT_TRUE(program.isEmpty());
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_TRUE(Boxes[0].text.startsWith(QStringLiteral("EProcess error raised, with message : "))) << Boxes[0].text.toStdString();
+    EXPECT_TRUE(Boxes[0].text.startsWith(QStringLiteral("EProcess error raised, with message : ")))
+        << Boxes[0].text.toStdString();
     ::setenv("PATH", savedPath.c_str(), 1);
 }
 
@@ -393,9 +399,7 @@ TEST_F(Transfer, ServerNamesOutsideTheFolderAreRefused)
                                 "-rw-r--r-- 1 ftp ftp 5 Mar 02 2024 ok.txt\r\n";
     ScriptedFtpServer srv;
     plainLogin(srv);
-    ScriptListing(srv, "/pub", "/pub", listing)
-        .on("QUIT", "221 Bye")
-        .acceptAgain();
+    ScriptListing(srv, "/pub", "/pub", listing).on("QUIT", "221 Bye").acceptAgain();
     plainLogin(srv);
     srv.on("CWD /pub", "250 OK")
         .on("TYPE I", "200 Type set to I")
@@ -414,7 +418,8 @@ TEST_F(Transfer, ServerNamesOutsideTheFolderAreRefused)
     W->GotoDir(sub);
     SelectRemote({"../x.txt", "a/b.txt", "ok.txt"});
     W->bnDownloadClick();
-    EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Download der Datei: ../x.txt", "Fehler beim Download der Datei: a/b.txt"}));
+    EXPECT_EQ(BoxTexts(),
+              (Names{"Fehler beim Download der Datei: ../x.txt", "Fehler beim Download der Datei: a/b.txt"}));
     EXPECT_EQ(ReadFile(sub + "ok.txt"), "hello");
     EXPECT_EQ(ReadFile(Local + "x.txt"), "<missing>");
     EXPECT_EQ(ReadFile(sub + "a/b.txt"), "<missing>");

@@ -40,10 +40,7 @@ QString LabelOf(QWidget* w)
 }
 
 // The rectangle of w in the coordinates of the window.
-QRect InWindow(QWidget* w)
-{
-    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
-}
+QRect InWindow(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
 
 } // namespace
 
@@ -64,9 +61,11 @@ TEST_F(Usability, PasswordShowsOneStarPerCharacterUpToHundred)
 TEST_F(Usability, FieldsCarryTheirLabelsAndButtonsTheirCaptions)
 {
     Tf_QuenfallMain w;
-    const std::pair<QLineEdit*, const char*> fields[] = {
-        {w.edFTPHost, "Server:"}, {w.edUserID, "Benutzer:"}, {w.edPassword, "Kennwort:"},
-        {w.edCurDir, "Ordner:"},  {w.edCompDir, "Ordner:"}};
+    const std::pair<QLineEdit*, const char*> fields[] = {{w.edFTPHost, "Server:"},
+                                                         {w.edUserID, "Benutzer:"},
+                                                         {w.edPassword, "Kennwort:"},
+                                                         {w.edCurDir, "Ordner:"},
+                                                         {w.edCompDir, "Ordner:"}};
     for (const auto& [field, label] : fields) {
         EXPECT_EQ(AccName(field), QString::fromUtf8(label).chopped(1)) << field->objectName().toStdString();
         EXPECT_EQ(LabelOf(field), QString::fromUtf8(label)) << field->objectName().toStdString();

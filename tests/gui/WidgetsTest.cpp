@@ -133,7 +133,7 @@ TEST(Pictures, TwelveListPicturesAndStatusIcons)
     QPainter p(&canvas);
     list.Draw(p, 0, 0, 99); // bad index draws nothing and does not fail
     p.end();
-    for (auto which : {TzStatusPicture::CompGrey, TzStatusPicture::CompBlue, TzStatusPicture::GlobeGrey,
-                       TzStatusPicture::GlobeBlue})
+    for (auto which :
+         {TzStatusPicture::CompGrey, TzStatusPicture::CompBlue, TzStatusPicture::GlobeGrey, TzStatusPicture::GlobeBlue})
         EXPECT_FALSE(Tz_StatusPicture(which).isNull());
 }

@@ -59,10 +59,7 @@ void Probe()
     QTimer::singleShot(300, window, &QWidget::close);
 }
 
-void Start()
-{
-    QTimer::singleShot(0, Probe);
-}
+void Start() { QTimer::singleShot(0, Probe); }
 
 } // namespace
 

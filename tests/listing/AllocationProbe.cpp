@@ -10,20 +10,11 @@ std::atomic<size_t> gLive{0};
 thread_local size_t tFailFrom = 0; // 0: nothing fails
 } // namespace
 
-size_t QfLiveHeapBytes()
-{
-    return gLive.load();
-}
+size_t QfLiveHeapBytes() { return gLive.load(); }
 
-QfFailLargeAllocations::QfFailLargeAllocations(size_t minBytes)
-{
-    tFailFrom = minBytes;
-}
+QfFailLargeAllocations::QfFailLargeAllocations(size_t minBytes) { tFailFrom = minBytes; }
 
-QfFailLargeAllocations::~QfFailLargeAllocations()
-{
-    tFailFrom = 0;
-}
+QfFailLargeAllocations::~QfFailLargeAllocations() { tFailFrom = 0; }
 
 void* operator new(size_t size)
 {
@@ -44,7 +35,4 @@ void operator delete(void* p) noexcept
     std::free(p);
 }
 
-void operator delete(void* p, size_t) noexcept
-{
-    operator delete(p);
-}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }

@@ -6,10 +6,7 @@
 
 namespace {
 
-std::string DataDir()
-{
-    return std::string(QF_SOURCE_DIR) + "/tests/listing/data/";
-}
+std::string DataDir() { return std::string(QF_SOURCE_DIR) + "/tests/listing/data/"; }
 
 void CheckItem(const TIdFTPListItem& item, const ItemCase& c)
 {
@@ -95,15 +92,9 @@ std::string SampleKey(const std::string& ident)
     return key;
 }
 
-void PrintTo(const ItemCase& c, std::ostream* os)
-{
-    *os << c.ident << " item " << c.index << " (" << c.name << ")";
-}
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.ident << " item " << c.index << " (" << c.name << ")"; }
 
-void PrintTo(const DetectCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.what; }
 
 void ListingTest::CheckDetectedRow(const ItemCase& c)
 {
@@ -127,15 +118,9 @@ void ListingTest::CheckParsedRow(const ItemCase& c)
     CheckItem(FItems[c.index], c);
 }
 
-TEST_P(DetectedItems, RecognisedAndRead)
-{
-    CheckDetectedRow(GetParam());
-}
+TEST_P(DetectedItems, RecognisedAndRead) { CheckDetectedRow(GetParam()); }
 
-TEST_P(ParsedItems, FillTheItem)
-{
-    CheckParsedRow(GetParam());
-}
+TEST_P(ParsedItems, FillTheItem) { CheckParsedRow(GetParam()); }
 
 TEST_P(DetectListings, ChoosesTheLayout)
 {

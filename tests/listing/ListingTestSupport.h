@@ -92,12 +92,12 @@ std::string SampleKey(const std::string& ident);
 struct ItemCase {
     const char* ident;
     TIdStrings lines;
-    int count;        // items of the whole listing; -1: only that index exists
-    int index;        // the item looked at
+    int count; // items of the whole listing; -1: only that index exists
+    int index; // the item looked at
     TIdDirItemType type;
     const char* name;
-    int64_t size;     // -1: size not available
-    const char* date; // "YYYY-MM-DD hh:mm:ss.zzz"; nullptr or "": not available
+    int64_t size;                        // -1: size not available
+    const char* date;                    // "YYYY-MM-DD hh:mm:ss.zzz"; nullptr or "": not available
     const std::type_info* cls = nullptr; // the item class the parser makes; nullptr: not checked
 };
 void PrintTo(const ItemCase& c, std::ostream* os);

@@ -1,8 +1,8 @@
 #include "ListingTestSupport.h"
 
 #include "IdFTPListing.h"
-#include "listparsers/IdFTPListErrors.h"
 #include "listparsers/IdFTPLPMList.h"
+#include "listparsers/IdFTPListErrors.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include <algorithm>
 #include "ListingTestSupport.h"
+#include <algorithm>
 
 #include "ParseCommand.h"
 
@@ -24,11 +24,11 @@ const std::string kNow = "2024-06-15 12:00:00";
 
 TEST(ParseCommand, PrintsFormatThenOneLinePerItem)
 {
-    const Result r = RunParse({"--now", kNow},
-                              "total 3\r\n"
-                              "drwxr-xr-x   2 user     staff        4096 Jan  5 10:20 src\r\n"
-                              "lrwxrwxrwx   1 root     root           11 Feb 29  2003 lib -> usr/lib/\r\n"
-                              "-rw-r--r--   1 user     staff        1234 Mar 17  2003 READ\tME\r\n");
+    const Result r =
+        RunParse({"--now", kNow}, "total 3\r\n"
+                                  "drwxr-xr-x   2 user     staff        4096 Jan  5 10:20 src\r\n"
+                                  "lrwxrwxrwx   1 root     root           11 Feb 29  2003 lib -> usr/lib/\r\n"
+                                  "-rw-r--r--   1 user     staff        1234 Mar 17  2003 READ\tME\r\n");
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "Unix\n"
                      "dir\tsrc\tsrc\t4096\t2024-01-05 10:20:00.999\tdrwxr-xr-x\t\n"
@@ -61,9 +61,8 @@ TEST(ParseCommand, AnUnreadableLineIsLeftOut)
     const Result r = RunParse({"--now", kNow}, "10-25-01  10:53AM       <DIR>          tmp\n");
     EXPECT_EQ(r.out, "Windows NT\ndir\ttmp\ttmp\t-\t2001-10-25 10:53:00.000\t\t\n");
 
-    const Result e = RunParse({"--now", kNow},
-                              "-rw-r--r-- 1 u g 1 Jan  1  2001 a\n-rw-r--r-- 1 u g 10 Jan 5 10:20\n"
-                              "-rw-r--r-- 1 u g 1 Jan  1  2001 b\n");
+    const Result e = RunParse({"--now", kNow}, "-rw-r--r-- 1 u g 1 Jan  1  2001 a\n-rw-r--r-- 1 u g 10 Jan 5 10:20\n"
+                                               "-rw-r--r-- 1 u g 1 Jan  1  2001 b\n");
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.out, "Unix\nfile\ta\ta\t1\t2001-01-01 00:00:00.999\t-rw-r--r--\t\n"
                      "file\tb\tb\t1\t2001-01-01 00:00:00.999\t-rw-r--r--\t\n");

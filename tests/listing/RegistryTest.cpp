@@ -1,8 +1,8 @@
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPListErrors.h"
 #include "listparsers/IdFTPLPUnix.h"
 #include "listparsers/IdFTPLPWindowsNT.h"
+#include "listparsers/IdFTPListErrors.h"
 
 namespace {
 
@@ -47,6 +47,7 @@ TEST_F(RegistryTest, StandardOrder)
     for (TIdFTPListParserRef cls : GParserList())
         idents.push_back(cls->GetIdent());
     // The 58 identifiers in detection order; names only and facts come first.
+    // clang-format off
     const TIdStrings detailed = {
         "AS400", "Bull GCOS7", "Bull GCOS8", "NetManage Chameleon/Newt", "Cisco IOS", "Distinct TCP/IP", "EPLF",
         "Novell Netware", "Hellsoft", "IE-FTPListStyleLong", "IE-FTPListStyleShort", "IE-FTPListStyleFileName",
@@ -59,6 +60,7 @@ TEST_F(RegistryTest, StandardOrder)
         "Unisys Clearpath", "Unix", "Unitree", "VM Virtual Reader", "VM/BFS", "VM/CMS", "VMS", "VSE:  Library",
         "VSE:  PowerQueue", "VSE:  Root Directory", "VSE:  Sublibrary", "VSE:  VSAM Catalog", "VSE:  VTOC",
         "Wind River VxWorks", "WfFTP", "Windows NT", "WinQVT/NET", "Xercom Micro RTOS"};
+    // clang-format on
     TIdStrings all = {"NLST", "MLST"};
     all.insert(all.end(), detailed.begin(), detailed.end());
     EXPECT_EQ(idents, all);

@@ -4,7 +4,6 @@
 #include "IdFTPListing.h"
 #include "listparsers/IdFTPListErrors.h"
 
-
 namespace {
 
 struct Outcome {

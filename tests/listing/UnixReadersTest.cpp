@@ -48,9 +48,10 @@ std::vector<std::string> EdgeLines()
 {
     std::vector<std::string> lines;
     const char* perms[] = {"-rw-r--r--", "drwxr-xr-x", "lrwxrwxrwx", "crw-rw-rw-", "-rwsr-S--T", "Drwx------"};
-    const char* months[] = {"Jan", "feb", "MAR", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Foo",
-                            "Mär", "Sept"};
-    const char* lasts[] = {"10:42", "00:00", "23:59", "24:00", "9:05", "12:5", "2019", "1970", "0000", "99999", "1:2:3"};
+    const char* months[] = {"Jan", "feb", "MAR", "Apr", "May", "Jun", "Jul", "Aug",
+                            "Sep", "Oct", "Nov", "Dec", "Foo", "Mär", "Sept"};
+    const char* lasts[] = {"10:42", "00:00", "23:59", "24:00", "9:05", "12:5",
+                           "2019",  "1970",  "0000",  "99999", "1:2:3"};
     const char* names[] = {"file.txt", "a b  c", "dir/", "run*", "link -> target", "up -> ../x/", "-> x", "."};
     const char* links[] = {"1", "0", "12", "0123", "4294967296"};
     const char* sizes[] = {"0", "4096", "999999999999999999", "9999999999999999999", "12,"};
@@ -102,8 +103,8 @@ TEST_F(UnixReaders, OnePassAndGeneralReaderAgree)
         lines.push_back(std::move(line));
     size_t taken = 0, takenSamples = 0;
     // Year guessing depends on "now": around the turn of the year and on a leap day too.
-    for (const TDateTime now : {At(2024, 6, 15, 12, 0, 0), At(2024, 1, 1, 0, 30, 0), At(2023, 12, 31, 23, 0, 0),
-                                At(2024, 2, 29, 12, 0, 0)}) {
+    for (const TDateTime now :
+         {At(2024, 6, 15, 12, 0, 0), At(2024, 1, 1, 0, 30, 0), At(2023, 12, 31, 23, 0, 0), At(2024, 2, 29, 12, 0, 0)}) {
         Pin(now);
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string path = i % 7 == 0 ? "sub" : "";

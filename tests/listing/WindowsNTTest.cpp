@@ -35,34 +35,37 @@ TEST_P(NTLines, FillsTheItem)
         EXPECT_EQ(item.ModifiedDate, 0.0); // impossible date or time
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, NTLines, ::testing::Values(
-    NTCase{"10-25-01  10:53AM       <DIR>          tmp", ditDirectory, "tmp", -1, "2001-10-25 10:53:00.000"},
-    NTCase{"01-04-02  01:18PM                  512 tool.exe", ditFile, "tool.exe", 512, "2002-01-04 13:18:00.000"},
-    NTCase{"2001-10-25  22:15                1,234 a b.txt", ditFile, "a b.txt", 1234, "2001-10-25 22:15:00.000"},
-    NTCase{"12-31-99  11:59PM       <DIR>          old", ditDirectory, "old", -1, "1999-12-31 23:59:00.000"},
-    NTCase{"01-06-51  02:42AM                  458 y51", ditFile, "y51", 458, "1951-01-06 02:42:00.000"},
-    NTCase{"01-06-50  02:42AM                  458 y50", ditFile, "y50", 458, "2050-01-06 02:42:00.000"},
-    NTCase{"01-06-1979  02:42AM                458 Readme.txt", ditFile, "Readme.txt", 458, "1979-01-06 02:42:00.000"},
-    NTCase{"01-02-03  12:00AM                    5 x", ditFile, "x", 5, "2003-01-02 00:00:00.000"},
-    NTCase{"01-02-03  12:00PM                    5 noon", ditFile, "noon", 5, "2003-01-02 12:00:00.000"},
-    NTCase{"01-02-03  12:30 PM                   5 x", ditFile, "x", 5, "2003-01-02 12:30:00.000"},
-    NTCase{"01-02-03  12:30 AM                   5 x", ditFile, "x", 5, "2003-01-02 00:30:00.000"},
-    NTCase{"01-02-03  01:30 PM                   5 x", ditFile, "x", 5, "2003-01-02 13:30:00.000"},
-    NTCase{"02-30-03  10:00AM                    5 x", ditFile, "x", 5, nullptr},
-    NTCase{"01-02-03  25:00                      5 late", ditFile, "late", 5, nullptr},
-    NTCase{"03-10-21 11:12       <DIR> System Volume Information", ditDirectory, "System Volume Information", -1,
-           "2021-03-10 11:12:00.000"},
-    // Seventeen blanks after the marker: the name starts after them.
-    NTCase{"10-25-01  10:53AM       <DIR>                  wide", ditDirectory, "wide", -1,
-           "2001-10-25 10:53:00.000"},
-    // Blanks beyond the fixed offset belong to the name.
-    NTCase{"10-25-01  10:53AM       <DIR>            lead", ditDirectory, "  lead", -1, "2001-10-25 10:53:00.000"},
-    NTCase{"10-25-01  10:53AM", ditFile, "", 0, "2001-10-25 10:53:00.000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, NTLines,
+    ::testing::Values(
+        NTCase{"10-25-01  10:53AM       <DIR>          tmp", ditDirectory, "tmp", -1, "2001-10-25 10:53:00.000"},
+        NTCase{"01-04-02  01:18PM                  512 tool.exe", ditFile, "tool.exe", 512, "2002-01-04 13:18:00.000"},
+        NTCase{"2001-10-25  22:15                1,234 a b.txt", ditFile, "a b.txt", 1234, "2001-10-25 22:15:00.000"},
+        NTCase{"12-31-99  11:59PM       <DIR>          old", ditDirectory, "old", -1, "1999-12-31 23:59:00.000"},
+        NTCase{"01-06-51  02:42AM                  458 y51", ditFile, "y51", 458, "1951-01-06 02:42:00.000"},
+        NTCase{"01-06-50  02:42AM                  458 y50", ditFile, "y50", 458, "2050-01-06 02:42:00.000"},
+        NTCase{"01-06-1979  02:42AM                458 Readme.txt", ditFile, "Readme.txt", 458,
+               "1979-01-06 02:42:00.000"},
+        NTCase{"01-02-03  12:00AM                    5 x", ditFile, "x", 5, "2003-01-02 00:00:00.000"},
+        NTCase{"01-02-03  12:00PM                    5 noon", ditFile, "noon", 5, "2003-01-02 12:00:00.000"},
+        NTCase{"01-02-03  12:30 PM                   5 x", ditFile, "x", 5, "2003-01-02 12:30:00.000"},
+        NTCase{"01-02-03  12:30 AM                   5 x", ditFile, "x", 5, "2003-01-02 00:30:00.000"},
+        NTCase{"01-02-03  01:30 PM                   5 x", ditFile, "x", 5, "2003-01-02 13:30:00.000"},
+        NTCase{"02-30-03  10:00AM                    5 x", ditFile, "x", 5, nullptr},
+        NTCase{"01-02-03  25:00                      5 late", ditFile, "late", 5, nullptr},
+        NTCase{"03-10-21 11:12       <DIR> System Volume Information", ditDirectory, "System Volume Information", -1,
+               "2021-03-10 11:12:00.000"},
+        // Seventeen blanks after the marker: the name starts after them.
+        NTCase{"10-25-01  10:53AM       <DIR>                  wide", ditDirectory, "wide", -1,
+               "2001-10-25 10:53:00.000"},
+        // Blanks beyond the fixed offset belong to the name.
+        NTCase{"10-25-01  10:53AM       <DIR>            lead", ditDirectory, "  lead", -1, "2001-10-25 10:53:00.000"},
+        NTCase{"10-25-01  10:53AM", ditFile, "", 0, "2001-10-25 10:53:00.000"}));
 
 TEST_F(ListingTest, WindowsNTRecursivePaths)
 {
-    TIdFTPListItems& items = ParseWith("Windows NT", {"sub:", "01-04-02  01:18PM                    7 a.txt", ".\\x:",
-                                                      "01-04-02  01:18PM                    7 B.TXT"});
+    TIdFTPListItems& items = ParseWith("Windows NT", {"sub:", "01-04-02  01:18PM                    7 a.txt",
+                                                      ".\\x:", "01-04-02  01:18PM                    7 B.TXT"});
     ASSERT_EQ(items.Count(), 2);
     EXPECT_EQ(items[0].FileName(), "sub\\a.txt");
     EXPECT_EQ(items[0].LocalFileName(), "a.txt");

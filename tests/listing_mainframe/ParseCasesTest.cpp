@@ -10,6 +10,7 @@
 
 namespace {
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(MVS, ParsedItems, ::testing::Values(
     ItemCase{"MVS", {"VOL001 3390 2003/07/14 2 15 FB 80 27920 PS 'USER.DATA'"}, -1, 0, ditFile, "USER.DATA", -1,
               "2003-07-14 00:00:00.000"},
@@ -56,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(MVS, ParsedItems, ::testing::Values(
                                               "ID  STEPNAME PROCSTEP C DDNAME   BYTE-COUNT",
                                               "001 JES2              A JESMSGLG       858", "3 spool files"}, -1,
               1, ditFile, "001", 858, nullptr}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(AS400, ParsedItems, ::testing::Values(
     ItemCase{"AS400", {"QSYS            77824 02/23/00 15:09:55 *DIR 44-ibm-as400 dir/"}, -1, 0, ditDirectory,
               "44-ibm-as400 dir", 77824, "2000-02-23 15:09:55.000"},
@@ -70,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(AS400, ParsedItems, ::testing::Values(
     ItemCase{"AS400", {"CFT             45056 04/12/14 14:19:31 *FILE ANTHONY1.FILE",
                         "CFT             36864 28/11/15 15:19:30 *FILE AMANDA3.FILE"}, -1, 0, ditFile, "ANTHONY1.FILE",
               45056, "2014-12-04 14:19:31.000"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(BullGCOS, ParsedItems, ::testing::Values(
     ItemCase{"Bull GCOS7", {"-dsm  12, 3456  OPERATOR  PAYROLL"}, -1, 0, ditFile, "PAYROLL", -1, nullptr},
     ItemCase{"Bull GCOS7", {"", "d-    1, 20  SUBCAT"}, -1, 0, ditDirectory, "SUBCAT", -1, nullptr},
@@ -78,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(BullGCOS, ParsedItems, ::testing::Values(
               "report.txt", 1024, "1999-04-12 22:30:00.000"},
     ItemCase{"Bull GCOS8", {"drwxr-xr-x  2 OWNER  GROUP   512  01/02/03  12:00 AM  my dir"}, -1, 0, ditDirectory,
               "my dir", 512, "2003-01-02 00:00:00.000"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(OtherMainframes, ParsedItems, ::testing::Values(
     ItemCase{"Connect:Express for OS/390", {"-rw-r--r--   1 PARTNER1 DF  0120  2048 Jan 16 18:53 PAYROLL.DATA"}, -1, 0,
               ditFile, "PAYROLL.DATA", 2048, "2024-01-16 18:53:00.000"},
@@ -99,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(OtherMainframes, ParsedItems, ::testing::Values(
               ditFile, "MYFILE", 1234, "2003-09-12 10:15:00.000"},
     ItemCase{"Unisys Clearpath", {"Report for: X", "OTHER\tFTPDATA\t99\t09/13/03\t01:00PM", "1 File  99 Octets"}, -1, 0,
               ditFile, "OTHER", 99, "2003-09-13 13:00:00.000"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(VM, ParsedItems, ::testing::Values(
     ItemCase{"VM/CMS", {"PROFILE  EXEC      A1 V      17     3      1       9/12/91   12:39:07"}, -1, 0, ditFile,
               "PROFILE.EXEC", -1, "1991-09-12 12:39:07.000"},
@@ -120,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(VM, ParsedItems, ::testing::Values(
               "2002-09-26 16:04:08.000"},
     ItemCase{"VM/BFS", {"09/26/02 04:04PM          - D 'sub dir'"}, -1, 0, ditDirectory, "sub dir", -1,
               "2002-09-26 16:04:00.000"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(VSE, ParsedItems, ::testing::Values(
     ItemCase{"VSE:  Library", {"PRD2     <Sub Library>  03/04/05 10:15"}, -1, 0, ditDirectory, "PRD2", -1,
               "2005-03-04 10:15:00.000"},
@@ -133,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(VSE, ParsedItems, ::testing::Values(
               "2005-03-04 10:15:00.000"},
     ItemCase{"VSE:  VTOC", {"SYS.DATASET   2005/03/04  10:15AM   12  S"}, -1, 0, ditFile, "SYS.DATASET", -1,
               "2005-03-04 10:15:00.000"}));
+// clang-format on
 
 // The fields beyond name, kind, size and date that the layouts fix.
 TEST_F(ListingTest, MVSLineFillsTheDataSetFields)
@@ -178,9 +190,9 @@ TEST_F(ListingTest, OwnersOfAS400JESAndTandem)
     EXPECT_EQ(as400->OwnerName, "PEP");
     EXPECT_EQ(as400->ObjectType, "*STMF");
 
-    ASSERT_TRUE(ParseListing({"JOBNAME  JOBID    OWNER    STATUS CLASS",
-                              "IBMUSER1 JOB01906 IBMUSER  OUTPUT A        RC=0000 3 spool files"},
-                             FItems, "MVS:  JES Queue Interface 2"));
+    ASSERT_TRUE(ParseListing(
+        {"JOBNAME  JOBID    OWNER    STATUS CLASS", "IBMUSER1 JOB01906 IBMUSER  OUTPUT A        RC=0000 3 spool files"},
+        FItems, "MVS:  JES Queue Interface 2"));
     ASSERT_EQ(FItems.Count(), 1);
     const auto* jes = dynamic_cast<const TIdMVSJESIntF2FTPListItem*>(&FItems[0]);
     ASSERT_NE(jes, nullptr);
@@ -189,8 +201,8 @@ TEST_F(ListingTest, OwnersOfAS400JESAndTandem)
     EXPECT_EQ(jes->Details, "RC=0000");
     EXPECT_EQ(jes->JobSpoolFiles, 3);
 
-    ASSERT_TRUE(ParseListing({"57-HP_NonStop 101 528 6-Apr-07 14:21:18 255, 0 \"oooo\""}, FItems,
-                             "Tandem NonStop Guardian"));
+    ASSERT_TRUE(
+        ParseListing({"57-HP_NonStop 101 528 6-Apr-07 14:21:18 255, 0 \"oooo\""}, FItems, "Tandem NonStop Guardian"));
     ASSERT_EQ(FItems.Count(), 1);
     const auto* tandem = dynamic_cast<const TIdTandemGuardianFTPListItem*>(&FItems[0]);
     ASSERT_NE(tandem, nullptr);
@@ -202,14 +214,41 @@ TEST_F(ListingTest, OwnersOfAS400JESAndTandem)
 // Lines that are cut short or hold nothing expected still give an item, never a crash.
 TEST_F(ListingTest, DamagedLinesStillGiveItems)
 {
-    const char* const idents[] = {"AS400", "Bull GCOS7", "Bull GCOS8", "MVS", "MVS:  Partitioned Data Set",
-                                  "MVS:  JES Queue Interface 1", "MVS:  JES Queue Interface 2",
-                                  "Connect:Express for OS/390", "Stratus VOS", "Tandem NonStop Guardian",
-                                  "Unisys Clearpath", "VM Virtual Reader", "VM/BFS", "VM/CMS", "VSE:  Library",
-                                  "VSE:  PowerQueue", "VSE:  Root Directory", "VSE:  Sublibrary",
-                                  "VSE:  VSAM Catalog", "VSE:  VTOC"};
-    const TIdStrings damaged = {"x", "'", "  '", "*", "a b", "12, ", "Files: ", "<Sub Library>", "1 2 3 4 5",
-                                "- DF 012", "99/99/99 99:99 x", "a\tb", "'''", "-> x", "d 1, 2"};
+    const char* const idents[] = {"AS400",
+                                  "Bull GCOS7",
+                                  "Bull GCOS8",
+                                  "MVS",
+                                  "MVS:  Partitioned Data Set",
+                                  "MVS:  JES Queue Interface 1",
+                                  "MVS:  JES Queue Interface 2",
+                                  "Connect:Express for OS/390",
+                                  "Stratus VOS",
+                                  "Tandem NonStop Guardian",
+                                  "Unisys Clearpath",
+                                  "VM Virtual Reader",
+                                  "VM/BFS",
+                                  "VM/CMS",
+                                  "VSE:  Library",
+                                  "VSE:  PowerQueue",
+                                  "VSE:  Root Directory",
+                                  "VSE:  Sublibrary",
+                                  "VSE:  VSAM Catalog",
+                                  "VSE:  VTOC"};
+    const TIdStrings damaged = {"x",
+                                "'",
+                                "  '",
+                                "*",
+                                "a b",
+                                "12, ",
+                                "Files: ",
+                                "<Sub Library>",
+                                "1 2 3 4 5",
+                                "- DF 012",
+                                "99/99/99 99:99 x",
+                                "a\tb",
+                                "'''",
+                                "-> x",
+                                "d 1, 2"};
     for (const char* ident : idents) {
         EXPECT_NO_THROW(ParseListing(damaged, FItems, ident)) << ident;
         EXPECT_GE(FItems.Count(), 1) << ident;

@@ -21,14 +21,16 @@ const TIdStrings kLibrary = {
     "rw----  USER2  ACCT1      80  2015/03/01 12:05 AM  NOTES",
 };
 
-INSTANTIATE_TEST_SUITE_P(Gateway, DetectedItems, ::testing::Values(
-    ItemCase{"IE-FTPListStyleLong", kLong, 2, 0, ditFile, "INVOICE1", 2048, "2015-02-03 10:20:00.000"},
-    ItemCase{"IE-FTPListStyleLong", kLong, 2, 1, ditFile, "PRICES", 512, "2015-02-04 09:05:30.000"},
-    ItemCase{"IE-FTPListStyleShort", kShort, 2, 1, ditFile, "000001235._ie", -1, ""},
-    ItemCase{"IE-FTPListStyleFileName", kFileName, 2, 0, ditFile, "000001234._IE", -1, ""},
-    ItemCase{"IE-FTPListStyleLibrary", kLibrary, 2, 0, ditFile, "PRICES LIST", 1200, "2015-02-03 22:20:00.000"},
-    // The AM marker in a column of its own.
-    ItemCase{"IE-FTPListStyleLibrary", kLibrary, 2, 1, ditFile, "NOTES", 80, "2015-03-01 00:05:00.000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Gateway, DetectedItems,
+    ::testing::Values(
+        ItemCase{"IE-FTPListStyleLong", kLong, 2, 0, ditFile, "INVOICE1", 2048, "2015-02-03 10:20:00.000"},
+        ItemCase{"IE-FTPListStyleLong", kLong, 2, 1, ditFile, "PRICES", 512, "2015-02-04 09:05:30.000"},
+        ItemCase{"IE-FTPListStyleShort", kShort, 2, 1, ditFile, "000001235._ie", -1, ""},
+        ItemCase{"IE-FTPListStyleFileName", kFileName, 2, 0, ditFile, "000001234._IE", -1, ""},
+        ItemCase{"IE-FTPListStyleLibrary", kLibrary, 2, 0, ditFile, "PRICES LIST", 1200, "2015-02-03 22:20:00.000"},
+        // The AM marker in a column of its own.
+        ItemCase{"IE-FTPListStyleLibrary", kLibrary, 2, 1, ditFile, "NOTES", 80, "2015-03-01 00:05:00.000"}));
 
 TEST_F(ListingTest, GatewayLongKeepsKeyAndSender)
 {

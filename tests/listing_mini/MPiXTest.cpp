@@ -27,12 +27,12 @@ const TIdStrings kListfFull = {
 };
 
 // Size: records (EOF) times the record length, a word being two bytes.
-INSTANTIATE_TEST_SUITE_P(MPiX, DetectedItems, ::testing::Values(
-    ItemCase{"LISTF", ListfSample(), 2, 0, ditFile, "DB000", 6 * 256, ""},
-    ItemCase{"LISTF", ListfSample(), 2, 1, ditFile, "MXBIGRIO1", 8193 * 128, ""},
-    ItemCase{"LISTF", kListfFull, 1, 0, ditFile, "LOGFILE", 12 * 80, ""},
-    ItemCase{"With POSIX", PosixSample(), 2, 0, ditDirectory, "incoming", 0, ""},
-    ItemCase{"With POSIX", PosixSample(), 2, 1, ditFile, "testfile", 115, ""}));
+INSTANTIATE_TEST_SUITE_P(MPiX, DetectedItems,
+                         ::testing::Values(ItemCase{"LISTF", ListfSample(), 2, 0, ditFile, "DB000", 6 * 256, ""},
+                                           ItemCase{"LISTF", ListfSample(), 2, 1, ditFile, "MXBIGRIO1", 8193 * 128, ""},
+                                           ItemCase{"LISTF", kListfFull, 1, 0, ditFile, "LOGFILE", 12 * 80, ""},
+                                           ItemCase{"With POSIX", PosixSample(), 2, 0, ditDirectory, "incoming", 0, ""},
+                                           ItemCase{"With POSIX", PosixSample(), 2, 1, ditFile, "testfile", 115, ""}));
 
 TEST_F(ListingTest, MPiXRecordFields)
 {

@@ -6,11 +6,23 @@
 
 namespace {
 
-const std::set<std::string> kGroup = {
-    "IE-FTPListStyleLong", "IE-FTPListStyleShort", "IE-FTPListStyleFileName", "IE-FTPListStyleLibrary", "KA9Q",
-    "MicroWare OS-9", "LISTF", "With POSIX", "MUSIC/SP", "CONNECT:Enterprise for UNIX",
-    "CONNECT:Enterprise for UNIX$$", "CONNECT:Enterprise for UNIX ROOT", "TOPS20", "TSX+", "VMS",
-    "Wind River VxWorks", "Xercom Micro RTOS"};
+const std::set<std::string> kGroup = {"IE-FTPListStyleLong",
+                                      "IE-FTPListStyleShort",
+                                      "IE-FTPListStyleFileName",
+                                      "IE-FTPListStyleLibrary",
+                                      "KA9Q",
+                                      "MicroWare OS-9",
+                                      "LISTF",
+                                      "With POSIX",
+                                      "MUSIC/SP",
+                                      "CONNECT:Enterprise for UNIX",
+                                      "CONNECT:Enterprise for UNIX$$",
+                                      "CONNECT:Enterprise for UNIX ROOT",
+                                      "TOPS20",
+                                      "TSX+",
+                                      "VMS",
+                                      "Wind River VxWorks",
+                                      "Xercom Micro RTOS"};
 
 // Sample files of this group whose listings hold no header line, which their layout
 // needs for recognition: FileZilla's test suite keeps single entry lines only.
@@ -76,8 +88,8 @@ TEST_F(ListingTest, HeaderlessSamplesWithTheirHeader)
 
     for (const SampleBlock& b : ReadSampleBlocks("Wind_River_VxWorks.txt")) {
         TIdStrings vx = b.lines;
-        vx.insert(vx.begin(), {"  size          date       time       name",
-                               "--------       ------     ------    --------"});
+        vx.insert(vx.begin(),
+                  {"  size          date       time       name", "--------       ------     ------    --------"});
         vx.push_back("value = 0 = 0x0");
         EXPECT_EQ(Detect(vx), "Wind River VxWorks");
         ASSERT_EQ(FItems.Count(), 1);

@@ -50,20 +50,22 @@ const TIdStrings kXercom = {
     "** Total 2 files, 6144 bytes",
 };
 
-INSTANTIATE_TEST_SUITE_P(MiniSystems, DetectedItems, ::testing::Values(
-    // Two entries on one line give two items; the count line gives none.
-    ItemCase{"KA9Q", kKA9Q, 3, 0, ditFile, "autoexec.bat", 1024, "1995-05-31 09:05:00.000"},
-    ItemCase{"KA9Q", kKA9Q, 3, 1, ditFile, "config.sys", 512, "1994-12-01 10:20:00.000"},
-    ItemCase{"KA9Q", kKA9Q, 3, 2, ditDirectory, "public", -1, "1980-01-01 00:00:00.000"},
-    ItemCase{"MicroWare OS-9", kOS9, 2, 1, ditFile, "setup", 4096, "1993-12-14 10:16:00.000"},
-    ItemCase{"MUSIC/SP", kMusic, 2, 0, ditFile, "PROFILE", 1, "1995-02-03 00:00:00.000"},
-    ItemCase{"MUSIC/SP", kMusic, 2, 1, ditDirectory, "MAIL", -1, ""},
-    ItemCase{"TOPS20", kTOPS20, 2, 0, ditFile, "README.TXT.3", 1536, "1988-01-24 10:22:11.000"},
-    ItemCase{"TOPS20", kTOPS20, 2, 1, ditDirectory, "SUBDIR", 0, "1990-02-03 09:00:00.000"},
-    ItemCase{"TSX+", kTSX, 2, 1, ditFile, "RT11.SAV", -1, ""},
-    ItemCase{"Wind River VxWorks", kVxWorks, 2, 0, ditDirectory, ".", 512, "1980-01-01 00:00:00.000"},
-    ItemCase{"Wind River VxWorks", kVxWorks, 2, 1, ditFile, "boot line.txt", 1234, "2001-03-05 11:22:33.000"},
-    ItemCase{"Xercom Micro RTOS", kXercom, 2, 1, ditFile, "CONFIG.DAT", 2048, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    MiniSystems, DetectedItems,
+    ::testing::Values(
+        // Two entries on one line give two items; the count line gives none.
+        ItemCase{"KA9Q", kKA9Q, 3, 0, ditFile, "autoexec.bat", 1024, "1995-05-31 09:05:00.000"},
+        ItemCase{"KA9Q", kKA9Q, 3, 1, ditFile, "config.sys", 512, "1994-12-01 10:20:00.000"},
+        ItemCase{"KA9Q", kKA9Q, 3, 2, ditDirectory, "public", -1, "1980-01-01 00:00:00.000"},
+        ItemCase{"MicroWare OS-9", kOS9, 2, 1, ditFile, "setup", 4096, "1993-12-14 10:16:00.000"},
+        ItemCase{"MUSIC/SP", kMusic, 2, 0, ditFile, "PROFILE", 1, "1995-02-03 00:00:00.000"},
+        ItemCase{"MUSIC/SP", kMusic, 2, 1, ditDirectory, "MAIL", -1, ""},
+        ItemCase{"TOPS20", kTOPS20, 2, 0, ditFile, "README.TXT.3", 1536, "1988-01-24 10:22:11.000"},
+        ItemCase{"TOPS20", kTOPS20, 2, 1, ditDirectory, "SUBDIR", 0, "1990-02-03 09:00:00.000"},
+        ItemCase{"TSX+", kTSX, 2, 1, ditFile, "RT11.SAV", -1, ""},
+        ItemCase{"Wind River VxWorks", kVxWorks, 2, 0, ditDirectory, ".", 512, "1980-01-01 00:00:00.000"},
+        ItemCase{"Wind River VxWorks", kVxWorks, 2, 1, ditFile, "boot line.txt", 1234, "2001-03-05 11:22:33.000"},
+        ItemCase{"Xercom Micro RTOS", kXercom, 2, 1, ditFile, "CONFIG.DAT", 2048, ""}));
 
 TEST_F(ListingTest, MusicEntryWithoutNameIsLeftOut)
 {

@@ -28,13 +28,17 @@ const TIdStrings kRoot = {
 };
 
 // "Now" is 15 June 2024: a day without a year lies in the last twelve months.
-INSTANTIATE_TEST_SUITE_P(SterCommEnt, DetectedItems, ::testing::Values(
-    ItemCase{"CONNECT:Enterprise for UNIX", Batches(), 4, 0, ditFile, "QUADTEST", 41, "2023-08-12 13:56:00.000"},
-    ItemCase{"CONNECT:Enterprise for UNIX", Batches(), 4, 2, ditFile, "QUADTEST3", 41, "2014-04-01 00:00:00.000"},
-    ItemCase{"CONNECT:Enterprise for UNIX", Batches(), 4, 3, ditFile, "QUADTEST", 5000000000, "2023-08-12 13:56:00.000"},
-    ItemCase{"CONNECT:Enterprise for UNIX$$", kNS, 2, 0, ditFile, "50-conent file", 1294495, "2024-01-13 07:42:00.000"},
-    ItemCase{"CONNECT:Enterprise for UNIX$$", kNS, 2, 1, ditFile, "45-conent-file", 512, "2001-03-29 00:00:00.000"},
-    ItemCase{"CONNECT:Enterprise for UNIX ROOT", kRoot, 2, 1, ditFile, "ceunix", -1, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    SterCommEnt, DetectedItems,
+    ::testing::Values(
+        ItemCase{"CONNECT:Enterprise for UNIX", Batches(), 4, 0, ditFile, "QUADTEST", 41, "2023-08-12 13:56:00.000"},
+        ItemCase{"CONNECT:Enterprise for UNIX", Batches(), 4, 2, ditFile, "QUADTEST3", 41, "2014-04-01 00:00:00.000"},
+        ItemCase{"CONNECT:Enterprise for UNIX", Batches(), 4, 3, ditFile, "QUADTEST", 5000000000,
+                 "2023-08-12 13:56:00.000"},
+        ItemCase{"CONNECT:Enterprise for UNIX$$", kNS, 2, 0, ditFile, "50-conent file", 1294495,
+                 "2024-01-13 07:42:00.000"},
+        ItemCase{"CONNECT:Enterprise for UNIX$$", kNS, 2, 1, ditFile, "45-conent-file", 512, "2001-03-29 00:00:00.000"},
+        ItemCase{"CONNECT:Enterprise for UNIX ROOT", kRoot, 2, 1, ditFile, "ceunix", -1, ""}));
 
 TEST_F(ListingTest, SterCommEntMailboxAndBatch)
 {

@@ -11,7 +11,7 @@ struct VMSCase {
     TIdDirItemType type;
     const char* name;
     const char* local;
-    int64_t size; // -1: not available
+    int64_t size;     // -1: not available
     const char* date; // "": not available
     const char* group;
     const char* owner;
@@ -42,32 +42,34 @@ TEST_P(VMSLines, FillTheItem)
     EXPECT_EQ(item.PermissionDisplay, c.perm);
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, VMSLines, ::testing::Values(
-    VMSCase{"LOGIN.COM;3 2/4 12-MAR-1999 09:15:07 [STAFF,JONES] (RWED,RWED,RE,)", ditFile, "LOGIN.COM;3",
-            "login.com", 1024, "1999-03-12 09:15:07.000", "STAFF", "JONES", "(RWED,RWED,RE,)"},
-    VMSCase{"SUB.DIR;1 1/3 01-JAN-2000 00:00:00 [STAFF,JONES] (RWE,RWE,RE,E)", ditDirectory, "SUB", "sub", 512,
-            "2000-01-01 00:00:00.000", "STAFF", "JONES", "(RWE,RWE,RE,E)"},
-    // A seconds field with a fraction reads as 0.
-    VMSCase{"37-vms-file;1       155   2-JUL-2003 15:25:49.55", ditFile, "37-vms-file;1", "37-vms-file", 155 * 512,
-            "2003-07-02 15:25:00.000", "", "", ""},
-    // No time: the owner and protection move forward; a name owner has no group part.
-    VMSCase{"38-vms-notime-file;1    2/8    7-JAN-2000    [IV2_XXX]   (RWED,RWED,RE,)", ditFile,
-            "38-vms-notime-file;1", "38-vms-notime-file", 1024, "2000-01-07 00:00:00.000", "IV2_XXX", "",
-            "(RWED,RWED,RE,)"},
-    VMSCase{"[VMSSERV.FILES]ALARM.DIR;1 1/3 5-MAR-1993 18:09", ditDirectory, "[VMSSERV.FILES]ALARM",
-            "[vmsserv.files]alarm", 512, "1993-03-05 18:09:00.000", "", "", ""},
-    VMSCase{"A.;2  18/18  1-JUL-1998 9:43PM  [GROUP,OWNER]  (RWED,RWED,RWED,RE)", ditFile, "A.;2", "a.", 18 * 512,
-            "1998-07-01 21:43:00.000", "GROUP", "OWNER", "(RWED,RWED,RWED,RE)"},
-    // A bracketed word before the size is skipped.
-    VMSCase{"42-vms-file;1   [SUMMARY]    1/3     2-AUG-2006 13:05  (RWE,RWE,RE,)", ditFile, "42-vms-file;1",
-            "42-vms-file", 512, "2006-08-02 13:05:00.000", "", "", "(RWE,RWE,RE,)"},
-    // An error message in place of the details.
-    VMSCase{"README.FTP;1        %RMS-E-PRV, insufficient privilege or file protection violation", ditFile,
-            "README.FTP;1", "readme.ftp", -1, "", "", "", ""},
-    // Unknown month: the date is not available rather than a wrong one.
-    VMSCase{"X.TXT;1  1  12-XYZ-1999 10:00", ditFile, "X.TXT;1", "x.txt", 512, "", "", "", ""},
-    VMSCase{"56-VMS-complex-size;1 2KB 23-SEP-2005 14:57:07.27", ditFile, "56-VMS-complex-size;1",
-            "56-vms-complex-size", -1, "2005-09-23 14:57:00.000", "", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Columns, VMSLines,
+    ::testing::Values(VMSCase{"LOGIN.COM;3 2/4 12-MAR-1999 09:15:07 [STAFF,JONES] (RWED,RWED,RE,)", ditFile,
+                              "LOGIN.COM;3", "login.com", 1024, "1999-03-12 09:15:07.000", "STAFF", "JONES",
+                              "(RWED,RWED,RE,)"},
+                      VMSCase{"SUB.DIR;1 1/3 01-JAN-2000 00:00:00 [STAFF,JONES] (RWE,RWE,RE,E)", ditDirectory, "SUB",
+                              "sub", 512, "2000-01-01 00:00:00.000", "STAFF", "JONES", "(RWE,RWE,RE,E)"},
+                      // A seconds field with a fraction reads as 0.
+                      VMSCase{"37-vms-file;1       155   2-JUL-2003 15:25:49.55", ditFile, "37-vms-file;1",
+                              "37-vms-file", 155 * 512, "2003-07-02 15:25:00.000", "", "", ""},
+                      // No time: the owner and protection move forward; a name owner has no group part.
+                      VMSCase{"38-vms-notime-file;1    2/8    7-JAN-2000    [IV2_XXX]   (RWED,RWED,RE,)", ditFile,
+                              "38-vms-notime-file;1", "38-vms-notime-file", 1024, "2000-01-07 00:00:00.000", "IV2_XXX",
+                              "", "(RWED,RWED,RE,)"},
+                      VMSCase{"[VMSSERV.FILES]ALARM.DIR;1 1/3 5-MAR-1993 18:09", ditDirectory, "[VMSSERV.FILES]ALARM",
+                              "[vmsserv.files]alarm", 512, "1993-03-05 18:09:00.000", "", "", ""},
+                      VMSCase{"A.;2  18/18  1-JUL-1998 9:43PM  [GROUP,OWNER]  (RWED,RWED,RWED,RE)", ditFile, "A.;2",
+                              "a.", 18 * 512, "1998-07-01 21:43:00.000", "GROUP", "OWNER", "(RWED,RWED,RWED,RE)"},
+                      // A bracketed word before the size is skipped.
+                      VMSCase{"42-vms-file;1   [SUMMARY]    1/3     2-AUG-2006 13:05  (RWE,RWE,RE,)", ditFile,
+                              "42-vms-file;1", "42-vms-file", 512, "2006-08-02 13:05:00.000", "", "", "(RWE,RWE,RE,)"},
+                      // An error message in place of the details.
+                      VMSCase{"README.FTP;1        %RMS-E-PRV, insufficient privilege or file protection violation",
+                              ditFile, "README.FTP;1", "readme.ftp", -1, "", "", "", ""},
+                      // Unknown month: the date is not available rather than a wrong one.
+                      VMSCase{"X.TXT;1  1  12-XYZ-1999 10:00", ditFile, "X.TXT;1", "x.txt", 512, "", "", "", ""},
+                      VMSCase{"56-VMS-complex-size;1 2KB 23-SEP-2005 14:57:07.27", ditFile, "56-VMS-complex-size;1",
+                              "56-vms-complex-size", -1, "2005-09-23 14:57:00.000", "", "", ""}));
 
 TEST_F(ListingTest, VMSItemFields)
 {
@@ -133,8 +135,7 @@ TEST_F(ListingTest, VMSRecognition)
     // A line of one character ends the test.
     EXPECT_NE(Detect({"x", "A.TXT;1 1 1-JAN-2000"}), "VMS");
     // A listing whose entry lines start with a size (VxWorks) is not taken.
-    EXPECT_EQ(Detect({"  size          date       time       name",
-                      "--------       ------     ------    --------",
+    EXPECT_EQ(Detect({"  size          date       time       name", "--------       ------     ------    --------",
                       "    1234    Mar-05-2001  11:22:33   boot.txt"}),
               "Wind River VxWorks");
 }

@@ -19,6 +19,7 @@ const std::type_info* const kOS2Item = &typeid(TIdOS2FTPListItem);
 const std::type_info* const kSuperTCPItem = &typeid(TIdSuperTCPFTPListItem);
 const std::type_info* const kWinQVTItem = &typeid(TIdWinQVNetFTPListItem);
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(DosLike, ParsedItems, ::testing::Values(
     ItemCase{kChameleon, {"DESIGN1.DOC     11264      May 11 1995 14:20   A"}, 1, 0, ditFile, "DESIGN1.DOC",
              11264, "1995-05-11 14:20:00.000", kChameleonItem},
@@ -50,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(DosLike, ParsedItems, ::testing::Values(
              "1997-09-24 08:32:00.000", kWinQVTItem},
     ItemCase{kWinQVT, {"DOCS/                     09-24-97  20:15"}, 1, 0, ditDirectory, "DOCS", -1,
              "1997-09-24 20:15:00.000", kWinQVTItem}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(DosLike, DetectListings, ::testing::Values(
     DetectCase{"Distinct TCP/IP", {"-wa---     12345 Jan 16,1995  18:53  readme.txt", "d-----  0 Feb  3,1996  09:05  docs"},
                kDistinct, 2},
@@ -62,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(DosLike, DetectListings, ::testing::Values(
                {"10-25-01  10:53AM       <DIR>          tmp", "DESIGN1.DOC     11264      May 11 1995 14:20"},
                "Windows NT", 2},
     DetectCase{"Windows NT lines stay Windows NT", {"10-25-01  10:53AM       <DIR>          tmp"}, "Windows NT", 1}));
+// clang-format on
 
 TEST_F(ListingTest, DosAttributesAreKept)
 {
@@ -77,11 +81,11 @@ TEST_F(ListingTest, DosAttributesAreKept)
               rha | TIdDOSAttributes::System);
 
     // Distinct shows "w" for writable: without it the file is read-only.
-    TIdFTPListItems& dist = ParseWith(kDistinct, {"-a-h  1 Jan 16,1995  18:53  locked", "-wa-  1 Jan 16,1995  18:53  open"});
+    TIdFTPListItems& dist =
+        ParseWith(kDistinct, {"-a-h  1 Jan 16,1995  18:53  locked", "-wa-  1 Jan 16,1995  18:53  open"});
     EXPECT_EQ(dynamic_cast<const TIdDOSBaseFTPListItem&>(dist[0]).Attributes.FileAttributes,
               TIdDOSAttributes::ReadOnly | TIdDOSAttributes::Archive | TIdDOSAttributes::Hidden);
-    EXPECT_EQ(dynamic_cast<const TIdDOSBaseFTPListItem&>(dist[1]).Attributes.FileAttributes,
-              TIdDOSAttributes::Archive);
+    EXPECT_EQ(dynamic_cast<const TIdDOSBaseFTPListItem&>(dist[1]).Attributes.FileAttributes, TIdDOSAttributes::Archive);
 }
 
 TEST_F(ListingTest, DosLikeLinesOutsideTheLayoutKeepAName)

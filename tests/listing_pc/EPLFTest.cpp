@@ -5,19 +5,19 @@
 
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(EPLF, DetectListings, ::testing::Values(
-    DetectCase{"facts, tab, name", {"+r,s280,\tdjb.html"}, "EPLF", 1},
-    DetectCase{"no tab", {"+r,s280, djb.html"}, "", 0},
-    DetectCase{"too short", {"+\t"}, "", 0},
-    // Only the first line counts.
-    DetectCase{"the first line decides", {"+r,s1, no tab on the first line", "+/,\tdev"}, "", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    EPLF, DetectListings,
+    ::testing::Values(DetectCase{"facts, tab, name", {"+r,s280,\tdjb.html"}, "EPLF", 1},
+                      DetectCase{"no tab", {"+r,s280, djb.html"}, "", 0}, DetectCase{"too short", {"+\t"}, "", 0},
+                      // Only the first line counts.
+                      DetectCase{"the first line decides", {"+r,s1, no tab on the first line", "+/,\tdev"}, "", 0}));
 
 struct EplfCase {
     const char* line;
     TIdDirItemType type;
     const char* name;
-    int64_t size;        // -1: not available
-    const char* utc;     // nullptr: not available
+    int64_t size;    // -1: not available
+    const char* utc; // nullptr: not available
     const char* perm;
 };
 
@@ -44,16 +44,17 @@ TEST_P(EplfLines, ReadsTheFacts)
     EXPECT_EQ(item.PermissionDisplay, c.perm);
 }
 
-INSTANTIATE_TEST_SUITE_P(EPLF, EplfLines, ::testing::Values(
-    EplfCase{"+i8388621.48594,m825718503,r,s280,up755\t14-eplf file", ditFile, "14-eplf file", 280,
-             "1996-03-01 22:15:03.000", "rwxr-xr-x"},
-    EplfCase{"+i8388621.50690,m824255907,/,\t15-eplf dir", ditDirectory, "15-eplf dir", -1, "1996-02-13 23:58:27.000",
-             ""},
-    EplfCase{"+r,s280,\tdjb.html", ditFile, "djb.html", 280, nullptr, ""},
-    // A size past 32 bits, and facts this client does not know.
-    EplfCase{"+s5000000000,xyz,r,\tbig.iso", ditFile, "big.iso", 5000000000LL, nullptr, ""},
-    EplfCase{"+sabc,m-5,upx,\tjunk facts", ditFile, "junk facts", -1, nullptr, ""},
-    EplfCase{"+r,s1,\ta\tb", ditFile, "a\tb", 1, nullptr, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    EPLF, EplfLines,
+    ::testing::Values(EplfCase{"+i8388621.48594,m825718503,r,s280,up755\t14-eplf file", ditFile, "14-eplf file", 280,
+                               "1996-03-01 22:15:03.000", "rwxr-xr-x"},
+                      EplfCase{"+i8388621.50690,m824255907,/,\t15-eplf dir", ditDirectory, "15-eplf dir", -1,
+                               "1996-02-13 23:58:27.000", ""},
+                      EplfCase{"+r,s280,\tdjb.html", ditFile, "djb.html", 280, nullptr, ""},
+                      // A size past 32 bits, and facts this client does not know.
+                      EplfCase{"+s5000000000,xyz,r,\tbig.iso", ditFile, "big.iso", 5000000000LL, nullptr, ""},
+                      EplfCase{"+sabc,m-5,upx,\tjunk facts", ditFile, "junk facts", -1, nullptr, ""},
+                      EplfCase{"+r,s1,\ta\tb", ditFile, "a\tb", 1, nullptr, ""}));
 
 TEST_F(ListingTest, EplfUniqueIdIsKept)
 {

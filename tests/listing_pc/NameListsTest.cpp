@@ -2,22 +2,25 @@
 // No public capture of either exists; the names here are made up.
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPListErrors.h"
 #include "listparsers/IdFTPLPNameLists.h"
+#include "listparsers/IdFTPListErrors.h"
 
 namespace {
 
-const std::vector<std::string> kUnixLooking = {"-rw-r--r-- 1 u g 10 Jan 01 2001 f", "drwxr-xr-x 2 u g 512 Jan 01 2001 d"};
+const std::vector<std::string> kUnixLooking = {"-rw-r--r-- 1 u g 10 Jan 01 2001 f",
+                                               "drwxr-xr-x 2 u g 512 Jan 01 2001 d"};
 
-INSTANTIATE_TEST_SUITE_P(NameLists, DetectListings, ::testing::Values(
-    // Every line is a name, whatever it looks like: the description decides first.
-    DetectCase{"Cisco IOS", kUnixLooking, "Cisco IOS", 2, "Cisco IOS 12.2"},
-    DetectCase{"Cisco IOS, other letter case", kUnixLooking, "Cisco IOS", 2, "cisco ios Software"},
-    DetectCase{"Cisco IOS needs the blank", kUnixLooking, "Unix", 2, "Cisco IOSX"},
-    DetectCase{"MAC NCSA", kUnixLooking, "NCSA for MACOS", 2, "MAC NCSA"},
-    DetectCase{"MAC NCSA in other letter case", kUnixLooking, "Unix", 2, "mac ncsa"},
-    DetectCase{"MAC-OS TCP/Connect", kUnixLooking, "NCSA for MACOS", 2, " mac-os TCP/Connect II 2.1"},
-    DetectCase{"MAC-OS TCP/Connect needs the leading blank", kUnixLooking, "Unix", 2, "MAC-OS TCP/Connect II"}));
+INSTANTIATE_TEST_SUITE_P(
+    NameLists, DetectListings,
+    ::testing::Values(
+        // Every line is a name, whatever it looks like: the description decides first.
+        DetectCase{"Cisco IOS", kUnixLooking, "Cisco IOS", 2, "Cisco IOS 12.2"},
+        DetectCase{"Cisco IOS, other letter case", kUnixLooking, "Cisco IOS", 2, "cisco ios Software"},
+        DetectCase{"Cisco IOS needs the blank", kUnixLooking, "Unix", 2, "Cisco IOSX"},
+        DetectCase{"MAC NCSA", kUnixLooking, "NCSA for MACOS", 2, "MAC NCSA"},
+        DetectCase{"MAC NCSA in other letter case", kUnixLooking, "Unix", 2, "mac ncsa"},
+        DetectCase{"MAC-OS TCP/Connect", kUnixLooking, "NCSA for MACOS", 2, " mac-os TCP/Connect II 2.1"},
+        DetectCase{"MAC-OS TCP/Connect needs the leading blank", kUnixLooking, "Unix", 2, "MAC-OS TCP/Connect II"}));
 
 TEST_F(ListingTest, NameListItemsHaveNamesOnly)
 {

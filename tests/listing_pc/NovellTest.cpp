@@ -23,11 +23,9 @@ protected:
     void SetUp() override { Pin(At(2024, 6, 15, 9, 0, 0)); }
 };
 
-TEST_P(NovellItems, FillTheItem)
-{
-    CheckParsedRow(GetParam());
-}
+TEST_P(NovellItems, FillTheItem) { CheckParsedRow(GetParam()); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Novell, NovellItems, ::testing::Values(
     ItemCase{kNetware, {"d [R----F--] supervisor            512       Jan 16 18:53    login"}, 1, 0,
              ditDirectory, "login", 512, "2024-01-16 18:53:00.000", kNetwareItem},
@@ -66,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Novell, NovellItems, ::testing::Values(
              "public", 512, "2003-12-01 00:05:00.000", kPsuNfsItem},
     ItemCase{kPsuNfs, {"-rwxrwxrwx  1 admin staff  5 Dec 1, 2003 12:05 AM  latest -> notes"}, 1, 0,
              ditSymbolicLink, "latest", 5, "2003-12-01 00:05:00.000", kPsuNfsItem}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Novell, DetectListings, ::testing::Values(
     DetectCase{"NetWare after a total line",
                {"total 2", "d [R----F--] supervisor 512 Jan 16 18:53 login", "- [R----F--] rhesus 9 Oct 20 15:27 a"},
@@ -83,12 +83,13 @@ INSTANTIATE_TEST_SUITE_P(Novell, DetectListings, ::testing::Values(
                 "drwxr-xr-x  2 admin staff  512 Dec 1, 2003 12:05 AM  public"},
                kPsuNfs, 3},
     DetectCase{"Unix lines are not Print Services lines", {"-rw-r--r-- 1 admin staff 1024 Jan 16 1999 notes"}, "Unix", 1}));
+// clang-format on
 
 TEST_F(ListingTest, NetwareFillsOwnerRightsAndExactNames)
 {
-    TIdFTPListItems& items = ParseWith(kNetware, {"d [-----F--] SCION_SYS   512 Apr 13 23:52 SYS",
-                                                  "- [RWCEAFMS]  1 carl 1024 Mar 3 1999 two  blanks",
-                                                  "d [RWCEAFMS] only three words"});
+    TIdFTPListItems& items =
+        ParseWith(kNetware, {"d [-----F--] SCION_SYS   512 Apr 13 23:52 SYS",
+                             "- [RWCEAFMS]  1 carl 1024 Mar 3 1999 two  blanks", "d [RWCEAFMS] only three words"});
     ASSERT_EQ(items.Count(), 3);
     const auto& sys = dynamic_cast<const TIdNovellNetwareFTPListItem&>(items[0]);
     EXPECT_EQ(sys.OwnerName, "SCION_SYS");
@@ -108,7 +109,8 @@ TEST_F(ListingTest, NetwareYearlessDateRoundsTomorrowToAWholeDay)
 {
     // At 15:00 "now plus one day" rounds up to 17 June, so 17 June is still this year's.
     Pin(At(2024, 6, 15, 15, 0, 0));
-    TIdFTPListItems& items = ParseWith(kNetware, {"- [RWCEAFMS] a 1 Jun 17 03:01 x", "- [RWCEAFMS] a 1 Jun 18 03:01 y"});
+    TIdFTPListItems& items =
+        ParseWith(kNetware, {"- [RWCEAFMS] a 1 Jun 17 03:01 x", "- [RWCEAFMS] a 1 Jun 18 03:01 y"});
     EXPECT_EQ(IdFormatDateTime(items[0].ModifiedDate), "2024-06-17 03:01:00.000");
     EXPECT_EQ(IdFormatDateTime(items[1].ModifiedDate), "2023-06-18 03:01:00.000");
 }

@@ -5,8 +5,8 @@
 // "<dir>" and a time ending in "a" or "p").
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPListErrors.h"
 #include "listparsers/IdFTPLPPCServers.h"
+#include "listparsers/IdFTPListErrors.h"
 
 namespace {
 
@@ -17,6 +17,7 @@ const std::type_info* const kNCSAItem = &typeid(TIdNCSAforDOSFTPListItem);
 const std::type_info* const kPCTCPItem = &typeid(TIdPCTCPFTPListItem);
 const std::type_info* const kPCNFSDItem = &typeid(TIdPCNFSDFTPListItem);
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(PCServers, ParsedItems, ::testing::Values(
     ItemCase{kNCSA, {"TELBIN         <DIR>"}, 1, 0, ditDirectory, "TELBIN", -1, nullptr, kNCSAItem},
     ItemCase{kNCSA, {"README.TXT     1045"}, 1, 0, ditFile, "README.TXT", 1045, nullptr, kNCSAItem},
@@ -32,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(PCServers, ParsedItems, ::testing::Values(
              "1995-04-12 21:00:00.000", kPCNFSDItem},
     ItemCase{kPCNFSD, {"NOON     TXT      1  04-12-95  12:10p"}, 1, 0, ditFile, "NOON.TXT", 1,
              "1995-04-12 12:10:00.000", kPCNFSDItem}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(PCServers, DetectListings, ::testing::Values(
     DetectCase{"NCSA names and sizes, dashed summary at the end",
                {"TELBIN         <DIR>", "README.TXT     1045", "CONFIG.TEL     4211  05-10-95  11:01a", "-- 3 files --"},
@@ -44,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(PCServers, DetectListings, ::testing::Values(
     DetectCase{"PC-NFSD needs one line of its own",
                {" Volume in drive C is DOS", "README   TXT      1045  05-10-95  11:01a"}, kPCNFSD, 2},
     DetectCase{"24-hour DOS lines are SuperTCP's", {"README.TXT  1045  05-10-95  11:01"}, "SuperTCP", 1}));
+// clang-format on
 
 TEST_F(ListingTest, PcNfsdLineWithoutColumnsRaisesInvalidCharPos)
 {

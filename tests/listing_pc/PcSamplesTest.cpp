@@ -29,9 +29,8 @@ TEST_F(ListingTest, OwnSamplesAreDetectedAsTheirLayout)
         for (size_t i = 0; i < blocks.size(); ++i) {
             EXPECT_EQ(Detect(blocks[i].lines), s.ident) << s.file << " block " << i + 1;
             // No header or footer lines in these samples: one item per line.
-            const auto lines = std::count_if(blocks[i].lines.begin(), blocks[i].lines.end(), [](const std::string& l) {
-                return !l.empty();
-            });
+            const auto lines = std::count_if(blocks[i].lines.begin(), blocks[i].lines.end(),
+                                             [](const std::string& l) { return !l.empty(); });
             EXPECT_EQ(FItems.Count(), lines) << s.file << " block " << i + 1;
             for (int k = 0; k < FItems.Count(); ++k)
                 EXPECT_FALSE(FItems[k].FileName().empty()) << FItems[k].Data;

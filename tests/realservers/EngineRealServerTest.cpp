@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -48,8 +48,8 @@ protected:
 
     void SetUp() override
     {
-        local = fs::temp_directory_path() / ("qf-real-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(reinterpret_cast<uintptr_t>(this)));
+        local = fs::temp_directory_path() /
+                ("qf-real-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         fs::create_directories(local);
     }
     void TearDown() override { fs::remove_all(local); }
@@ -103,7 +103,8 @@ TEST_P(RealServer, UploadThenDownloadKeepsEveryByte)
     auto ftp = connect(*server);
     ftp->SetTransferType(TIdFTPTransferType::ftBinary);
     const std::string data = allBytes(300000);
-    const std::string name = "Gr\xC3\xBC\xC3\x9F" "e mit Blanks \xE2\x82\xAC.bin"; // "Grüße mit Blanks €.bin"
+    const std::string name = "Gr\xC3\xBC\xC3\x9F"
+                             "e mit Blanks \xE2\x82\xAC.bin"; // "Grüße mit Blanks €.bin"
     std::ofstream(local / "src.bin", std::ios::binary) << data;
     std::ofstream(local / "empty", std::ios::binary);
 
@@ -257,9 +258,10 @@ TEST_P(RealServer, ListedNamesFetchTheirFilesInTheServersOwnBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RealServer,
-                         ::testing::Values(Param{RealFtpServer::PyFtpdLib, true}, Param{RealFtpServer::PyFtpdLib, false},
-                                           Param{RealFtpServer::Vsftpd, true}, Param{RealFtpServer::Vsftpd, false},
-                                           Param{RealFtpServer::PureFtpd, true}, Param{RealFtpServer::PureFtpd, false}),
+                         ::testing::Values(Param{RealFtpServer::PyFtpdLib, true},
+                                           Param{RealFtpServer::PyFtpdLib, false}, Param{RealFtpServer::Vsftpd, true},
+                                           Param{RealFtpServer::Vsftpd, false}, Param{RealFtpServer::PureFtpd, true},
+                                           Param{RealFtpServer::PureFtpd, false}),
                          paramName);
 
 } // namespace

@@ -7,10 +7,10 @@
 #include <vector>
 
 struct RawReply {
-    int code = 0;                    // 0 when the connection closed or broke
-    bool timedOut = false;           // no answer at all within the socket's time limit
-    std::vector<std::string> lines;  // every line as received, without CRLF
-    std::string Text() const;        // all lines joined with '\n'
+    int code = 0;                   // 0 when the connection closed or broke
+    bool timedOut = false;          // no answer at all within the socket's time limit
+    std::vector<std::string> lines; // every line as received, without CRLF
+    std::string Text() const;       // all lines joined with '\n'
 };
 
 class RawFtpClient {
@@ -20,7 +20,7 @@ public:
     RawFtpClient(const RawFtpClient&) = delete;
     RawFtpClient& operator=(const RawFtpClient&) = delete;
 
-    bool Connect(uint16_t port);  // 127.0.0.1 only
+    bool Connect(uint16_t port); // 127.0.0.1 only
     RawReply ReadReply();
     RawReply Command(const std::string& line);
     // Sends EPSV and connects to the port it names; returns the data socket or -1.

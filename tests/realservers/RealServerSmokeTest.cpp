@@ -20,8 +20,8 @@ namespace {
 
 struct ServerCase {
     RealFtpServer::Kind kind;
-    std::vector<std::string> featListed;     // FEAT keywords the engine tests rely on
-    std::vector<std::string> featNotListed;  // and ones this server is known not to announce
+    std::vector<std::string> featListed;    // FEAT keywords the engine tests rely on
+    std::vector<std::string> featNotListed; // and ones this server is known not to announce
 };
 
 const ServerCase kCases[] = {
@@ -33,7 +33,8 @@ const ServerCase kCases[] = {
 void PrintTo(const ServerCase& c, std::ostream* os) { *os << RealFtpServer::KindName(c.kind); }
 
 // The first word of each feature line ("MLST type*;size*;" gives "MLST").
-std::vector<std::string> FeatKeywords(const RawReply& feat) {
+std::vector<std::string> FeatKeywords(const RawReply& feat)
+{
     std::vector<std::string> out;
     for (size_t i = 1; i + 1 < feat.lines.size(); ++i) {
         std::istringstream words(feat.lines[i]);
@@ -46,14 +47,16 @@ std::vector<std::string> FeatKeywords(const RawReply& feat) {
     return out;
 }
 
-std::string ReadLocalFile(const std::string& path) {
+std::string ReadLocalFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
 }
 
-void LogIn(RawFtpClient& c, const RealFtpServer& s) {
+void LogIn(RawFtpClient& c, const RealFtpServer& s)
+{
     ASSERT_TRUE(c.Connect(s.port()));
     RawReply greeting = c.ReadReply();
     ASSERT_EQ(greeting.code, 220) << greeting.Text();
@@ -65,14 +68,16 @@ void LogIn(RawFtpClient& c, const RealFtpServer& s) {
 
 class RealServerSmokeTest : public ::testing::TestWithParam<ServerCase> {};
 
-TEST_P(RealServerSmokeTest, LogsInAnnouncesItsFeaturesAndRefusesAWrongPassword) {
+TEST_P(RealServerSmokeTest, LogsInAnnouncesItsFeaturesAndRefusesAWrongPassword)
+{
     const ServerCase& sc = GetParam();
     QF_START_REAL_FTP_SERVER(server, sc.kind);
     EXPECT_EQ(server->host(), "127.0.0.1");
 
     RawFtpClient c;
     LogIn(c, *server);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     RawReply feat = c.Command("FEAT");
     ASSERT_EQ(feat.code, 211) << feat.Text();
     std::vector<std::string> words = FeatKeywords(feat);
@@ -80,7 +85,7 @@ TEST_P(RealServerSmokeTest, LogsInAnnouncesItsFeaturesAndRefusesAWrongPassword) 
         EXPECT_NE(std::find(words.begin(), words.end(), want), words.end()) << want << " missing in\n" << feat.Text();
     for (const auto& unwanted : sc.featNotListed)
         EXPECT_EQ(std::find(words.begin(), words.end(), unwanted), words.end()) << unwanted << " listed in\n"
-                                                                                 << feat.Text();
+                                                                                << feat.Text();
     EXPECT_EQ(c.Command("QUIT").code, 221);
 
     RawFtpClient wrong;
@@ -95,7 +100,8 @@ TEST_P(RealServerSmokeTest, LogsInAnnouncesItsFeaturesAndRefusesAWrongPassword) 
     std::cout << "[ " << RealFtpServer::KindName(sc.kind) << " ] wrong password: " << refused.lines[0] << "\n";
 }
 
-TEST_P(RealServerSmokeTest, MovesFilesWithUtf8NamesThroughItsPassiveRange) {
+TEST_P(RealServerSmokeTest, MovesFilesWithUtf8NamesThroughItsPassiveRange)
+{
     const ServerCase& sc = GetParam();
     QF_START_REAL_FTP_SERVER(server, sc.kind);
     const char readyBytes[] = "line one\r\nbinary \0\x01\xff end\n";
@@ -104,7 +110,8 @@ TEST_P(RealServerSmokeTest, MovesFilesWithUtf8NamesThroughItsPassiveRange) {
 
     RawFtpClient c;
     LogIn(c, *server);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(c.Command("TYPE I").code, 200);
     ASSERT_EQ(c.Command("CWD down").code, 250);
 
@@ -133,7 +140,7 @@ TEST_P(RealServerSmokeTest, MovesFilesWithUtf8NamesThroughItsPassiveRange) {
     EXPECT_EQ(stored.code, 226) << stored.Text();
     const std::string onDisk = server->homeDir() + "/down/" + name;
     EXPECT_EQ(ReadLocalFile(onDisk), upload);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(onDisk.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, server->sessionUid());
 
@@ -148,7 +155,8 @@ TEST_P(RealServerSmokeTest, MovesFilesWithUtf8NamesThroughItsPassiveRange) {
     EXPECT_EQ(c.Command("QUIT").code, 221);
 }
 
-TEST_P(RealServerSmokeTest, EndsWithTheFixtureWithEverySessionAndItsFolder) {
+TEST_P(RealServerSmokeTest, EndsWithTheFixtureWithEverySessionAndItsFolder)
+{
     const ServerCase& sc = GetParam();
     QF_START_REAL_FTP_SERVER(server, sc.kind);
     const uint16_t port = server->port();
@@ -159,7 +167,8 @@ TEST_P(RealServerSmokeTest, EndsWithTheFixtureWithEverySessionAndItsFolder) {
     // A session still logged in when the test ends must not outlive the server.
     RawFtpClient session;
     LogIn(session, *server);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
 
     server.reset();
     EXPECT_FALSE(PortAcceptsConnection(port));
@@ -171,7 +180,8 @@ TEST_P(RealServerSmokeTest, EndsWithTheFixtureWithEverySessionAndItsFolder) {
     EXPECT_FALSE(std::filesystem::exists(home));
 }
 
-TEST_P(RealServerSmokeTest, TwoAtOnceGetTheirOwnPortsAndFolders) {
+TEST_P(RealServerSmokeTest, TwoAtOnceGetTheirOwnPortsAndFolders)
+{
     const ServerCase& sc = GetParam();
     QF_START_REAL_FTP_SERVER(a, sc.kind);
     QF_START_REAL_FTP_SERVER(b, sc.kind);
@@ -192,4 +202,4 @@ INSTANTIATE_TEST_SUITE_P(Servers, RealServerSmokeTest, ::testing::ValuesIn(kCase
                              return n;
                          });
 
-}  // namespace
+} // namespace

@@ -45,8 +45,8 @@ TEST_P(Tool, LoginShowsStatusesAndMasksThePassword)
     QF_START_REAL_FTP_SERVER(server, kind);
     const std::string target = server->user() + "@127.0.0.1";
     const std::string mode = passive ? "--passive" : "--active";
-    const RunResult r = runTool(mode + " --transcript --port " + std::to_string(server->port()) + " " + target + " login",
-                                server->password());
+    const RunResult r = runTool(
+        mode + " --transcript --port " + std::to_string(server->port()) + " " + target + " login", server->password());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Connecting to 127.0.0.1."), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Connection established"), std::string::npos) << r.output;
@@ -98,10 +98,10 @@ TEST_P(Tool, NonAsciiNameTypedOnTheCommandLine)
     const fs::path dir = fs::temp_directory_path() / ("qf-tool-name-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string down = (dir / "down.bin").string();
-    const RunResult r = runTool(std::string(passive ? "--passive" : "--active") + " --port " +
-                                    std::to_string(server->port()) + " " + server->user() + "@127.0.0.1 " +
-                                    "get 'data/all-bytes name \xC3\xA4.bin' " + down,
-                                server->password());
+    const RunResult r =
+        runTool(std::string(passive ? "--passive" : "--active") + " --port " + std::to_string(server->port()) + " " +
+                    server->user() + "@127.0.0.1 " + "get 'data/all-bytes name \xC3\xA4.bin' " + down,
+                server->password());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::ifstream in(down, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), data);

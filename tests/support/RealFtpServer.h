@@ -30,7 +30,7 @@
 namespace qf_test {
 class PortBlock;
 class ServerProcess;
-}  // namespace qf_test
+} // namespace qf_test
 
 class RealFtpServer {
 public:
@@ -38,13 +38,13 @@ public:
 
     struct Options {
         std::string user = "qftest";
-        uint16_t passivePortCount = 32;         // passive ports after the control port, 1..63
-        unsigned maxListEntries = 200000;       // pure-ftpd caps listings (Debian's default: 10,000)
+        uint16_t passivePortCount = 32;   // passive ports after the control port, 1..63
+        unsigned maxListEntries = 200000; // pure-ftpd caps listings (Debian's default: 10,000)
         unsigned maxListDepth = 8;
-        bool utf8Names = true;                  // vsftpd: utf8_filesystem (adds UTF8 to FEAT)
-        std::vector<std::string> extraArgs;     // pure-ftpd: more command-line options
-        std::vector<std::string> extraConfig;   // vsftpd: more vsftpd.conf lines ("name=value")
-        std::vector<std::string> extraEnv;      // "NAME=value" for the server process
+        bool utf8Names = true;                // vsftpd: utf8_filesystem (adds UTF8 to FEAT)
+        std::vector<std::string> extraArgs;   // pure-ftpd: more command-line options
+        std::vector<std::string> extraConfig; // vsftpd: more vsftpd.conf lines ("name=value")
+        std::vector<std::string> extraEnv;    // "NAME=value" for the server process
         std::chrono::milliseconds startTimeout{10000};
     };
 

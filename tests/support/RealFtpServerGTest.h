@@ -11,16 +11,17 @@
 //   RealFtpServer::Options options;
 //   options.maxListEntries = 10000;
 //   QF_START_REAL_FTP_SERVER_WITH(server, RealFtpServer::PureFtpd, options);
-#define QF_START_REAL_FTP_SERVER_WITH(var, kind, options)                               \
-    std::unique_ptr<RealFtpServer> var;                                                 \
-    do {                                                                                \
-        std::string qfWhy_;                                                             \
-        bool qfCannot_ = false;                                                         \
-        var = RealFtpServer::Start((kind), &qfWhy_, (options), &qfCannot_);             \
-        if (!var) {                                                                     \
-            if (qfCannot_ && !RealFtpServer::Required()) GTEST_SKIP() << qfWhy_;        \
-            FAIL() << qfWhy_;                                                           \
-        }                                                                               \
+#define QF_START_REAL_FTP_SERVER_WITH(var, kind, options)                                                              \
+    std::unique_ptr<RealFtpServer> var;                                                                                \
+    do {                                                                                                               \
+        std::string qfWhy_;                                                                                            \
+        bool qfCannot_ = false;                                                                                        \
+        var = RealFtpServer::Start((kind), &qfWhy_, (options), &qfCannot_);                                            \
+        if (!var) {                                                                                                    \
+            if (qfCannot_ && !RealFtpServer::Required())                                                               \
+                GTEST_SKIP() << qfWhy_;                                                                                \
+            FAIL() << qfWhy_;                                                                                          \
+        }                                                                                                              \
     } while (0)
 
 #define QF_START_REAL_FTP_SERVER(var, kind) QF_START_REAL_FTP_SERVER_WITH(var, kind, RealFtpServer::Options())

@@ -44,9 +44,9 @@ struct SessionAccount {
 };
 
 struct LaunchSpec {
-    std::vector<std::string> argv;       // argv[0] is the program's full path
-    std::vector<std::string> extraEnv;   // "NAME=value", added to this process's environment
-    std::string logPath;                 // stdout and stderr go here
+    std::vector<std::string> argv;     // argv[0] is the program's full path
+    std::vector<std::string> extraEnv; // "NAME=value", added to this process's environment
+    std::string logPath;               // stdout and stderr go here
     std::string workDir;
     std::optional<SessionAccount> runAs; // drop to this account before exec (needs root)
 };
@@ -91,4 +91,4 @@ bool WriteFile(const std::string& path, const std::string& bytes, mode_t mode);
 std::string ReadTail(const std::string& path, size_t maxBytes);
 bool ChownTree(const std::string& path, uid_t uid, gid_t gid);
 
-}  // namespace qf_test
+} // namespace qf_test

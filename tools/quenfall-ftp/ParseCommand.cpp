@@ -18,14 +18,22 @@ namespace {
 const char* TypeText(TIdDirItemType type)
 {
     switch (type) {
-    case ditDirectory: return "dir";
-    case ditFile: return "file";
-    case ditSymbolicLink: return "link";
-    case ditSymbolicLinkDir: return "linkdir";
-    case ditBlockDev: return "blockdev";
-    case ditCharDev: return "chardev";
-    case ditFIFO: return "fifo";
-    case ditSocket: return "socket";
+    case ditDirectory:
+        return "dir";
+    case ditFile:
+        return "file";
+    case ditSymbolicLink:
+        return "link";
+    case ditSymbolicLinkDir:
+        return "linkdir";
+    case ditBlockDev:
+        return "blockdev";
+    case ditCharDev:
+        return "chardev";
+    case ditFIFO:
+        return "fifo";
+    case ditSocket:
+        return "socket";
     }
     return "file";
 }
@@ -40,9 +48,12 @@ void AppendField(std::string& out, std::string_view text)
             continue;
         out.append(text.substr(plain, i - plain));
         plain = i + 1;
-        if (u == '\t') out += "\\t";
-        else if (u == '\n') out += "\\n";
-        else if (u == '\r') out += "\\r";
+        if (u == '\t')
+            out += "\\t";
+        else if (u == '\n')
+            out += "\\n";
+        else if (u == '\r')
+            out += "\\r";
         else {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02X", u);

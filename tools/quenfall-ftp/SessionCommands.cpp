@@ -72,13 +72,13 @@ int cmdSize(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& arg
     return size < 0 ? 1 : 0;
 }
 
-#define QF_ONE_ARG_COMMAND(fn, usage, call)                                              \
-    int fn(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)       \
-    {                                                                                    \
-        if (!argCount(args, 1, 1, usage))                                                \
-            return 64;                                                                   \
-        call;                                                                            \
-        return 0;                                                                        \
+#define QF_ONE_ARG_COMMAND(fn, usage, call)                                                                            \
+    int fn(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)                                      \
+    {                                                                                                                  \
+        if (!argCount(args, 1, 1, usage))                                                                              \
+            return 64;                                                                                                 \
+        call;                                                                                                          \
+        return 0;                                                                                                      \
     }
 
 QF_ONE_ARG_COMMAND(cmdRm, "rm REMOTE", ftp.Delete(args[0]))

@@ -10,7 +10,7 @@
 std::string QfReadPassword(std::istream& in, const std::string& user)
 {
     std::string password;
-    termios saved {};
+    termios saved{};
     if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &saved) != 0) {
         std::getline(in, password);
         return password;

@@ -201,9 +201,7 @@ int main(int argc, char** argv)
         ftp.ProxySettings.Password = pw ? pw : "";
     }
     // Server text is shown escaped on a terminal: a reply must not retitle or clear it.
-    ftp.OnStatus = [](TIdComponent*, TIdStatus, const std::string& text) {
-        std::cerr << QfShown(text, 2) << "\n";
-    };
+    ftp.OnStatus = [](TIdComponent*, TIdStatus, const std::string& text) { std::cerr << QfShown(text, 2) << "\n"; };
     if (opts.transcript) {
         log.OnSent = [](const std::string& l) { std::cerr << "> " << QfShown(l, 2) << "\n"; };
         log.OnReceived = [](const std::string& l) { std::cerr << "< " << QfShown(l, 2) << "\n"; };
