@@ -1,5 +1,7 @@
 #include "IdFTPListing.h"
 
+#include "IdText.h"
+
 #include "listparsers/IdFTPListErrors.h"
 #include "listparsers/IdFTPListRegistry.h"
 
@@ -97,44 +99,6 @@ std::string Latin1ToUtf8(std::string_view bytes)
     return out;
 }
 
-bool IsValidUtf8(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len;
-        unsigned int cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else
-            return false;
-        if (i + len > s.size())
-            return false;
-        for (size_t k = 1; k < len; ++k) {
-            const unsigned char n = static_cast<unsigned char>(s[i + k]);
-            if ((n & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (n & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 } // namespace
 
 TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKind kind)
@@ -149,7 +113,7 @@ TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKi
         // last line without an end), so the bytes are enough unless 8-bit lines grow as UTF-8.
         result.Lines.reserve(LineCountHint(bytes), bytes.size() + 1);
         ForEachListingLine(bytes, [&](std::string_view line, bool ascii) {
-            if (ascii || (asUtf8 && IsValidUtf8(line)))
+            if (ascii || (asUtf8 && IdIsValidUtf8(line)))
                 result.Lines.push_back(line);
             else
                 result.Lines.push_back(Latin1ToUtf8(line));
