@@ -63,7 +63,7 @@ void TIdFTP::OpenPassive(const std::string& transferCmd)
     m_pendingDataPort = uint16_t(port & 0xFFFF);
 }
 
-void TIdFTP::ConnectPassive() { m_data->Connect(m_pendingDataIP, m_pendingDataPort, ConnectTimeout, false); }
+void TIdFTP::ConnectPassive() { m_data->Connect(m_pendingDataIP, m_pendingDataPort, ConnectTimeout); }
 
 void TIdFTP::StartActive()
 {

@@ -232,6 +232,9 @@ std::unique_ptr<TIdSocket> TIdSocket::Accept(int timeoutMs, const std::string& a
             continue;
         }
         setNonBlocking(fd);
+        // Accepted sockets carry data: each block goes out at once (see Connect).
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::unique_ptr<TIdSocket> s(new TIdSocket(fd));
         s->ShouldStop = ShouldStop;
         return s;

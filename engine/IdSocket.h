@@ -21,8 +21,9 @@ public:
     // Runs on the resolver thread.
     static std::function<std::string(const std::string& host)> LookupHook;
 
-    // Connects within timeoutMs (0: the system's own limit). noDelay sends small writes
-    // at once (command lines); data connections leave it off so blocks fill whole segments.
+    // Connects within timeoutMs (0: the system's own limit). noDelay sends every write at
+    // once. Data connections want it too: on loopback a 32 KiB block is less than one
+    // segment, and waiting to fill segments halved uploads to pure-ftpd.
     void Connect(const std::string& ip, uint16_t port, int timeoutMs, bool noDelay = true);
     // Listens on ip; port 0 picks a free port, else the first free one of [portMin, portMax].
     void Listen(const std::string& ip, uint16_t portMin, uint16_t portMax);

@@ -149,7 +149,15 @@ void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
         return fs::exists(there) && fs::file_size(there) == fs::file_size(src) ? s : -1;
     };
 
+    // Every upload writes a new file. Overwriting the last run's 1 GiB makes the server
+    // truncate it first and, on ext4, flush it when it closes it; a client that lists the
+    // folder afterwards (the window does) waits for that flush, one that quits does not.
+    const fs::path uploaded = fs::path(server->homeDir()) / "up.bin";
     for (bool download : {true, false}) {
+        const auto freshTarget = [&] {
+            if (!download)
+                fs::remove(uploaded);
+        };
         const std::function<double()> window = download ? std::function<double()>(windowDown) : windowUp;
         std::map<std::string, std::vector<double>> rates;
         std::vector<double> ratio, drawShare;
@@ -162,6 +170,7 @@ void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
             double s[3] = {};
             for (int k = 0; k < 3; ++k) {
                 const int who = (k + r) % 3;
+                freshTarget();
                 s[who] = who == 0 ? window() : bench::CommandSeconds(who == 1 ? curlCmd : lftpCmd);
             }
             // The metered pair, its order also turning.
@@ -169,6 +178,7 @@ void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
             for (int k = 0; k < 2; ++k) {
                 const bool shown = (k + r) % 2 == 0;
                 meter(shown);
+                freshTarget();
                 wall[shown] = window();
                 cpu[shown] = metered;
             }

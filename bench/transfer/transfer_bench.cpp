@@ -79,7 +79,10 @@ int main(int argc, char** argv)
                 mib, rounds);
     std::printf("%-9s %-7s %-8s %-16s %-16s %-16s %-17s %-17s\n", "server", "mode", "direction", "quenfall", "curl",
                 "lftp", "vs curl", "vs lftp");
+    const char* only = argc > 3 ? argv[3] : nullptr;
     for (auto kind : {RealFtpServer::Vsftpd, RealFtpServer::PureFtpd}) {
+        if (only && std::string(only) != RealFtpServer::KindName(kind))
+            continue;
         std::string why;
         auto server = RealFtpServer::Start(kind, &why);
         if (!server) {
@@ -114,16 +117,24 @@ int main(int argc, char** argv)
                 {"lftp", lftp + "get big.bin -o " + out + "; quit' 127.0.0.1",
                  lftp + "put " + src + " -o up.bin; quit' 127.0.0.1"},
             };
+            // Every upload writes a new file: overwriting the last run's makes the server
+            // truncate (and on ext4 flush) a whole file first, which is server time.
+            const fs::path uploaded = fs::path(server->homeDir()) / "up.bin";
             for (bool download : {true, false}) {
+                const auto run = [&](const Client& c) {
+                    if (!download)
+                        fs::remove(uploaded);
+                    return runSeconds(download ? c.down : c.up);
+                };
                 for (const auto& c : clients) // warm-up: page cache, tmpfs pages, server start
-                    runSeconds(download ? c.down : c.up);
+                    run(c);
                 std::map<std::string, std::vector<double>> rates;
                 std::vector<double> vsCurl, vsLftp;
                 for (int r = 0; r < rounds; ++r) {
                     std::map<std::string, double> round;
                     for (size_t i = 0; i < clients.size(); ++i) {
                         const Client& c = clients[(i + size_t(r)) % clients.size()];
-                        const double s = runSeconds(download ? c.down : c.up);
+                        const double s = run(c);
                         if (s > 0) {
                             rates[c.name].push_back(mb / s);
                             round[c.name] = mb / s;
