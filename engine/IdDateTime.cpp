@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -39,14 +40,44 @@ void CivilFromDays(long long z, int& y, int& m, int& d)
 std::mutex gNowMutex;
 TIdNowFunction gNowFunction;
 
-// Offset of local time from UTC, in days, at the given UTC moment.
-double LocalOffsetAt(long long unixSeconds)
+// Offset of local time from UTC, in days, at the given UTC moment, asked of the C library.
+double SystemOffsetAt(long long unixSeconds)
 {
     std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm tm{};
     if (!localtime_r(&t, &tm))
         return 0;
     return static_cast<double>(tm.tm_gmtoff) / 86400.0;
+}
+
+// The same, remembered per UTC hour: a listing converts the times of many files, mostly
+// of few hours. An hour whose first and last second have the same offset has that offset
+// throughout (no zone switches there and back within an hour); an hour with a switch is
+// asked second by second.
+double LocalOffsetAt(long long unixSeconds)
+{
+    struct Hour {
+        long long hour = 0;
+        double offset = 0;
+        bool known = false, mixed = false;
+    };
+    constexpr size_t kHours = 1024;
+    thread_local std::vector<Hour> cache;
+    thread_local long zoneSeconds = 0;
+    thread_local const char* zoneName = nullptr;
+    // A new time zone (tzset) makes every remembered hour stale.
+    if (cache.empty() || zoneSeconds != ::timezone || zoneName != ::tzname[0]) {
+        cache.assign(kHours, Hour());
+        zoneSeconds = ::timezone;
+        zoneName = ::tzname[0];
+    }
+    const long long hour = unixSeconds >= 0 ? unixSeconds / 3600 : (unixSeconds - 3599) / 3600;
+    Hour& h = cache[static_cast<size_t>(hour) % kHours];
+    if (!h.known || h.hour != hour) {
+        const double first = SystemOffsetAt(hour * 3600);
+        h = Hour{hour, first, true, SystemOffsetAt(hour * 3600 + 3599) != first};
+    }
+    return h.mixed ? SystemOffsetAt(unixSeconds) : h.offset;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +122,14 @@ void fetchBench(int n, int rounds)
         const std::string tool = std::string("'") + QF_TOOL_PATH + "' --port " + std::to_string(server.port()) +
                                  " --password-env QF_LISTING_BENCH_PASSWORD " + server.user() +
                                  "@127.0.0.1 cd many -- ls";
+        if (std::getenv("QF_BENCH_HOLD")) {
+            // For profiling by hand: both commands stay usable until a line is read.
+            std::printf("  holding %s: QF_LISTING_BENCH_PASSWORD='%s' %s\n  %s\n", RealFtpServer::KindName(kind),
+                        server.password().c_str(), tool.c_str(), folder->curl.c_str());
+            std::fflush(stdout);
+            std::string line;
+            std::getline(std::cin, line);
+        }
         std::vector<double> tools, curls, toolRatios;
         for (int r = 0; r < rounds + 1; ++r) {
             double t = 0, c = 0;

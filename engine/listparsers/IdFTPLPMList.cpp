@@ -6,38 +6,102 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Name and value of each fact, as views into the fact text.
-using Facts = std::vector<std::pair<std::string_view, std::string_view>>;
+// The facts this parser reads. Each line's facts are looked at once, and the first fact
+// of a name (compared without letter case) is the one that counts.
+enum KnownFact {
+    kCharset,
+    kType,
+    kModify,
+    kCreate,
+    kLastAccess,
+    kSize,
+    kSizd,
+    kPerm,
+    kUnixMode,
+    kUnique,
+    kWin32Ea,
+    kFactCount
+};
 
-void SplitFacts(std::string_view text, Facts& facts)
+constexpr std::string_view kFactNames[kFactCount] = {"CHARSET", "TYPE", "MODIFY", "CREATE",    "WINDOWS.LASTACCESSTIME",
+                                                     "SIZE",    "SIZD", "PERM",   "UNIX.MODE", "UNIQUE",
+                                                     "WIN32.EA"};
+
+struct Facts {
+    std::string_view value[kFactCount];
+    bool present[kFactCount] = {};
+    const std::string_view* Get(KnownFact f) const { return present[f] ? &value[f] : nullptr; }
+};
+
+// name equals upper (upper-case ASCII) without regard to letter case.
+bool IsName(std::string_view name, std::string_view upper)
 {
-    facts.clear();
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const std::string_view entry = IdFetchToView(rest, ";");
-        if (entry.empty())
-            continue;
-        std::string_view value = entry;
-        const std::string_view name = IdFetchToView(value, "=");
-        facts.emplace_back(name, value);
+    for (size_t i = 0; i < upper.size(); ++i) {
+        const char c = name[i];
+        if ((c >= 'a' && c <= 'z' ? char(c - 32) : c) != upper[i])
+            return false;
+    }
+    return true;
+}
+
+int KnownFactOf(std::string_view name)
+{
+    // By length first: most names are then decided by one comparison.
+    const auto one = [&](KnownFact f) { return IsName(name, kFactNames[f]) ? int(f) : -1; };
+    switch (name.size()) {
+    case 4:
+        for (KnownFact f : {kType, kSize, kSizd, kPerm})
+            if (IsName(name, kFactNames[f]))
+                return f;
+        return -1;
+    case 6:
+        for (KnownFact f : {kModify, kCreate, kUnique})
+            if (IsName(name, kFactNames[f]))
+                return f;
+        return -1;
+    case 7:
+        return one(kCharset);
+    case 8:
+        return one(kWin32Ea);
+    case 9:
+        return one(kUnixMode);
+    case 22:
+        return one(kLastAccess);
+    default:
+        return -1;
     }
 }
 
-// The first fact of that name (compared without letter case); null when missing.
-const std::string_view* Fact(const Facts& facts, std::string_view upperName)
+// Splits "name=value;name=value;..." (empty entries skipped; an entry without "=" is a
+// name with an empty value) and keeps the known facts.
+void SplitFacts(std::string_view text, Facts& facts)
 {
-    // Length and first letter first: most names differ there.
-    for (const auto& f : facts)
-        if (f.first.size() == upperName.size() && !f.first.empty() && (f.first[0] & ~0x20) == (upperName[0] & ~0x20) &&
-            IdSameText(f.first, upperName))
-            return &f.second;
-    return nullptr;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(';', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view entry = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (entry.empty())
+            continue;
+        const size_t eq = entry.find('=');
+        const std::string_view name = entry.substr(0, eq);
+        if (name.empty())
+            continue;
+        const int f = KnownFactOf(name);
+        if (f < 0 || facts.present[f])
+            continue;
+        facts.present[f] = true;
+        facts.value[f] = eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1);
+    }
 }
 
 bool IsAscii(std::string_view s)
@@ -122,6 +186,21 @@ TDateTime MLSToGMTDateTime(std::string_view value)
 // As MLSToGMTDateTime; an impossible time stamp answers false instead of raising.
 bool TryMLSToGMTDateTime(std::string_view value, TDateTime& out)
 {
+    // The common form, YYYYMMDDHHMMSS, without the general reader's exceptions.
+    if (value.size() == 14 && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const auto num = [&](size_t from, size_t count) {
+            int n = 0;
+            for (size_t i = from; i < from + count; ++i)
+                n = n * 10 + (value[i] - '0');
+            return n;
+        };
+        TDateTime date = 0, time = 0;
+        if (!IdTryEncodeDate(num(0, 4), num(4, 2), num(6, 2), date) ||
+            !IdTryEncodeTime(num(8, 2), num(10, 2), num(12, 2), 0, time))
+            return false;
+        out = date + time;
+        return true;
+    }
     try {
         out = MLSToGMTDateTime(value);
         return true;
@@ -144,39 +223,39 @@ bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
         name = factText.substr(blank + 1);
         factText = factText.substr(0, blank);
     }
-    thread_local Facts facts;
+    Facts facts;
     SplitFacts(factText, facts);
 
-    const std::string_view* charset = Fact(facts, "CHARSET");
+    const std::string_view* charset = facts.Get(kCharset);
     const std::string decoded = DecodeName(name, charset ? *charset : std::string_view("UTF-8"));
     item.SetFileName(decoded);
     item.SetLocalFileName(decoded);
 
     item.ItemType = ditFile;
-    if (const std::string_view* type = Fact(facts, "TYPE")) {
-        const std::string t = IdUpper(*type);
-        if (t == "CDIR" || t == "PDIR" || t == "DIR")
+    if (const std::string_view* type = facts.Get(kType)) {
+        const std::string_view t = *type;
+        if (IdSameText(t, "CDIR") || IdSameText(t, "PDIR") || IdSameText(t, "DIR"))
             item.ItemType = ditDirectory;
-        else if (t == "OS.UNIX=SLINK")
+        else if (IdSameText(t, "OS.UNIX=SLINK"))
             item.ItemType = ditSymbolicLink;
-        else if (t == "OS.UNIX=SOCKET")
+        else if (IdSameText(t, "OS.UNIX=SOCKET"))
             item.ItemType = ditSocket;
-        else if (t == "OS.UNIX=BLK")
+        else if (IdSameText(t, "OS.UNIX=BLK"))
             item.ItemType = ditBlockDev;
-        else if (t == "OS.UNIX=CHR")
+        else if (IdSameText(t, "OS.UNIX=CHR"))
             item.ItemType = ditCharDev;
-        else if (t == "OS.UNIX=FIFO")
+        else if (IdSameText(t, "OS.UNIX=FIFO"))
             item.ItemType = ditFIFO;
-        else if (t.starts_with("OS.UNIX=SLINK:")) {
+        else if (IdStartsWithNoCase(t, "OS.UNIX=SLINK:")) {
             item.ItemType = ditSymbolicLink;
-            item.LinkedItemName = type->substr(type->find(':') + 1);
-        } else if (t.starts_with("OS.UNIX=BLK-"))
+            item.LinkedItemName = t.substr(t.find(':') + 1);
+        } else if (IdStartsWithNoCase(t, "OS.UNIX=BLK-"))
             item.ItemType = ditBlockDev;
-        else if (t.starts_with("OS.UNIX=CHR-"))
+        else if (IdStartsWithNoCase(t, "OS.UNIX=CHR-"))
             item.ItemType = ditCharDev;
     }
 
-    const std::string_view* modify = Fact(facts, "MODIFY");
+    const std::string_view* modify = facts.Get(kModify);
     // An impossible time stamp leaves that date unavailable; the entry stays.
     if (modify && !modify->empty() && TryMLSToGMTDateTime(*modify, item.ModifiedDateGMT)) {
         item.ModifiedDate = IdUTCToLocal(item.ModifiedDateGMT);
@@ -185,32 +264,32 @@ bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
         item.ModifiedDateGMT = 0;
         item.ModifiedAvail = false;
     }
-    if (const std::string_view* create = Fact(facts, "CREATE");
+    if (const std::string_view* create = facts.Get(kCreate);
         create && !create->empty() && TryMLSToGMTDateTime(*create, item.CreationDateGMT))
         item.CreationDate = IdUTCToLocal(item.CreationDateGMT);
-    if (const std::string_view* access = Fact(facts, "WINDOWS.LASTACCESSTIME");
+    if (const std::string_view* access = facts.Get(kLastAccess);
         access && !access->empty() && TryMLSToGMTDateTime(*access, item.LastAccessDateGMT))
         item.LastAccessDate = IdUTCToLocal(item.LastAccessDateGMT);
 
     item.SizeAvail = false;
-    const std::string_view* size = Fact(facts, "SIZE");
+    const std::string_view* size = facts.Get(kSize);
     if (size && !size->empty()) {
         item.Size = IdNumberOr(*size, 0);
         item.SizeAvail = true;
     }
     if (!item.SizeAvail && item.ItemType == ditDirectory) {
-        const std::string_view* sizd = Fact(facts, "SIZD");
+        const std::string_view* sizd = facts.Get(kSizd);
         if (sizd && !sizd->empty()) {
             item.Size = IdNumberOr(*sizd, 0);
             item.SizeAvail = true;
         }
     }
 
-    const std::string_view* perm = Fact(facts, "PERM");
+    const std::string_view* perm = facts.Get(kPerm);
     if (perm && !perm->empty()) {
         item.MLSTPermissions = *perm;
         item.PermissionDisplay = *perm;
-    } else if (const std::string_view* mode = Fact(facts, "UNIX.MODE");
+    } else if (const std::string_view* mode = facts.Get(kUnixMode);
                mode && !mode->empty() && mode->find_first_not_of("0123456789") == std::string_view::npos) {
         uint32_t bits = 0;
         const size_t n = mode->size();
@@ -243,9 +322,9 @@ bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
         item.PermissionDisplay = letter + IdModeToPermText(bits);
     }
 
-    if (const std::string_view* unique = Fact(facts, "UNIQUE"))
+    if (const std::string_view* unique = facts.Get(kUnique))
         item.UniqueID = *unique;
-    if (const std::string_view* ea = Fact(facts, "WIN32.EA")) {
+    if (const std::string_view* ea = facts.Get(kWin32Ea)) {
         const size_t x = ea->find('x');
         uint32_t value = 0;
         if (x != std::string_view::npos) {

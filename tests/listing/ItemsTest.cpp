@@ -3,6 +3,10 @@
 #include "IdException.h"
 #include "listparsers/IdFTPListItemClasses.h"
 
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
 namespace {
 
 TEST(ListItem, StartsWithTheDefaults)
@@ -150,3 +154,37 @@ TEST(DateTime, EncodeDecodeAndClock)
 }
 
 } // namespace
+
+// The local time of a UTC moment, hour by hour remembered, still follows every switch of
+// the zone: around a daylight-saving switch and around an offset change that is not on a
+// quarter hour (Liberia, 1972).
+TEST(DateTime, LocalTimeFollowsTheZoneAcrossSwitches)
+{
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    const struct {
+        const char* zone;
+        long long from; // UTC seconds; the two hours from here are walked second by second
+    } cases[] = {{"Europe/Berlin", 1774746000 - 3600},  // 2026-03-29 01:00 UTC, summer time begins
+                 {"Europe/Berlin", 1792890000 - 3600},  // 2026-10-25 01:00 UTC, it ends
+                 {"Africa/Monrovia", 63593070 - 3600}}; // 1972-01-07 00:44:30 UTC, -0:44:30 to 0:00
+    for (const auto& c : cases) {
+        if (!std::filesystem::exists(std::string("/usr/share/zoneinfo/") + c.zone))
+            continue;
+        setenv("TZ", c.zone, 1);
+        tzset();
+        for (long long t = c.from; t < c.from + 7200; ++t) {
+            std::time_t tt = static_cast<std::time_t>(t);
+            std::tm tm{};
+            ASSERT_TRUE(localtime_r(&tt, &tm));
+            const TDateTime expected = IdUnixToDateTime(t + tm.tm_gmtoff);
+            ASSERT_EQ(IdDateTimeToUnix(IdUTCToLocal(IdUnixToDateTime(t))), IdDateTimeToUnix(expected))
+                << c.zone << " at " << t;
+        }
+    }
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}

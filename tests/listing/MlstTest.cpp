@@ -51,6 +51,17 @@ TEST_F(MlstTest, FactNamesIgnoreCaseAndNamesKeepBlanks)
     EXPECT_EQ(One("type=file;size=7").FileName(), "");
 }
 
+TEST_F(MlstTest, TheFirstFactOfANameCounts)
+{
+    EXPECT_EQ(One("size=5;SIZE=7; f").Size, 5);
+    EXPECT_EQ(One("TYPE=dir;type=file; d").ItemType, ditDirectory);
+    // A first "size" without a value leaves the size unavailable, whatever follows.
+    auto& empty = One("size;size=3;x=1;=2;;unknown.fact=4; f");
+    EXPECT_FALSE(empty.SizeAvail);
+    EXPECT_EQ(empty.FileName(), "f");
+    EXPECT_FALSE(One("modify=20240101240000; f").ModifiedAvail); // hour 24
+}
+
 TEST_F(MlstTest, Types)
 {
     struct {
