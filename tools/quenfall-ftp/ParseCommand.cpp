@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <typeinfo>
 
 namespace {
 
@@ -65,10 +66,25 @@ void AppendField(std::string& out, std::string_view text)
 
 std::string_view LinkTarget(const TIdFTPListItem& item)
 {
-    if (auto* unixItem = dynamic_cast<const TIdUnixBaseFTPListItem*>(&item))
-        return unixItem->LinkedItemName;
-    if (auto* mlst = dynamic_cast<const TIdMLSTFTPListItem*>(&item))
-        return mlst->LinkedItemName;
+    // A listing's items are mostly of one class: what that class carries is looked up once.
+    enum Kind { None, Unix, Mlst };
+    thread_local const std::type_info* lastType = nullptr;
+    thread_local Kind lastKind = None;
+    const std::type_info& type = typeid(item);
+    if (lastType != &type) {
+        lastType = &type;
+        lastKind = dynamic_cast<const TIdUnixBaseFTPListItem*>(&item) ? Unix
+                   : dynamic_cast<const TIdMLSTFTPListItem*>(&item)   ? Mlst
+                                                                      : None;
+    }
+    switch (lastKind) {
+    case Unix:
+        return static_cast<const TIdUnixBaseFTPListItem&>(item).LinkedItemName;
+    case Mlst:
+        return static_cast<const TIdMLSTFTPListItem&>(item).LinkedItemName;
+    case None:
+        break;
+    }
     return {};
 }
 
