@@ -165,3 +165,52 @@ TEST_F(MlstTest, NamesAreDecodedWithTheirCharset)
 }
 
 } // namespace
+
+namespace {
+
+// A big listing is parsed in parts side by side: the items are those of the plain loop,
+// in line order, whatever line lands at the edge of a part.
+TEST_F(MlstTest, ABigListingParsesAsLineByLine)
+{
+    std::vector<std::string> text;
+    for (int i = 0; i < 70001; ++i) {
+        switch (i % 7) {
+        case 0:
+            text.push_back("type=dir;modify=2024010203040" + std::to_string(i % 10) + "; d" + std::to_string(i));
+            break;
+        case 1:
+            text.push_back(""); // left out, as by the plain loop
+            break;
+        case 2:
+            text.push_back("type=OS.unix=slink:/t" + std::to_string(i) + ";UNIX.mode=0777; l" + std::to_string(i));
+            break;
+        case 3:
+            text.push_back("size=" + std::to_string(i) + ";modify=20241399000000;perm=r; bad-date" + std::to_string(i));
+            break;
+        default:
+            text.push_back("type=file;size=" + std::to_string(i) + ";modify=19990219183438;perm=adfrw; f" +
+                           std::to_string(i) + ".txt");
+        }
+    }
+    const TIdListingLines lines(text);
+    TIdFTPListItems& parts = ParseWith("MLST", lines);
+    TIdFTPListItems plain;
+    const TIdFTPListParserClass& cls = IdFTPListParserClassOf<TIdFTPLPMList>();
+    cls.ParseListing(cls, lines, plain);
+    ASSERT_EQ(parts.Count(), plain.Count());
+    ASSERT_EQ(parts.Count(), 60001);
+    for (int i = 0; i < plain.Count(); ++i) {
+        const auto& a = dynamic_cast<const TIdMLSTFTPListItem&>(parts[i]);
+        const auto& b = dynamic_cast<const TIdMLSTFTPListItem&>(plain[i]);
+        ASSERT_EQ(std::string_view(a.Data), std::string_view(b.Data)) << i;
+        ASSERT_EQ(a.FileName(), b.FileName()) << i;
+        ASSERT_EQ(a.ItemType, b.ItemType) << i;
+        ASSERT_EQ(a.Size, b.Size) << i;
+        ASSERT_EQ(a.ModifiedAvail, b.ModifiedAvail) << i;
+        ASSERT_EQ(a.ModifiedDate, b.ModifiedDate) << i;
+        ASSERT_EQ(std::string_view(a.PermissionDisplay), std::string_view(b.PermissionDisplay)) << i;
+        ASSERT_EQ(std::string_view(a.LinkedItemName), std::string_view(b.LinkedItemName)) << i;
+    }
+}
+
+} // namespace
