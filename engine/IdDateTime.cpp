@@ -193,17 +193,17 @@ TIdFixedNow::TIdFixedNow(TDateTime now)
 
 TIdFixedNow::~TIdFixedNow() { IdSetNowFunction({}); }
 
-std::string IdFormatDateTime(TDateTime value)
+void IdAppendDateTime(std::string& out, TDateTime value)
 {
     const TIdDateTimeParts p = IdDecodeDateTime(value);
     const auto in = [](int v, int max) { return v >= 0 && v <= max; };
     if (in(p.Year, 9999) && in(p.Month, 99) && in(p.Day, 99) && in(p.Hour, 99) && in(p.Minute, 99) &&
         in(p.Second, 99) && in(p.MSec, 999)) {
         // Listings print this once per item: digits by hand cost a fraction of snprintf.
-        std::string out = "0000-00-00 00:00:00.000";
-        const auto put = [&out](size_t end, int v, int digits) {
+        char text[] = "0000-00-00 00:00:00.000";
+        const auto put = [&text](size_t end, int v, int digits) {
             for (int i = 0; i < digits; ++i, v /= 10)
-                out[end - static_cast<size_t>(i)] = static_cast<char>('0' + v % 10);
+                text[end - static_cast<size_t>(i)] = static_cast<char>('0' + v % 10);
         };
         put(3, p.Year, 4);
         put(6, p.Month, 2);
@@ -212,12 +212,20 @@ std::string IdFormatDateTime(TDateTime value)
         put(15, p.Minute, 2);
         put(18, p.Second, 2);
         put(22, p.MSec, 3);
-        return out;
+        out.append(text, sizeof text - 1);
+        return;
     }
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
                   p.Second, p.MSec);
-    return buf;
+    out += buf;
+}
+
+std::string IdFormatDateTime(TDateTime value)
+{
+    std::string out;
+    IdAppendDateTime(out, value);
+    return out;
 }
 
 bool IdTryParseDateTime(const std::string& text, TDateTime& out)

@@ -52,5 +52,7 @@ public:
 
 // "YYYY-MM-DD hh:mm:ss.zzz"
 std::string IdFormatDateTime(TDateTime value);
+// The same text appended to out.
+void IdAppendDateTime(std::string& out, TDateTime value);
 // Reads "YYYY-MM-DD hh:mm:ss" (seconds optional); false when it is not a valid moment.
 bool IdTryParseDateTime(const std::string& text, TDateTime& out);

@@ -6,6 +6,7 @@
 #include "listparsers/IdFTPListItemClasses.h"
 #include "listparsers/IdFTPListRegistry.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -96,9 +97,17 @@ void AppendItem(std::string& out, const TIdFTPListItem& item)
     out += '\t';
     AppendField(out, item.LocalFileName());
     out += '\t';
-    out += item.SizeAvail ? std::to_string(item.Size) : "-";
+    if (item.SizeAvail) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, item.Size).ptr);
+    } else {
+        out += '-';
+    }
     out += '\t';
-    out += item.ModifiedAvail ? IdFormatDateTime(item.ModifiedDate) : "-";
+    if (item.ModifiedAvail)
+        IdAppendDateTime(out, item.ModifiedDate);
+    else
+        out += '-';
     out += '\t';
     AppendField(out, item.PermissionDisplay);
     out += '\t';
