@@ -11,19 +11,25 @@
 #include <algorithm>
 
 namespace {
-// Collects a listing in memory and refuses to grow past the listing size limit; running
-// out of memory ends the transfer as an error like any other.
+// Collects a listing in memory and decodes its lines as they arrive (while the server
+// is still sending); refuses to grow past the listing size limit. Running out of memory
+// ends the transfer as an error like any other.
 class TIdListingBuffer : public TIdStringStream {
 public:
+    TIdListingBuffer(bool utf8, TIdFTPListKind kind) : m_decoder(utf8, kind) {}
     void Write(const char* data, size_t len) override
     {
-        IdCheckListingSize(size_t(Size()) + len);
+        m_decoder.Feed(std::string_view(data, len));
         try {
             TIdStringStream::Write(data, len);
         } catch (const std::bad_alloc&) {
             throw EIdOutOfMemory(IdListingOutOfMemoryText);
         }
     }
+    TIdFTPListResult Decoded() { return m_decoder.Finish(); }
+
+private:
+    TIdListingDecoder m_decoder;
 };
 
 // The caller's copy of the lines, as separate strings.
@@ -78,9 +84,9 @@ void TIdFTP::noteLatin1Lines(const std::string& bytes)
 void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, bool details)
 {
     if (details && UseMLIS && m_canUseMLS) {
-        TIdListingBuffer buf;
+        TIdListingBuffer buf(false, TIdFTPListKind::MLSD);
         InternalGet(IdTrim("MLSD " + specifier), buf, false);
-        TIdFTPListResult raw = IdDecodeListing(buf.DataString(), false, TIdFTPListKind::MLSD);
+        TIdFTPListResult raw = buf.Decoded();
         noteLatin1Lines(buf.DataString());
         CopyLines(raw.Lines, dest);
         m_listing.SetListing(std::move(raw), m_systemDesc);
@@ -93,12 +99,11 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
     if (saved != TIdFTPTransferType::ftASCII)
         SetTransferType(TIdFTPTransferType::ftASCII);
     try {
-        TIdListingBuffer buf;
-        InternalGet(IdTrim((details ? "LIST " : "NLST ") + specifier), buf, false);
         // Servers that do not announce UTF8 (vsftpd) often store UTF-8 names all the same:
         // lines that are UTF-8 are read so, others one byte per character.
-        TIdFTPListResult raw =
-            IdDecodeListing(buf.DataString(), true, details ? TIdFTPListKind::List : TIdFTPListKind::NList);
+        TIdListingBuffer buf(true, details ? TIdFTPListKind::List : TIdFTPListKind::NList);
+        InternalGet(IdTrim((details ? "LIST " : "NLST ") + specifier), buf, false);
+        TIdFTPListResult raw = buf.Decoded();
         noteLatin1Lines(buf.DataString());
         CopyLines(raw.Lines, dest);
         m_listing.SetListing(std::move(raw), m_systemDesc);

@@ -82,6 +82,11 @@ TIdListingLines IdSplitListingLines(std::string_view bytes)
 
 namespace {
 
+bool IsAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Every byte is the character of that code (Latin-1), written as UTF-8.
 std::string Latin1ToUtf8(std::string_view bytes)
 {
@@ -123,6 +128,90 @@ TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKi
         throw EIdOutOfMemory(IdListingOutOfMemoryText);
     }
     return result;
+}
+
+TIdListingDecoder::TIdListingDecoder(bool utf8, TIdFTPListKind kind) : m_asUtf8(utf8 && kind != TIdFTPListKind::MLSD)
+{
+    m_result.Details = kind != TIdFTPListKind::NList;
+    m_result.UsedMLSD = kind == TIdFTPListKind::MLSD;
+}
+
+void TIdListingDecoder::Take(std::string_view line, bool ascii)
+{
+    if (ascii || (m_asUtf8 && IdIsValidUtf8(line)))
+        m_result.Lines.push_back(line);
+    else
+        m_result.Lines.push_back(Latin1ToUtf8(line));
+}
+
+void TIdListingDecoder::Feed(std::string_view bytes)
+{
+    IdCheckListingSize(m_bytes + bytes.size());
+    m_bytes += bytes.size();
+    if (bytes.empty())
+        return;
+    try {
+        if (m_afterCR) {
+            m_afterCR = false;
+            if (bytes.front() == '\n')
+                bytes.remove_prefix(1);
+        }
+        // Past a line end at, CR LF counting as one; a CR at the very end may be the first
+        // half of a CR LF whose LF comes with the next bytes.
+        const auto pastEnd = [&](size_t at) {
+            size_t next = at + 1;
+            if (bytes[at] == '\r') {
+                if (next < bytes.size() && bytes[next] == '\n')
+                    ++next;
+                else if (next == bytes.size())
+                    m_afterCR = true;
+            }
+            return next;
+        };
+        const size_t first = bytes.find_first_of("\r\n");
+        if (first == std::string_view::npos) {
+            m_pendingHigh = m_pendingHigh || !IsAscii(bytes);
+            m_pending.append(bytes);
+            return;
+        }
+        // The line that began in earlier bytes (or the first line of these) ends here.
+        const std::string_view head = bytes.substr(0, first);
+        if (m_pending.empty()) {
+            Take(head, IsAscii(head));
+        } else {
+            m_pending.append(head);
+            Take(m_pending, !m_pendingHigh && IsAscii(head));
+            m_pending.clear();
+        }
+        m_pendingHigh = false;
+        size_t from = pastEnd(first);
+        // Every line that ends in these bytes, its line end included.
+        const size_t last = from < bytes.size() ? bytes.find_last_of("\r\n") : std::string_view::npos;
+        if (last != std::string_view::npos && last >= from) {
+            const size_t to = pastEnd(last);
+            ForEachListingLine(bytes.substr(from, to - from),
+                               [&](std::string_view line, bool ascii) { Take(line, ascii); });
+            from = to;
+        }
+        const std::string_view rest = bytes.substr(from);
+        m_pendingHigh = !IsAscii(rest);
+        m_pending.assign(rest);
+    } catch (const std::bad_alloc&) {
+        throw EIdOutOfMemory(IdListingOutOfMemoryText);
+    }
+}
+
+TIdFTPListResult TIdListingDecoder::Finish()
+{
+    try {
+        if (!m_pending.empty())
+            Take(m_pending, !m_pendingHigh);
+        m_pending.clear();
+        m_result.Lines.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        throw EIdOutOfMemory(IdListingOutOfMemoryText);
+    }
+    return std::move(m_result);
 }
 
 void TIdFTPListingState::SetListing(TIdFTPListResult raw, std::string systemDescription)

@@ -32,6 +32,27 @@ TIdListingLines IdSplitListingLines(std::string_view bytes);
 // Running out of memory raises EIdOutOfMemory.
 TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKind kind);
 
+// Decodes a listing while its bytes arrive, line by line as each line is complete, so
+// the work is done while the server is still sending. Finish gives what IdDecodeListing
+// gives for all the bytes at once. Running out of memory raises EIdOutOfMemory; more than
+// IdMaxListingBytes raises EIdFTPListTooLarge.
+class TIdListingDecoder {
+public:
+    TIdListingDecoder(bool utf8, TIdFTPListKind kind);
+    void Feed(std::string_view bytes);
+    TIdFTPListResult Finish();
+
+private:
+    void Take(std::string_view line, bool ascii);
+
+    TIdFTPListResult m_result;
+    bool m_asUtf8;
+    size_t m_bytes = 0;
+    std::string m_pending;      // the start of a line whose end has not arrived
+    bool m_pendingHigh = false; // m_pending has a byte of 0x80 or above
+    bool m_afterCR = false;     // the last byte fed ended a line with CR: an LF next belongs to it
+};
+
 // The raw listing and its parsed form, as the FTP component keeps them.
 class TIdFTPListingState {
 public:

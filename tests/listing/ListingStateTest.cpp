@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <new>
+#include <random>
 
 namespace {
 
@@ -33,6 +34,34 @@ TEST(ListingLines, Decoding)
     const TIdFTPListResult names = IdDecodeListing("a\n", true, TIdFTPListKind::NList);
     EXPECT_FALSE(names.Details);
     EXPECT_FALSE(names.UsedMLSD);
+}
+
+// Decoding while the bytes arrive gives what decoding them all at once gives, however the
+// bytes are cut: a CR LF, a UTF-8 sequence or an empty line split across two pieces.
+TEST(ListingLines, DecodingAsTheBytesArrive)
+{
+    const char alphabet[] = {'a', ' ', '\r', '\n', '\xC3', '\xA9', '\xFF'};
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const size_t length = random() % 40;
+        for (size_t i = 0; i < length; ++i)
+            bytes += alphabet[random() % sizeof alphabet];
+        for (const auto kind : {TIdFTPListKind::List, TIdFTPListKind::NList, TIdFTPListKind::MLSD})
+            for (const bool utf8 : {true, false}) {
+                TIdListingDecoder decoder(utf8, kind);
+                for (size_t at = 0; at < bytes.size();) {
+                    const size_t piece = round % 3 == 0 ? 1 : 1 + random() % 6;
+                    decoder.Feed(std::string_view(bytes).substr(at, piece));
+                    at += piece;
+                }
+                const TIdFTPListResult whole = IdDecodeListing(bytes, utf8, kind);
+                const TIdFTPListResult pieces = decoder.Finish();
+                ASSERT_EQ(pieces.Lines, whole.Lines) << testing::PrintToString(bytes);
+                ASSERT_EQ(pieces.Details, whole.Details);
+                ASSERT_EQ(pieces.UsedMLSD, whole.UsedMLSD);
+            }
+    }
 }
 
 // However short the lines, the raw listing keeps a small multiple of the bytes received
