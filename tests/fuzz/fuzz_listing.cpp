@@ -47,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const TIdFTPListKind kind = mlsd ? TIdFTPListKind::MLSD : details ? TIdFTPListKind::List : TIdFTPListKind::NList;
     const TIdFTPListResult raw = IdDecodeListing(bytes, utf8, kind);
+    // Decoding as the bytes arrive, in pieces cut by the options byte, gives the same lines.
+    TIdListingDecoder decoder(utf8, kind);
+    const size_t piece = 1 + options % 7;
+    for (size_t at = 0; at < bytes.size(); at += piece)
+        decoder.Feed(bytes.substr(at, piece));
+    if (!(decoder.Finish().Lines == raw.Lines))
+        std::abort();
     TIdFTPListItems items;
     try {
         if (mlsd) {
