@@ -115,17 +115,6 @@ void TIdFTPListItems::KeepText(const std::shared_ptr<std::string>& text)
     FSharedTexts.push_back(text);
 }
 
-void TIdFTPListItems::TakeItemsFrom(TIdFTPListItems& other)
-{
-    FItems.reserve(FItems.size() + other.FItems.size());
-    for (auto& item : other.FItems)
-        FItems.push_back(std::move(item));
-    other.FItems.clear();
-    for (const auto& text : other.FSharedTexts)
-        KeepText(text);
-    other.FSharedTexts.clear();
-}
-
 TIdListingLines::TIdListingLines(const std::vector<std::string>& lines)
 {
     size_t bytes = 0;

@@ -95,8 +95,6 @@ public:
 
     // Keeps the listing text alive that items' fields share (TIdListText::Share).
     void KeepText(const std::shared_ptr<std::string>& text);
-    // Moves other's items (and the texts they share) behind these; other is left empty.
-    void TakeItemsFrom(TIdFTPListItems& other);
 
 private:
     std::vector<std::unique_ptr<TIdFTPListItem>> FItems;

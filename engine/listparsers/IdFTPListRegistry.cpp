@@ -32,10 +32,6 @@
 #include "IdFTPListErrors.h"
 
 #include <algorithm>
-#include <exception>
-#include <functional>
-#include <system_error>
-#include <thread>
 
 const TIdFTPListParserList& IdDefaultFTPListParsers()
 {
@@ -155,62 +151,12 @@ bool CheckListParseCapa(const TIdListingLines& lines, TIdFTPListItems& items, st
     return chosen->ParseListing(*chosen, lines, items);
 }
 
-namespace {
-
-// Fact lines do not depend on one another, and the fact parser keeps no state between
-// lines: a big MLSD listing is parsed in parts side by side, each part into items of its
-// own, joined in line order afterwards. The result is the same as the plain loop's.
-bool ParseFactLinesInParts(const TIdFTPListParserClass& cls, const TIdListingLines& lines, TIdFTPListItems& items)
-{
-    constexpr size_t kLinesPerPart = 16384;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t parts = std::min<size_t>({cores, 4, lines.size() / kLinesPerPart});
-    if (parts < 2)
-        return cls.ParseListing(cls, lines, items);
-    std::vector<TIdFTPListItems> partItems(parts - 1);
-    std::vector<std::exception_ptr> failures(parts);
-    const auto parse = [&](size_t part, TIdFTPListItems& into) {
-        try {
-            const size_t from = lines.size() * part / parts, to = lines.size() * (part + 1) / parts;
-            for (size_t i = from; i < to; ++i)
-                if (!lines.View(i).empty())
-                    IdParseListLine(cls, into, lines, i);
-        } catch (...) {
-            failures[part] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    try {
-        for (size_t part = 1; part < parts; ++part)
-            threads.emplace_back(parse, part, std::ref(partItems[part - 1]));
-    } catch (const std::system_error&) {
-        // No thread to be had: the parts not started are parsed here.
-        for (size_t part = threads.size() + 1; part < parts; ++part)
-            parse(part, partItems[part - 1]);
-    }
-    parse(0, items);
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-    for (TIdFTPListItems& part : partItems)
-        items.TakeItemsFrom(part);
-    return true;
-}
-
-} // namespace
-
 bool ParseListing(const TIdListingLines& lines, TIdFTPListItems& items, const std::string& format)
 {
     items.Clear();
     for (TIdFTPListParserRef cls : GParserList())
-        if (cls->GetIdent() == format) {
-            if (format == "MLST" && cls->ParseListing == &TIdFTPListBase::ParseListing &&
-                cls->ParseLine == IdFTPListParserClassOf<TIdFTPLPMList>().ParseLine)
-                return ParseFactLinesInParts(*cls, lines, items);
+        if (cls->GetIdent() == format)
             return cls->ParseListing(*cls, lines, items);
-        }
     return true;
 }
 
