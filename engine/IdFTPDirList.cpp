@@ -27,6 +27,11 @@ public:
         }
     }
     TIdFTPListResult Decoded() { return m_decoder.Finish(); }
+    // The bytes, for noteLatin1Lines; plain ASCII holds no line to note.
+    std::string_view BytesWithHighOnes() const
+    {
+        return m_decoder.AllAscii() ? std::string_view() : std::string_view(DataString());
+    }
 
 private:
     TIdListingDecoder m_decoder;
@@ -59,7 +64,7 @@ bool HasHighBytes(std::string_view bytes)
 }
 } // namespace
 
-void TIdFTP::noteLatin1Lines(const std::string& bytes)
+void TIdFTP::noteLatin1Lines(std::string_view bytes)
 {
     // The lines read one byte per character; a name taken from them goes back in those bytes.
     std::vector<std::string> lines;
@@ -87,7 +92,7 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
         TIdListingBuffer buf(false, TIdFTPListKind::MLSD);
         InternalGet(IdTrim("MLSD " + specifier), buf, false);
         TIdFTPListResult raw = buf.Decoded();
-        noteLatin1Lines(buf.DataString());
+        noteLatin1Lines(buf.BytesWithHighOnes());
         CopyLines(raw.Lines, dest);
         m_listing.SetListing(std::move(raw), m_systemDesc);
         if (OnRetrievedDir)
@@ -104,7 +109,7 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
         TIdListingBuffer buf(true, details ? TIdFTPListKind::List : TIdFTPListKind::NList);
         InternalGet(IdTrim((details ? "LIST " : "NLST ") + specifier), buf, false);
         TIdFTPListResult raw = buf.Decoded();
-        noteLatin1Lines(buf.DataString());
+        noteLatin1Lines(buf.BytesWithHighOnes());
         CopyLines(raw.Lines, dest);
         m_listing.SetListing(std::move(raw), m_systemDesc);
         if (OnRetrievedDir)

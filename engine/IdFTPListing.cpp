@@ -138,6 +138,7 @@ TIdListingDecoder::TIdListingDecoder(bool utf8, TIdFTPListKind kind) : m_asUtf8(
 
 void TIdListingDecoder::Take(std::string_view line, bool ascii)
 {
+    m_allAscii = m_allAscii && ascii;
     if (ascii || (m_asUtf8 && IdIsValidUtf8(line)))
         m_result.Lines.push_back(line);
     else

@@ -41,6 +41,8 @@ public:
     TIdListingDecoder(bool utf8, TIdFTPListKind kind);
     void Feed(std::string_view bytes);
     TIdFTPListResult Finish();
+    // Every byte fed so far was below 0x80.
+    bool AllAscii() const { return m_allAscii; }
 
 private:
     void Take(std::string_view line, bool ascii);
@@ -51,6 +53,7 @@ private:
     std::string m_pending;      // the start of a line whose end has not arrived
     bool m_pendingHigh = false; // m_pending has a byte of 0x80 or above
     bool m_afterCR = false;     // the last byte fed ended a line with CR: an LF next belongs to it
+    bool m_allAscii = true;
 };
 
 // The raw listing and its parsed form, as the FTP component keeps them.

@@ -7,7 +7,9 @@
 #include "listparsers/IdFTPListRegistry.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -40,9 +42,33 @@ const char* TypeText(TIdDirItemType type)
     return "file";
 }
 
+// Any byte below 0x20 or equal to 0x7F, eight bytes at a time.
+bool HasControls(std::string_view text)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        const uint64_t del = w ^ (kOnes * 0x7F);
+        if (((w - kOnes * 0x20) & ~w & kHighs) | ((del - kOnes) & ~del & kHighs))
+            return true;
+    }
+    for (; i < text.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(text[i]);
+        if (u < 0x20 || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 // Keeps one item on one line and its fields apart.
 void AppendField(std::string& out, std::string_view text)
 {
+    if (!HasControls(text)) {
+        out.append(text);
+        return;
+    }
     size_t plain = 0; // start of the run of characters taken as they are
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char u = static_cast<unsigned char>(text[i]);
