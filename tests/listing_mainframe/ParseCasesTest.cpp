@@ -2,6 +2,7 @@
 // Lines come from the public samples in tests/listing/data/ where a layout has them; the others are
 // built from the reading described in each parser's header (no public sample exists).
 #include "ListingTestSupport.h"
+#include "MainframeFamily.h"
 
 #include "listparsers/IdFTPLPAS400.h"
 #include "listparsers/IdFTPLPMVS.h"
@@ -214,26 +215,6 @@ TEST_F(ListingTest, OwnersOfAS400JESAndTandem)
 // Lines that are cut short or hold nothing expected still give an item, never a crash.
 TEST_F(ListingTest, DamagedLinesStillGiveItems)
 {
-    const char* const idents[] = {"AS400",
-                                  "Bull GCOS7",
-                                  "Bull GCOS8",
-                                  "MVS",
-                                  "MVS:  Partitioned Data Set",
-                                  "MVS:  JES Queue Interface 1",
-                                  "MVS:  JES Queue Interface 2",
-                                  "Connect:Express for OS/390",
-                                  "Stratus VOS",
-                                  "Tandem NonStop Guardian",
-                                  "Unisys Clearpath",
-                                  "VM Virtual Reader",
-                                  "VM/BFS",
-                                  "VM/CMS",
-                                  "VSE:  Library",
-                                  "VSE:  PowerQueue",
-                                  "VSE:  Root Directory",
-                                  "VSE:  Sublibrary",
-                                  "VSE:  VSAM Catalog",
-                                  "VSE:  VTOC"};
     const TIdStrings damaged = {"x",
                                 "'",
                                 "  '",
@@ -249,7 +230,7 @@ TEST_F(ListingTest, DamagedLinesStillGiveItems)
                                 "'''",
                                 "-> x",
                                 "d 1, 2"};
-    for (const char* ident : idents) {
+    for (const char* ident : kMainframeFamily) {
         EXPECT_NO_THROW(ParseListing(damaged, FItems, ident)) << ident;
         EXPECT_GE(FItems.Count(), 1) << ident;
     }

@@ -1,31 +1,11 @@
 // Which listings the mainframe parsers recognise: their own sample listings and listings
 // built from their layouts where no sample is public (foreign samples: ForeignSamplesTest).
 #include "ListingTestSupport.h"
+#include "MainframeFamily.h"
 
 #include <set>
 
 namespace {
-
-const char* const kFamily[] = {"AS400",
-                               "Bull GCOS7",
-                               "Bull GCOS8",
-                               "MVS",
-                               "MVS:  Partitioned Data Set",
-                               "MVS:  JES Queue Interface 1",
-                               "MVS:  JES Queue Interface 2",
-                               "Connect:Express for OS/390",
-                               "Stratus VOS",
-                               "Tandem NonStop Guardian",
-                               "Unisys Clearpath",
-                               "VM Virtual Reader",
-                               "VM/BFS",
-                               "VM/CMS",
-                               "VSE:  Library",
-                               "VSE:  PowerQueue",
-                               "VSE:  Root Directory",
-                               "VSE:  Sublibrary",
-                               "VSE:  VSAM Catalog",
-                               "VSE:  VTOC"};
 
 // Samples the recognition rules of their layouts do not admit: the header formats
 // without their header, and an AS400 listing whose first line is a member line of
@@ -41,7 +21,7 @@ TEST_F(ListingTest, OwnSamplesAreDetectedAsTheirLayout)
 {
     int checked = 0;
     const std::vector<std::string> files = SampleFiles();
-    for (const char* ident : kFamily) {
+    for (const char* ident : kMainframeFamily) {
         const std::string file = SampleKey(ident) + ".txt";
         if (std::find(files.begin(), files.end(), file) == files.end())
             continue;
