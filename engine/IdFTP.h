@@ -210,7 +210,7 @@ protected:
     // Ends a transfer that raised (call it from the handler): a failure here stays the
     // error, the server's last word going to the log only.
     void FinishAfterFailure();
-    void noteLatin1Lines(std::string_view listingBytes);
+    void noteLatin1Lines(std::vector<std::string> lines);
     void WriteData(TIdStream& source, bool fromBeginning);
     void FinishDataOperation();
     void FreeData();

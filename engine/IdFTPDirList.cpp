@@ -3,38 +3,31 @@
 
 #include "IdText.h"
 #include "listparsers/IdFTPListErrors.h"
+#include "listparsers/IdFTPListRegistry.h"
 
-#include <cstdint>
-#include <cstring>
 #include <new>
 
-#include <algorithm>
-
 namespace {
-// Collects a listing in memory and decodes its lines as they arrive (while the server
-// is still sending); refuses to grow past the listing size limit. Running out of memory
-// ends the transfer as an error like any other.
-class TIdListingBuffer : public TIdStringStream {
+// Decodes a listing as it arrives (while the server is still sending); refuses to grow
+// past the listing size limit. The bytes themselves are not kept: the decoder has what
+// later steps need. Running out of memory ends the transfer as an error like any other.
+class TIdListingBuffer : public TIdStream {
 public:
     TIdListingBuffer(bool utf8, TIdFTPListKind kind) : m_decoder(utf8, kind) {}
+    size_t Read(char*, size_t) override { return 0; }
     void Write(const char* data, size_t len) override
     {
         m_decoder.Feed(std::string_view(data, len));
-        try {
-            TIdStringStream::Write(data, len);
-        } catch (const std::bad_alloc&) {
-            throw EIdOutOfMemory(IdListingOutOfMemoryText);
-        }
+        m_bytes += static_cast<int64_t>(len);
     }
-    TIdFTPListResult Decoded() { return m_decoder.Finish(); }
-    // The bytes, for noteLatin1Lines; plain ASCII holds no line to note.
-    std::string_view BytesWithHighOnes() const
-    {
-        return m_decoder.AllAscii() ? std::string_view() : std::string_view(DataString());
-    }
+    int64_t Position() const override { return m_bytes; }
+    void SetPosition(int64_t) override {}
+    int64_t Size() const override { return m_bytes; }
+    TIdListingDecoder& Decoder() { return m_decoder; }
 
 private:
     TIdListingDecoder m_decoder;
+    int64_t m_bytes = 0;
 };
 
 // The caller's copy of the lines, as separate strings.
@@ -48,40 +41,11 @@ void CopyLines(const TIdListingLines& lines, std::vector<std::string>* dest)
         throw EIdOutOfMemory(IdListingOutOfMemoryText);
     }
 }
-// Any byte of 0x80 or above, eight bytes at a time.
-bool HasHighBytes(std::string_view bytes)
-{
-    uint64_t seen = 0;
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, bytes.data() + i, 8);
-        seen |= w;
-    }
-    for (; i < bytes.size(); ++i)
-        seen |= static_cast<unsigned char>(bytes[i]);
-    return (seen & 0x8080808080808080ULL) != 0;
-}
 } // namespace
 
-void TIdFTP::noteLatin1Lines(std::string_view bytes)
+void TIdFTP::noteLatin1Lines(std::vector<std::string> lines)
 {
     // The lines read one byte per character; a name taken from them goes back in those bytes.
-    std::vector<std::string> lines;
-    size_t start = HasHighBytes(bytes) ? 0 : bytes.size(); // plain ASCII has no such line
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string_view line(bytes.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const bool high =
-            std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        if (high && !IdIsValidUtf8(line))
-            lines.push_back(IdLatin1ToUtf8(line));
-        start = end + 1;
-    }
     if (m_io)
         m_io->ServerNames().SetListingLines(std::move(lines));
 }
@@ -90,11 +54,15 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
 {
     if (details && UseMLIS && m_canUseMLS) {
         TIdListingBuffer buf(false, TIdFTPListKind::MLSD);
+        // The fact lines are parsed while the server still sends.
+        const TIdFTPListParserRef facts = m_listing.TakesParsedItems() ? FindFTPListParser("MLST") : nullptr;
+        if (facts)
+            buf.Decoder().ParseAsTheyArrive(*facts);
         InternalGet(IdTrim("MLSD " + specifier), buf, false);
-        TIdFTPListResult raw = buf.Decoded();
-        noteLatin1Lines(buf.BytesWithHighOnes());
+        TIdFTPListResult raw = buf.Decoder().Finish();
+        noteLatin1Lines(buf.Decoder().TakeLatin1Lines());
         CopyLines(raw.Lines, dest);
-        m_listing.SetListing(std::move(raw), m_systemDesc);
+        m_listing.SetListing(std::move(raw), m_systemDesc, buf.Decoder().TakeItems());
         if (OnRetrievedDir)
             OnRetrievedDir(this);
         return;
@@ -108,8 +76,8 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
         // lines that are UTF-8 are read so, others one byte per character.
         TIdListingBuffer buf(true, details ? TIdFTPListKind::List : TIdFTPListKind::NList);
         InternalGet(IdTrim((details ? "LIST " : "NLST ") + specifier), buf, false);
-        TIdFTPListResult raw = buf.Decoded();
-        noteLatin1Lines(buf.BytesWithHighOnes());
+        TIdFTPListResult raw = buf.Decoder().Finish();
+        noteLatin1Lines(buf.Decoder().TakeLatin1Lines());
         CopyLines(raw.Lines, dest);
         m_listing.SetListing(std::move(raw), m_systemDesc);
         if (OnRetrievedDir)

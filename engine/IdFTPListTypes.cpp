@@ -3,6 +3,7 @@
 #include "IdException.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 void TIdFTPListItem::Assign(const TIdFTPListItem& source)
@@ -107,10 +108,11 @@ void TIdFTPListItems::SetDirectoryName(const std::string& value)
     Clear();
 }
 
-void TIdFTPListItems::KeepText(const std::shared_ptr<std::string>& text)
+void TIdFTPListItems::KeepText(const std::shared_ptr<char[]>& text)
 {
-    for (const auto& kept : FSharedTexts)
-        if (kept == text)
+    // Lines come block after block: the last one kept is the likely match.
+    for (auto kept = FSharedTexts.rbegin(); kept != FSharedTexts.rend(); ++kept)
+        if (kept->get() == text.get())
             return;
     FSharedTexts.push_back(text);
 }
@@ -131,45 +133,143 @@ TIdListingLines::TIdListingLines(std::initializer_list<std::string_view> lines)
         push_back(line);
 }
 
-std::string& TIdListingLines::OwnText()
+TIdListingLines::TIdListingLines(const TIdListingLines& other)
+    : FBlocks(other.FBlocks),
+      FBlockFirst(other.FBlockFirst),
+      FEnds(other.FEnds),
+      FLastUsed(other.FLastUsed),
+      FLastCapacity(other.FLastCapacity),
+      FBlockBytes(other.FBlockBytes),
+      FWritesLast(false) // the blocks stay the other's to fill
 {
-    if (!FText)
-        FText = std::make_shared<std::string>();
-    else if (FText.use_count() > 1)
-        FText = std::make_shared<std::string>(*FText);
-    return *FText;
+}
+
+TIdListingLines::TIdListingLines(TIdListingLines&& other) noexcept
+    : FBlocks(std::move(other.FBlocks)),
+      FBlockFirst(std::move(other.FBlockFirst)),
+      FEnds(std::move(other.FEnds)),
+      FLastUsed(other.FLastUsed),
+      FLastCapacity(other.FLastCapacity),
+      FBlockBytes(other.FBlockBytes),
+      FWritesLast(other.FWritesLast)
+{
+    other.clear();
+}
+
+TIdListingLines& TIdListingLines::operator=(const TIdListingLines& other)
+{
+    if (this != &other)
+        *this = TIdListingLines(other);
+    return *this;
+}
+
+TIdListingLines& TIdListingLines::operator=(TIdListingLines&& other) noexcept
+{
+    if (this != &other) {
+        FBlocks = std::move(other.FBlocks);
+        FBlockFirst = std::move(other.FBlockFirst);
+        FEnds = std::move(other.FEnds);
+        FLastUsed = other.FLastUsed;
+        FLastCapacity = other.FLastCapacity;
+        FBlockBytes = other.FBlockBytes;
+        FWritesLast = other.FWritesLast;
+        other.clear();
+    }
+    return *this;
+}
+
+void TIdListingLines::AddBlock(size_t bytes)
+{
+    // Blocks grow with the listing, so a short one costs little and a long one few blocks.
+    constexpr size_t kFirst = 4 * 1024, kLargest = 4 * 1024 * 1024;
+    const size_t grown = FBlocks.empty() ? kFirst : std::min(FLastCapacity * 2, kLargest);
+    const size_t capacity = std::max({bytes, grown, size_t(1)});
+    FBlocks.push_back(std::shared_ptr<char[]>(new char[capacity]));
+    try {
+        FBlockFirst.push_back(FEnds.size());
+    } catch (...) {
+        FBlocks.pop_back();
+        throw;
+    }
+    FLastUsed = 0;
+    FLastCapacity = capacity;
+    FBlockBytes += capacity;
+    FWritesLast = true;
 }
 
 void TIdListingLines::reserve(size_t lines, size_t bytes)
 {
     FEnds.reserve(lines);
-    OwnText().reserve(bytes);
+    if (FBlocks.empty() || !FWritesLast || FLastCapacity - FLastUsed < bytes) {
+        if (!FBlocks.empty() && FWritesLast && FLastUsed == 0) {
+            // An empty block of our own: replace it by one of the size asked for.
+            FBlocks.pop_back();
+            FBlockFirst.pop_back();
+            FBlockBytes -= FLastCapacity;
+        }
+        AddBlock(bytes);
+    }
 }
 
 void TIdListingLines::push_back(std::string_view line)
 {
-    std::string& text = OwnText();
-    if (text.size() + line.size() >= kEndMask)
-        throw std::length_error("listing lines exceed 2 GiB");
-    text.append(line);
-    if (line.size() > TIdListText::MaxInline) {
-        FEnds.push_back(static_cast<uint32_t>(text.size()) | ~kEndMask);
-        text.push_back('\0'); // an item may share the line and read it as a C string
-    } else {
-        FEnds.push_back(static_cast<uint32_t>(text.size()));
-    }
+    const bool withNul = line.size() > TIdListText::MaxInline;
+    const size_t bytes = line.size() + (withNul ? 1 : 0);
+    if (bytes >= kEndMask)
+        throw std::length_error("listing line exceeds 2 GiB");
+    if (FBlocks.empty() || !FWritesLast || FLastCapacity - FLastUsed < bytes)
+        AddBlock(bytes);
+    char* const at = FBlocks.back().get() + FLastUsed;
+    if (!line.empty())
+        std::memcpy(at, line.data(), line.size());
+    const size_t end = FLastUsed + line.size();
+    FEnds.push_back(static_cast<uint32_t>(end) | (withNul ? ~kEndMask : 0)); // a failure here changes nothing
+    FLastUsed = end;
+    if (withNul)
+        FBlocks.back()[FLastUsed++] = '\0'; // an item may share the line and read it as a C string
 }
 
 void TIdListingLines::clear()
 {
-    OwnText().clear();
+    FBlocks.clear();
+    FBlockFirst.clear();
     FEnds.clear();
+    FLastUsed = 0;
+    FLastCapacity = 0;
+    FBlockBytes = 0;
+    FWritesLast = false;
 }
 
 void TIdListingLines::shrink_to_fit()
 {
-    OwnText().shrink_to_fit();
     FEnds.shrink_to_fit();
+    FBlocks.shrink_to_fit();
+    FBlockFirst.shrink_to_fit();
+    // The free room of the last block goes back when nothing else holds the block (an
+    // item sharing one of its lines, or a copy of these lines).
+    if (FBlocks.empty() || !FWritesLast || FLastUsed == FLastCapacity || FBlocks.back().use_count() > 1)
+        return;
+    std::shared_ptr<char[]> fitted(new char[std::max(FLastUsed, size_t(1))]);
+    std::memcpy(fitted.get(), FBlocks.back().get(), FLastUsed);
+    FBlocks.back() = std::move(fitted);
+    FBlockBytes -= FLastCapacity - std::max(FLastUsed, size_t(1));
+    FLastCapacity = std::max(FLastUsed, size_t(1));
+}
+
+size_t TIdListingLines::MemoryBytes() const
+{
+    return FBlockBytes + FEnds.capacity() * sizeof(uint32_t) + FBlockFirst.capacity() * sizeof(size_t) +
+           FBlocks.capacity() * sizeof(std::shared_ptr<char[]>);
+}
+
+bool operator==(const TIdListingLines& a, const TIdListingLines& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a.View(i) != b.View(i))
+            return false;
+    return true;
 }
 
 std::vector<std::string> TIdListingLines::ToVector() const { return std::vector<std::string>(begin(), end()); }

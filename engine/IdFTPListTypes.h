@@ -5,6 +5,7 @@
 #include "IdDateTime.h"
 #include "IdListText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -94,20 +95,23 @@ public:
     void SetDirectoryName(const std::string& value);
 
     // Keeps the listing text alive that items' fields share (TIdListText::Share).
-    void KeepText(const std::shared_ptr<std::string>& text);
+    void KeepText(const std::shared_ptr<char[]>& text);
 
 private:
     std::vector<std::unique_ptr<TIdFTPListItem>> FItems;
     std::string FDirectoryName;
-    std::vector<std::shared_ptr<std::string>> FSharedTexts;
+    std::vector<std::shared_ptr<const void>> FSharedTexts;
 };
 
-// The lines of a listing, kept compactly: one text holding every line back to back and
-// the end offset of each, so a line costs its bytes and four more, however short it is
-// (a string per line would cost 32 bytes even for an empty one). A line an item may share
-// (longer than TIdListText::MaxInline) is followed by a NUL, so it reads as a C string.
-// Reading a line gives a copy (operator[], iteration) or a view (View). Copies share the
-// text until one of them changes; parsed items share it through SharedText.
+// The lines of a listing, kept compactly: the lines back to back in a few large blocks
+// and the end offset of each line, so a line costs its bytes and four more, however short
+// it is (a string per line would cost 32 bytes even for an empty one). A line an item may
+// share (longer than TIdListText::MaxInline) is followed by a NUL, so it reads as a C
+// string. Reading a line gives a copy (operator[], iteration) or a view (View).
+// A block never moves or grows once made, so views of the lines stay valid while lines are
+// added: items can be parsed from a listing that is still arriving. Parsed items keep the
+// blocks alive through TextOf. Copies share the blocks; only the object that made a block
+// writes into its free room, beyond every line a copy can see.
 class TIdListingLines {
 public:
     class const_iterator {
@@ -174,6 +178,10 @@ public:
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     TIdListingLines() = default;
+    TIdListingLines(const TIdListingLines& other);
+    TIdListingLines(TIdListingLines&& other) noexcept;
+    TIdListingLines& operator=(const TIdListingLines& other);
+    TIdListingLines& operator=(TIdListingLines&& other) noexcept;
     // From separate strings (tests, lists built by hand).
     TIdListingLines(const std::vector<std::string>& lines);
     TIdListingLines(std::initializer_list<std::string_view> lines);
@@ -182,8 +190,9 @@ public:
     bool empty() const { return FEnds.empty(); }
     std::string_view View(size_t index) const
     {
-        const size_t start = index == 0 ? 0 : (FEnds[index - 1] & kEndMask) + (FEnds[index - 1] >> 31);
-        return TextView().substr(start, (FEnds[index] & kEndMask) - start);
+        const size_t block = BlockOf(index);
+        const size_t start = index == FBlockFirst[block] ? 0 : (FEnds[index - 1] & kEndMask) + (FEnds[index - 1] >> 31);
+        return {FBlocks[block].get() + start, (FEnds[index] & kEndMask) - start};
     }
     std::string operator[](size_t index) const { return std::string(View(index)); }
     const_iterator begin() const { return {this, 0}; }
@@ -195,29 +204,37 @@ public:
     void push_back(std::string_view line);
     void clear();
     void shrink_to_fit();
-    // Bytes held for the lines (what the two buffers have reserved).
-    size_t MemoryBytes() const { return (FText ? FText->capacity() : 0) + FEnds.capacity() * sizeof(uint32_t); }
+    // Bytes held for the lines (what the blocks and the offsets have reserved).
+    size_t MemoryBytes() const;
     std::vector<std::string> ToVector() const;
-    // The text the views point into. Holding it keeps them valid: this object then
-    // changes only a copy of its own.
-    const std::shared_ptr<std::string>& SharedText() const { return FText; }
+    // The block line index lies in. Holding it keeps that line's views valid.
+    const std::shared_ptr<char[]>& TextOf(size_t index) const { return FBlocks[BlockOf(index)]; }
 
-    friend bool operator==(const TIdListingLines& a, const TIdListingLines& b)
-    {
-        return a.FEnds == b.FEnds && a.TextView() == b.TextView();
-    }
+    friend bool operator==(const TIdListingLines& a, const TIdListingLines& b);
 
 private:
-    // The text to change: a fresh one while another holder shares it.
-    std::string& OwnText();
-    std::string_view TextView() const { return FText ? std::string_view(*FText) : std::string_view(); }
+    size_t BlockOf(size_t index) const
+    {
+        if (FBlockFirst.size() == 1)
+            return 0;
+        return static_cast<size_t>(std::upper_bound(FBlockFirst.begin(), FBlockFirst.end(), index) -
+                                   FBlockFirst.begin()) -
+               1;
+    }
+    // Starts a block with room for at least bytes.
+    void AddBlock(size_t bytes);
 
-    // An end offset; the top bit tells that a NUL follows the line. Listings are capped
-    // far below 2 GiB.
+    // An end offset within the line's block; the top bit tells that a NUL follows the line.
+    // Listings are capped far below 2 GiB.
     static constexpr uint32_t kEndMask = 0x7FFFFFFF;
 
-    std::shared_ptr<std::string> FText = std::make_shared<std::string>();
+    std::vector<std::shared_ptr<char[]>> FBlocks;
+    std::vector<size_t> FBlockFirst; // index of the first line of each block
     std::vector<uint32_t> FEnds;
+    size_t FLastUsed = 0;     // bytes written to the last block
+    size_t FLastCapacity = 0; // its size
+    size_t FBlockBytes = 0;   // the sizes of all blocks
+    bool FWritesLast = false; // this object made the last block and may fill it
 };
 
 // The raw listing: the lines as received, and how they were asked for.

@@ -3,6 +3,7 @@
 #include "IdText.h"
 
 #include "listparsers/IdFTPListErrors.h"
+#include "listparsers/IdFTPListParseBase.h"
 #include "listparsers/IdFTPListRegistry.h"
 
 #include <algorithm>
@@ -87,23 +88,6 @@ bool IsAscii(std::string_view bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Every byte is the character of that code (Latin-1), written as UTF-8.
-std::string Latin1ToUtf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char ch : bytes) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out.push_back(ch);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKind kind)
@@ -121,7 +105,7 @@ TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKi
             if (ascii || (asUtf8 && IdIsValidUtf8(line)))
                 result.Lines.push_back(line);
             else
-                result.Lines.push_back(Latin1ToUtf8(line));
+                result.Lines.push_back(IdLatin1ToUtf8(line));
         });
         result.Lines.shrink_to_fit();
     } catch (const std::bad_alloc&) {
@@ -138,11 +122,44 @@ TIdListingDecoder::TIdListingDecoder(bool utf8, TIdFTPListKind kind) : m_asUtf8(
 
 void TIdListingDecoder::Take(std::string_view line, bool ascii)
 {
-    m_allAscii = m_allAscii && ascii;
-    if (ascii || (m_asUtf8 && IdIsValidUtf8(line)))
+    if (ascii) {
         m_result.Lines.push_back(line);
-    else
-        m_result.Lines.push_back(Latin1ToUtf8(line));
+        return;
+    }
+    const bool utf8 = IdIsValidUtf8(line);
+    if (utf8 && m_asUtf8) {
+        m_result.Lines.push_back(line);
+        return;
+    }
+    std::string wide = IdLatin1ToUtf8(line);
+    m_result.Lines.push_back(wide);
+    if (!utf8)
+        m_latin1Lines.push_back(std::move(wide));
+}
+
+void TIdListingDecoder::ParseAsTheyArrive(const TIdFTPListParserClass& parser)
+{
+    if (!IdParsesLineByLine(parser))
+        return;
+    m_parser = &parser;
+    m_items = std::make_unique<TIdFTPListItems>();
+    m_parsedLines = 0;
+    ParseArrived();
+}
+
+void TIdListingDecoder::ParseArrived()
+{
+    if (!m_parser)
+        return;
+    try {
+        const size_t arrived = m_result.Lines.size();
+        IdParseListLines(*m_parser, m_result.Lines, m_parsedLines, arrived, *m_items);
+        m_parsedLines = arrived;
+    } catch (...) {
+        // Parsing the finished listing meets the same failure and reports it.
+        m_parser = nullptr;
+        m_items.reset();
+    }
 }
 
 void TIdListingDecoder::Feed(std::string_view bytes)
@@ -200,6 +217,7 @@ void TIdListingDecoder::Feed(std::string_view bytes)
     } catch (const std::bad_alloc&) {
         throw EIdOutOfMemory(IdListingOutOfMemoryText);
     }
+    ParseArrived();
 }
 
 TIdFTPListResult TIdListingDecoder::Finish()
@@ -208,6 +226,7 @@ TIdFTPListResult TIdListingDecoder::Finish()
         if (!m_pending.empty())
             Take(m_pending, !m_pendingHigh);
         m_pending.clear();
+        ParseArrived();
         m_result.Lines.shrink_to_fit();
     } catch (const std::bad_alloc&) {
         throw EIdOutOfMemory(IdListingOutOfMemoryText);
@@ -215,13 +234,15 @@ TIdFTPListResult TIdListingDecoder::Finish()
     return std::move(m_result);
 }
 
-void TIdFTPListingState::SetListing(TIdFTPListResult raw, std::string systemDescription)
+void TIdFTPListingState::SetListing(TIdFTPListResult raw, std::string systemDescription,
+                                    std::unique_ptr<TIdFTPListItems> parsed)
 {
     FRaw = std::move(raw);
     FSystemDescription = std::move(systemDescription);
-    FParsed.reset();
+    FParsed = TakesParsedItems() && FRaw.UsedMLSD ? std::move(parsed) : nullptr;
     FParserClass = nullptr;
-    FFormat = FRaw.UsedMLSD ? "MLST" : "";
+    // An empty listing has no format, as DirectoryListing finds.
+    FFormat = FRaw.UsedMLSD && !(FParsed && FRaw.Lines.empty()) ? "MLST" : "";
 }
 
 void TIdFTPListingState::Clear()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TIdFTPListParserClass;
 
@@ -41,11 +42,18 @@ public:
     TIdListingDecoder(bool utf8, TIdFTPListKind kind);
     void Feed(std::string_view bytes);
     TIdFTPListResult Finish();
-    // Every byte fed so far was below 0x80.
-    bool AllAscii() const { return m_allAscii; }
+    // Also parses the lines with parser as they arrive, as parsing the whole listing would,
+    // for a parser that reads each line on its own (IdParsesLineByLine); TakeItems then
+    // gives the items. A failure on the way drops them: the listing is parsed later as usual.
+    void ParseAsTheyArrive(const TIdFTPListParserClass& parser);
+    std::unique_ptr<TIdFTPListItems> TakeItems() { return std::move(m_items); }
+    // The lines that are not valid UTF-8, as read one byte per character (so that a name
+    // taken from them can go back to the server in its own bytes). Complete after Finish.
+    std::vector<std::string> TakeLatin1Lines() { return std::move(m_latin1Lines); }
 
 private:
     void Take(std::string_view line, bool ascii);
+    void ParseArrived();
 
     TIdFTPListResult m_result;
     bool m_asUtf8;
@@ -53,14 +61,23 @@ private:
     std::string m_pending;      // the start of a line whose end has not arrived
     bool m_pendingHigh = false; // m_pending has a byte of 0x80 or above
     bool m_afterCR = false;     // the last byte fed ended a line with CR: an LF next belongs to it
-    bool m_allAscii = true;
+    std::vector<std::string> m_latin1Lines;
+    const TIdFTPListParserClass* m_parser = nullptr;
+    std::unique_ptr<TIdFTPListItems> m_items;
+    size_t m_parsedLines = 0;
 };
 
 // The raw listing and its parsed form, as the FTP component keeps them.
 class TIdFTPListingState {
 public:
-    // A new listing: the parsed form goes and is rebuilt on the next DirectoryListing().
-    void SetListing(TIdFTPListResult raw, std::string systemDescription);
+    // A new listing: the parsed form goes and is rebuilt on the next DirectoryListing(),
+    // unless parsed brings the items already parsed from these lines (only when
+    // TakesParsedItems(); format then "MLST" for MLSD lines).
+    void SetListing(TIdFTPListResult raw, std::string systemDescription,
+                    std::unique_ptr<TIdFTPListItems> parsed = nullptr);
+    // No extension point is set, so items parsed while the listing arrived can stand for
+    // the parse on first access.
+    bool TakesParsedItems() const { return !OnCreateFTPList && !OnDirParseStart && !OnDirParseEnd; }
     const TIdFTPListResult& ListResult() const { return FRaw; }
     // Drops the listing and its parsed form, for a caller that no longer shows them: the
     // next listing then does not have to fit beside the old one.

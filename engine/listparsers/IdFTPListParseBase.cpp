@@ -31,7 +31,7 @@ TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems
 TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, const TIdListingLines& lines,
                               size_t index, const std::string& path)
 {
-    items.KeepText(lines.SharedText());
+    items.KeepText(lines.TextOf(index));
     return ParseNewItem(self, items, path, [&](TIdListText& data) { data.Share(lines.View(index)); });
 }
 
@@ -44,15 +44,26 @@ bool TIdFTPListBase::CheckListing(const TIdFTPListParserClass&, const TIdListing
     return false;
 }
 
-bool TIdFTPListBase::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
-                                  TIdFTPListItems& items)
+void IdParseListLines(const TIdFTPListParserClass& self, const TIdListingLines& lines, size_t from, size_t to,
+                      TIdFTPListItems& items)
 {
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         if (lines.View(i).empty())
             continue;
         // A line the parser does not understand still becomes an item.
         IdParseListLine(self, items, lines, i);
     }
+}
+
+bool IdParsesLineByLine(const TIdFTPListParserClass& self)
+{
+    return self.ParseListing == &TIdFTPListBase::ParseListing;
+}
+
+bool TIdFTPListBase::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
+                                  TIdFTPListItems& items)
+{
+    IdParseListLines(self, lines, 0, lines.size(), items);
     return true;
 }
 

@@ -54,6 +54,13 @@ TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems
 TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, const TIdListingLines& lines,
                               size_t index, const std::string& path = "");
 
+// The plain listing loop over lines [from, to): one item per non-empty line. A listing
+// parsed in parts this way gives the items of parsing it at once.
+void IdParseListLines(const TIdFTPListParserClass& self, const TIdListingLines& lines, size_t from, size_t to,
+                      TIdFTPListItems& items);
+// self's listing loop is the plain one, so its listings can be parsed in parts as they arrive.
+bool IdParsesLineByLine(const TIdFTPListParserClass& self);
+
 // Plain parser: one item per non-empty line.
 class TIdFTPListBase {
 public:

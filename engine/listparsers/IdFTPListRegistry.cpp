@@ -151,13 +151,19 @@ bool CheckListParseCapa(const TIdListingLines& lines, TIdFTPListItems& items, st
     return chosen->ParseListing(*chosen, lines, items);
 }
 
+TIdFTPListParserRef FindFTPListParser(const std::string& ident)
+{
+    for (TIdFTPListParserRef cls : GParserList())
+        if (cls->GetIdent() == ident)
+            return cls;
+    return nullptr;
+}
+
 bool ParseListing(const TIdListingLines& lines, TIdFTPListItems& items, const std::string& format)
 {
     items.Clear();
-    for (TIdFTPListParserRef cls : GParserList())
-        if (cls->GetIdent() == format)
-            return cls->ParseListing(*cls, lines, items);
-    return true;
+    const TIdFTPListParserRef cls = FindFTPListParser(format);
+    return cls ? cls->ParseListing(*cls, lines, items) : true;
 }
 
 std::string CheckListing(const TIdListingLines& lines, const std::string& sysDescript, bool details)

@@ -21,6 +21,8 @@ void UnregisterFTPListParser(TIdFTPListParserRef parserClass); // removes the fi
 // Raises EIdFTPListParseError when details are asked for and only NLST / MLST are registered.
 bool CheckListParseCapa(const TIdListingLines& lines, TIdFTPListItems& items, std::string& format,
                         TIdFTPListParserRef& parserClass, const std::string& sysDescript, bool details = true);
+// The first registered parser whose identifier equals ident exactly, or null.
+TIdFTPListParserRef FindFTPListParser(const std::string& ident);
 // Parses with the first parser whose identifier equals format exactly; an unknown
 // identifier answers true with no items.
 bool ParseListing(const TIdListingLines& lines, TIdFTPListItems& items, const std::string& format);

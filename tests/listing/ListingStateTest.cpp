@@ -3,10 +3,12 @@
 
 #include "IdFTPListing.h"
 #include "listparsers/IdFTPListErrors.h"
+#include "listparsers/IdFTPListItemClasses.h"
 
 #include <functional>
 #include <new>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -62,6 +64,43 @@ TEST(ListingLines, DecodingAsTheBytesArrive)
                 ASSERT_EQ(pieces.UsedMLSD, whole.UsedMLSD);
             }
     }
+}
+
+// Lines already taken stay where they are while more arrive, in the object that adds them
+// and in a copy that goes on adding lines of its own.
+TEST(ListingLines, LinesStayInPlaceWhileMoreArrive)
+{
+    TIdListingLines lines;
+    std::vector<std::string> expected;
+    std::vector<const char*> where;
+    for (int i = 0; i < 40000; ++i) {
+        // Short, empty, shared (NUL-ended) and longer than a first block.
+        std::string line = i % 7 == 0 ? "" : "line " + std::to_string(i) + std::string(i % 97, 'x');
+        if (i == 20000)
+            line = std::string(9000, 'L');
+        lines.push_back(line);
+        expected.push_back(line);
+        where.push_back(lines.View(lines.size() - 1).data());
+    }
+    TIdListingLines copy = lines;
+    copy.push_back("only in the copy");
+    lines.push_back("only in the original");
+    ASSERT_EQ(lines.size(), expected.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(lines.View(i), expected[i]) << i;
+        ASSERT_EQ(lines.View(i).data(), where[i]) << i;
+        ASSERT_EQ(copy.View(i), expected[i]) << i;
+        if (expected[i].size() > TIdListText::MaxInline) {
+            ASSERT_EQ(lines.View(i).data()[expected[i].size()], '\0') << i;
+        }
+    }
+    EXPECT_EQ(lines.View(expected.size()), "only in the original");
+    EXPECT_EQ(copy.View(expected.size()), "only in the copy");
+    // Equal lines are equal however they were laid out.
+    TIdListingLines again(expected);
+    EXPECT_NE(again, lines);
+    again.push_back("only in the original");
+    EXPECT_EQ(again, lines);
 }
 
 // However short the lines, the raw listing keeps a small multiple of the bytes received
@@ -168,6 +207,84 @@ TEST_F(ListingTest, StateLeavesOutALineWithoutName)
     ASSERT_EQ(items->Count(), 2);
     EXPECT_EQ((*items)[1].FileName(), "b");
     EXPECT_EQ(state.DirectoryFormat(), "Unix");
+}
+
+std::string Describe(const TIdFTPListItem& item)
+{
+    std::ostringstream out;
+    out << item.ItemType << '|' << item.FileName() << '|' << item.LocalFileName() << '|' << item.SizeAvail << ':'
+        << item.Size << '|' << item.ModifiedAvail << ':' << item.ModifiedDate << '|' << item.PermissionDisplay << '|'
+        << item.Data;
+    if (const auto* facts = dynamic_cast<const TIdMLSTFTPListItem*>(&item))
+        out << '|' << facts->UniqueID << '|' << facts->MLSTPermissions << '|' << facts->LinkedItemName;
+    return out.str();
+}
+
+// Fact lines parsed while they arrive give the items of parsing the finished listing,
+// however the bytes are cut.
+TEST_F(ListingTest, FactLinesParsedAsTheyArriveEqualTheParseAtTheEnd)
+{
+    std::string bytes;
+    for (const SampleBlock& block : ReadSampleBlocks("MLSD.txt"))
+        bytes += block.Bytes();
+    for (int i = 0; i < 3000; ++i)
+        bytes += "type=file;size=" + std::to_string(i) + ";modify=20240102030405;UNIX.mode=0644; " +
+                 (i % 5 ? "f" + std::to_string(i) : "\xE4nderung " + std::string(i % 40, 'n')) +
+                 (i % 11 ? "\r\n" : "\r\n\r\n");
+    const TIdFTPListParserRef facts = FindFTPListParser("MLST");
+    ASSERT_NE(facts, nullptr);
+
+    TIdFTPListingState atTheEnd;
+    atTheEnd.SetListing(IdDecodeListing(bytes, false, TIdFTPListKind::MLSD), "");
+    std::vector<std::string> expected;
+    for (int i = 0; i < atTheEnd.DirectoryListing().Count(); ++i)
+        expected.push_back(Describe(atTheEnd.DirectoryListing()[i]));
+    ASSERT_GT(expected.size(), 3000u);
+
+    std::mt19937 random(11);
+    for (const size_t largest : {size_t(1), size_t(7), size_t(4096)}) {
+        SCOPED_TRACE(largest);
+        TIdFTPListingState state;
+        {
+            TIdListingDecoder decoder(false, TIdFTPListKind::MLSD);
+            decoder.ParseAsTheyArrive(*facts);
+            for (size_t at = 0; at < bytes.size();) {
+                const size_t piece = 1 + random() % largest;
+                decoder.Feed(std::string_view(bytes).substr(at, piece));
+                at += piece;
+            }
+            state.SetListing(decoder.Finish(), "", decoder.TakeItems());
+        }
+        EXPECT_EQ(state.DirectoryFormat(), "MLST");
+        const TIdFTPListItems& items = state.DirectoryListing();
+        ASSERT_EQ(items.Count(), static_cast<int>(expected.size()));
+        for (int i = 0; i < items.Count(); ++i)
+            ASSERT_EQ(Describe(items[i]), expected[i]) << i;
+    }
+}
+
+// A parser with a listing loop of its own is parsed at the end, and an extension point
+// set on the state means the early items are not taken.
+TEST_F(ListingTest, OnlyPlainLoopsAndNoHooksParseAhead)
+{
+    const TIdFTPListParserRef unix = FindFTPListParser("Unix");
+    ASSERT_NE(unix, nullptr);
+    TIdListingDecoder lines(true, TIdFTPListKind::List);
+    lines.ParseAsTheyArrive(*unix);
+    lines.Feed("-rw-r--r-- 1 u g 1 Jan  1  2001 a\r\n");
+    lines.Finish();
+    EXPECT_EQ(lines.TakeItems(), nullptr);
+
+    TIdListingDecoder facts(false, TIdFTPListKind::MLSD);
+    facts.ParseAsTheyArrive(*FindFTPListParser("MLST"));
+    facts.Feed("type=file;size=1; a\r\n");
+    TIdFTPListResult raw = facts.Finish();
+    TIdFTPListingState state;
+    int starts = 0;
+    state.OnDirParseStart = [&] { ++starts; };
+    state.SetListing(std::move(raw), "", facts.TakeItems());
+    EXPECT_EQ(state.DirectoryListing().Count(), 1);
+    EXPECT_EQ(starts, 1);
 }
 
 TEST_F(ListingTest, StateUsesTheCreateHook)
