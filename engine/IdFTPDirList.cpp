@@ -57,7 +57,7 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
         // The fact lines are parsed while the server still sends.
         const TIdFTPListParserRef facts = m_listing.TakesParsedItems() ? FindFTPListParser("MLST") : nullptr;
         if (facts)
-            buf.Decoder().ParseAsTheyArrive(*facts);
+            buf.Decoder().ParseAsTheyArrive(facts);
         InternalGet(IdTrim("MLSD " + specifier), buf, false);
         TIdFTPListResult raw = buf.Decoder().Finish();
         noteLatin1Lines(buf.Decoder().TakeLatin1Lines());
@@ -75,11 +75,15 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
         // Servers that do not announce UTF8 (vsftpd) often store UTF-8 names all the same:
         // lines that are UTF-8 are read so, others one byte per character.
         TIdListingBuffer buf(true, details ? TIdFTPListKind::List : TIdFTPListKind::NList);
+        // Detailed lines are parsed while the server still sends, in the layout their first
+        // lines show.
+        if (details && m_listing.TakesParsedItems())
+            buf.Decoder().ParseAsTheyArrive(nullptr, m_systemDesc);
         InternalGet(IdTrim((details ? "LIST " : "NLST ") + specifier), buf, false);
         TIdFTPListResult raw = buf.Decoder().Finish();
         noteLatin1Lines(buf.Decoder().TakeLatin1Lines());
         CopyLines(raw.Lines, dest);
-        m_listing.SetListing(std::move(raw), m_systemDesc);
+        m_listing.SetListing(std::move(raw), m_systemDesc, buf.Decoder().TakeItems());
         if (OnRetrievedDir)
             OnRetrievedDir(this);
     } catch (...) {

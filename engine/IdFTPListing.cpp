@@ -137,27 +137,54 @@ void TIdListingDecoder::Take(std::string_view line, bool ascii)
         m_latin1Lines.push_back(std::move(wide));
 }
 
-void TIdListingDecoder::ParseAsTheyArrive(const TIdFTPListParserClass& parser)
+TIdListingDecoder::~TIdListingDecoder() = default;
+
+void TIdListingDecoder::ParseAsTheyArrive(const TIdFTPListParserClass* parser, std::string sysDescript)
 {
-    if (!IdParsesLineByLine(parser))
-        return;
-    m_parser = &parser;
-    m_items = std::make_unique<TIdFTPListItems>();
-    m_parsedLines = 0;
+    m_parser = parser;
+    m_sysDescript = std::move(sysDescript);
+    m_ahead = parser ? Ahead::Parsing : Ahead::Detecting;
     ParseArrived();
 }
 
-void TIdListingDecoder::ParseArrived()
+TIdParsedAhead TIdListingDecoder::TakeItems()
 {
-    if (!m_parser)
+    if (m_ahead != Ahead::Parsing)
+        return {};
+    m_ahead = Ahead::Off;
+    m_parts.reset();
+    return {std::move(m_items), m_parser};
+}
+
+void TIdListingDecoder::ParseArrived(bool last)
+{
+    // Enough lines for detection to tell the layout; a shorter listing is parsed afterwards.
+    constexpr size_t kDetectionLines = 64;
+    if (m_ahead == Ahead::Off)
         return;
     try {
-        const size_t arrived = m_result.Lines.size();
-        IdParseListLines(*m_parser, m_result.Lines, m_parsedLines, arrived, *m_items);
-        m_parsedLines = arrived;
+        if (m_ahead == Ahead::Detecting) {
+            if (m_result.Lines.size() < kDetectionLines) {
+                if (last)
+                    m_ahead = Ahead::Off;
+                return;
+            }
+            m_parser = IdDetectListParser(m_result.Lines, m_sysDescript, m_result.Details);
+            m_ahead = Ahead::Parsing;
+        }
+        if (!m_parts) {
+            m_parts = m_parser ? IdStartListingParts(*m_parser) : nullptr;
+            if (!m_parts) {
+                m_ahead = Ahead::Off;
+                return;
+            }
+            m_items = std::make_unique<TIdFTPListItems>();
+        }
+        m_parts->Parse(m_result.Lines, m_result.Lines.size(), *m_items);
     } catch (...) {
         // Parsing the finished listing meets the same failure and reports it.
-        m_parser = nullptr;
+        m_ahead = Ahead::Off;
+        m_parts.reset();
         m_items.reset();
     }
 }
@@ -226,7 +253,7 @@ TIdFTPListResult TIdListingDecoder::Finish()
         if (!m_pending.empty())
             Take(m_pending, !m_pendingHigh);
         m_pending.clear();
-        ParseArrived();
+        ParseArrived(true);
         m_result.Lines.shrink_to_fit();
     } catch (const std::bad_alloc&) {
         throw EIdOutOfMemory(IdListingOutOfMemoryText);
@@ -234,21 +261,41 @@ TIdFTPListResult TIdListingDecoder::Finish()
     return std::move(m_result);
 }
 
-void TIdFTPListingState::SetListing(TIdFTPListResult raw, std::string systemDescription,
-                                    std::unique_ptr<TIdFTPListItems> parsed)
+void TIdFTPListingState::SetListing(TIdFTPListResult raw, std::string systemDescription, TIdParsedAhead ahead)
 {
     FRaw = std::move(raw);
     FSystemDescription = std::move(systemDescription);
-    FParsed = TakesParsedItems() && FRaw.UsedMLSD ? std::move(parsed) : nullptr;
+    FParsed.reset();
+    FAhead = TakesParsedItems() && ahead.items && ahead.parser ? std::move(ahead) : TIdParsedAhead();
     FParserClass = nullptr;
-    // An empty listing has no format, as DirectoryListing finds.
-    FFormat = FRaw.UsedMLSD && !(FParsed && FRaw.Lines.empty()) ? "MLST" : "";
+    FFormat = FRaw.UsedMLSD ? "MLST" : "";
+}
+
+bool TIdFTPListingState::TakeParsedAhead()
+{
+    TIdParsedAhead ahead = std::move(FAhead);
+    FAhead = {};
+    if (!ahead.items || FRaw.Lines.empty())
+        return false;
+    if (FRaw.UsedMLSD) {
+        if (ahead.parser != FindFTPListParser("MLST"))
+            return false;
+        FParsed = std::move(ahead.items);
+        return true;
+    }
+    if (IdChooseListParser(FRaw.Lines, FSystemDescription, FRaw.Details) != ahead.parser)
+        return false;
+    FParsed = std::move(ahead.items);
+    FFormat = ahead.parser->GetIdent();
+    FParserClass = ahead.parser;
+    return true;
 }
 
 void TIdFTPListingState::Clear()
 {
     FRaw = TIdFTPListResult();
     FParsed.reset();
+    FAhead = {};
     FParserClass = nullptr;
     FFormat.clear();
 }
@@ -257,6 +304,12 @@ TIdFTPListItems& TIdFTPListingState::DirectoryListing()
 {
     if (FParsed)
         return *FParsed;
+    try {
+        if (TakeParsedAhead())
+            return *FParsed;
+    } catch (const std::bad_alloc&) {
+        // Parsed below as any listing.
+    }
     FParsed = OnCreateFTPList ? OnCreateFTPList() : nullptr;
     if (!FParsed)
         FParsed = std::make_unique<TIdFTPListItems>();

@@ -12,6 +12,13 @@
 #include <vector>
 
 struct TIdFTPListParserClass;
+class TIdListingParts;
+
+// Items parsed while their listing arrived, and the parser that made them.
+struct TIdParsedAhead {
+    std::unique_ptr<TIdFTPListItems> items;
+    const TIdFTPListParserClass* parser = nullptr;
+};
 
 enum class TIdFTPListKind {
     List,  // LIST: detailed lines in the server's layout
@@ -40,20 +47,23 @@ TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKi
 class TIdListingDecoder {
 public:
     TIdListingDecoder(bool utf8, TIdFTPListKind kind);
+    ~TIdListingDecoder();
     void Feed(std::string_view bytes);
     TIdFTPListResult Finish();
-    // Also parses the lines with parser as they arrive, as parsing the whole listing would,
-    // for a parser that reads each line on its own (IdParsesLineByLine); TakeItems then
-    // gives the items. A failure on the way drops them: the listing is parsed later as usual.
-    void ParseAsTheyArrive(const TIdFTPListParserClass& parser);
-    std::unique_ptr<TIdFTPListItems> TakeItems() { return std::move(m_items); }
+    // Also parses the lines as they arrive, as the finished listing would be parsed: with
+    // parser, or when that is null with the parser detection chooses from the first lines
+    // (the state keeps those items only when detection over the whole listing agrees).
+    // Only a loop that reads line after line can (IdStartListingParts). TakeItems then gives
+    // the items. A failure on the way drops them: the listing is parsed later as usual.
+    void ParseAsTheyArrive(const TIdFTPListParserClass* parser, std::string sysDescript = "");
+    TIdParsedAhead TakeItems();
     // The lines that are not valid UTF-8, as read one byte per character (so that a name
     // taken from them can go back to the server in its own bytes). Complete after Finish.
     std::vector<std::string> TakeLatin1Lines() { return std::move(m_latin1Lines); }
 
 private:
     void Take(std::string_view line, bool ascii);
-    void ParseArrived();
+    void ParseArrived(bool last = false);
 
     TIdFTPListResult m_result;
     bool m_asUtf8;
@@ -62,19 +72,20 @@ private:
     bool m_pendingHigh = false; // m_pending has a byte of 0x80 or above
     bool m_afterCR = false;     // the last byte fed ended a line with CR: an LF next belongs to it
     std::vector<std::string> m_latin1Lines;
+    enum class Ahead { Off, Detecting, Parsing } m_ahead = Ahead::Off;
+    std::string m_sysDescript;
     const TIdFTPListParserClass* m_parser = nullptr;
+    std::unique_ptr<TIdListingParts> m_parts;
     std::unique_ptr<TIdFTPListItems> m_items;
-    size_t m_parsedLines = 0;
 };
 
 // The raw listing and its parsed form, as the FTP component keeps them.
 class TIdFTPListingState {
 public:
     // A new listing: the parsed form goes and is rebuilt on the next DirectoryListing(),
-    // unless parsed brings the items already parsed from these lines (only when
-    // TakesParsedItems(); format then "MLST" for MLSD lines).
-    void SetListing(TIdFTPListResult raw, std::string systemDescription,
-                    std::unique_ptr<TIdFTPListItems> parsed = nullptr);
+    // unless ahead brings items parsed from these lines while they arrived: they stand for
+    // that parse when TakesParsedItems() and the parser is the one the parse would use.
+    void SetListing(TIdFTPListResult raw, std::string systemDescription, TIdParsedAhead ahead = {});
     // No extension point is set, so items parsed while the listing arrived can stand for
     // the parse on first access.
     bool TakesParsedItems() const { return !OnCreateFTPList && !OnDirParseStart && !OnDirParseEnd; }
@@ -98,9 +109,14 @@ public:
     std::function<void()> OnDirParseEnd;
 
 private:
+    // Takes the items parsed while the listing arrived when they are what parsing it now
+    // would give.
+    bool TakeParsedAhead();
+
     TIdFTPListResult FRaw;
     std::string FSystemDescription;
     std::unique_ptr<TIdFTPListItems> FParsed;
+    TIdParsedAhead FAhead;
     std::string FFormat;
     const TIdFTPListParserClass* FParserClass = nullptr;
 };

@@ -398,19 +398,15 @@ ListingNow CurrentNow()
     return n;
 }
 
+// The moment the lines of one listing are read against, while the scope lasts.
 class ListingNowScope {
 public:
-    ListingNowScope() : FSaved(tListingNow)
-    {
-        FNow = CurrentNow();
-        tListingNow = &FNow;
-    }
+    explicit ListingNowScope(const ListingNow& now) : FSaved(tListingNow) { tListingNow = &now; }
     ~ListingNowScope() { tListingNow = FSaved; }
     ListingNowScope(const ListingNowScope&) = delete;
     ListingNowScope& operator=(const ListingNowScope&) = delete;
 
 private:
-    ListingNow FNow;
     const ListingNow* FSaved;
 };
 
@@ -465,12 +461,28 @@ bool TIdFTPLPUnix::CheckListing(const TIdFTPListParserClass& self, const TIdList
     return false;
 }
 
-bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items)
+namespace {
+
+class TIdUnixParts : public TIdListingParts {
+public:
+    explicit TIdUnixParts(const TIdFTPListParserClass& self) : FSelf(self), FNow(CurrentNow()) {}
+    bool Parse(const TIdListingLines& lines, size_t to, TIdFTPListItems& items) override;
+
+private:
+    const TIdFTPListParserClass& FSelf;
+    const ListingNow FNow; // read once: lines parsed across midnight still agree on the year
+    std::string FPath;     // banner of the sub-directory in a recursive listing
+    size_t FNext = 0;
+    bool FStopped = false;
+};
+
+bool TIdUnixParts::Parse(const TIdListingLines& lines, size_t to, TIdFTPListItems& items)
 {
-    const ListingNowScope now;
-    std::string path; // banner of the sub-directory in a recursive listing
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view view = lines.View(i);
+    if (FStopped)
+        return false;
+    const ListingNowScope now(FNow);
+    for (; FNext < to; ++FNext) {
+        const std::string_view view = lines.View(FNext);
         // A line starting with a printable ASCII character other than / T G I and not ending in
         // ":" is neither blank, a total line, an ls error, a banner nor a folder name.
         const unsigned char first = view.empty() ? 0 : static_cast<unsigned char>(view[0]);
@@ -478,17 +490,31 @@ bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdList
         if (!plainEntry) {
             const std::string line(view);
             if (IsBlankLine(line) || IdIsTotalLine(line) || IdStartsWithNoCase(line, "/bin/ls:") ||
-                IsUnitreeBanner(line))
+                TIdFTPLPUnix::IsUnitreeBanner(line))
                 continue;
-            if (IdIsSubDirBanner(line) && !InternelChkUnix(line)) {
-                path = line.substr(0, line.size() - 1);
+            if (IdIsSubDirBanner(line) && !TIdFTPLPUnix::InternelChkUnix(line)) {
+                FPath = line.substr(0, line.size() - 1);
                 continue;
             }
         }
-        if (!IdParseListEntry(self, items, lines, i, path))
+        if (!IdParseListEntry(FSelf, items, lines, FNext, FPath)) {
+            FStopped = true;
             return false;
+        }
     }
     return true;
+}
+
+} // namespace
+
+std::unique_ptr<TIdListingParts> TIdFTPLPUnix::StartParts(const TIdFTPListParserClass& self)
+{
+    return std::make_unique<TIdUnixParts>(self);
+}
+
+bool TIdFTPLPUnix::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items)
+{
+    return TIdUnixParts(self).Parse(lines, lines.size(), items);
 }
 
 bool TIdFTPLPUnix::ParseItem(TIdFTPListItem& item, const std::string& path)

@@ -15,6 +15,8 @@ public:
     static bool CheckListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                              const std::string& sysDescript, bool details);
     static bool ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines, TIdFTPListItems& items);
+    // ParseListing's loop in parts, for a listing parsed as it arrives.
+    static std::unique_ptr<TIdListingParts> StartParts(const TIdFTPListParserClass& self);
 
     // Does this line look like one entry of a Unix listing.
     static bool InternelChkUnix(const std::string& line);

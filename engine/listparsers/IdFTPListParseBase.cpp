@@ -44,27 +44,38 @@ bool TIdFTPListBase::CheckListing(const TIdFTPListParserClass&, const TIdListing
     return false;
 }
 
-void IdParseListLines(const TIdFTPListParserClass& self, const TIdListingLines& lines, size_t from, size_t to,
-                      TIdFTPListItems& items)
-{
-    for (size_t i = from; i < to; ++i) {
-        if (lines.View(i).empty())
-            continue;
-        // A line the parser does not understand still becomes an item.
-        IdParseListLine(self, items, lines, i);
-    }
-}
+namespace {
 
-bool IdParsesLineByLine(const TIdFTPListParserClass& self)
+class TIdPlainParts : public TIdListingParts {
+public:
+    explicit TIdPlainParts(const TIdFTPListParserClass& self) : FSelf(self) {}
+    bool Parse(const TIdListingLines& lines, size_t to, TIdFTPListItems& items) override
+    {
+        for (; FNext < to; ++FNext) {
+            if (lines.View(FNext).empty())
+                continue;
+            // A line the parser does not understand still becomes an item.
+            IdParseListLine(FSelf, items, lines, FNext);
+        }
+        return true;
+    }
+
+private:
+    const TIdFTPListParserClass& FSelf;
+    size_t FNext = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TIdListingParts> IdPlainListingParts(const TIdFTPListParserClass& self)
 {
-    return self.ParseListing == &TIdFTPListBase::ParseListing;
+    return std::make_unique<TIdPlainParts>(self);
 }
 
 bool TIdFTPListBase::ParseListing(const TIdFTPListParserClass& self, const TIdListingLines& lines,
                                   TIdFTPListItems& items)
 {
-    IdParseListLines(self, lines, 0, lines.size(), items);
-    return true;
+    return TIdPlainParts(self).Parse(lines, lines.size(), items);
 }
 
 bool TIdFTPListBaseHeader::IsHeader(const std::string&) { return false; }

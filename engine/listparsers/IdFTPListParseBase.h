@@ -22,6 +22,7 @@
 #include "IdFTPListUtils.h"
 
 #include <concepts>
+#include <memory>
 #include <string>
 
 struct TIdFTPListParserClass;
@@ -54,12 +55,18 @@ TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems
 TIdParsedLine IdParseListLine(const TIdFTPListParserClass& self, TIdFTPListItems& items, const TIdListingLines& lines,
                               size_t index, const std::string& path = "");
 
-// The plain listing loop over lines [from, to): one item per non-empty line. A listing
-// parsed in parts this way gives the items of parsing it at once.
-void IdParseListLines(const TIdFTPListParserClass& self, const TIdListingLines& lines, size_t from, size_t to,
-                      TIdFTPListItems& items);
-// self's listing loop is the plain one, so its listings can be parsed in parts as they arrive.
-bool IdParsesLineByLine(const TIdFTPListParserClass& self);
+// A listing loop that takes the lines in parts, as they arrive: each Parse goes on from
+// where the last one ended, up to line to. The items equal those of the parser's
+// ParseListing over all the lines at once.
+class TIdListingParts {
+public:
+    virtual ~TIdListingParts() = default;
+    // Answers what the parser's ParseListing answers for the lines so far (false once a
+    // refused line has ended the listing; later parts then add nothing).
+    virtual bool Parse(const TIdListingLines& lines, size_t to, TIdFTPListItems& items) = 0;
+};
+// The plain loop: one item per non-empty line.
+std::unique_ptr<TIdListingParts> IdPlainListingParts(const TIdFTPListParserClass& self);
 
 // Plain parser: one item per non-empty line.
 class TIdFTPListBase {

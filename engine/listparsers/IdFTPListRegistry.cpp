@@ -137,18 +137,38 @@ bool CheckListParseCapa(const TIdListingLines& lines, TIdFTPListItems& items, st
     format.clear();
     parserClass = nullptr;
     items.Clear();
+    TIdFTPListParserRef chosen = IdChooseListParser(lines, sysDescript, details);
+    if (!chosen)
+        return false;
+    format = chosen->GetIdent();
+    parserClass = chosen;
+    return chosen->ParseListing(*chosen, lines, items);
+}
+
+TIdFTPListParserRef IdChooseListParser(const TIdListingLines& lines, const std::string& sysDescript, bool details)
+{
     if (details) {
         const TIdFTPListParserList& list = GParserList();
         if (std::none_of(list.begin(), list.end(),
                          [](TIdFTPListParserRef c) { return !IsNameOrFactParser(c->GetIdent()); }))
             throw EIdFTPListParseError("No FTP list parsers have been registered.");
     }
-    TIdFTPListParserRef chosen = FindByListing(lines, sysDescript, details);
-    if (!chosen)
-        return false;
-    format = chosen->GetIdent();
-    parserClass = chosen;
-    return chosen->ParseListing(*chosen, lines, items);
+    return FindByListing(lines, sysDescript, details);
+}
+
+TIdFTPListParserRef IdDetectListParser(const TIdListingLines& lines, const std::string& sysDescript, bool details)
+{
+    return FindByListing(lines, sysDescript, details);
+}
+
+std::unique_ptr<TIdListingParts> IdStartListingParts(const TIdFTPListParserClass& self)
+{
+    // The two loops that read line after line; the others look back or ahead.
+    if (self.ParseListing == &TIdFTPListBase::ParseListing)
+        return IdPlainListingParts(self);
+    if (self.ParseListing == &TIdFTPLPUnix::ParseListing)
+        return TIdFTPLPUnix::StartParts(self);
+    return nullptr;
 }
 
 TIdFTPListParserRef FindFTPListParser(const std::string& ident)

@@ -21,6 +21,14 @@ void UnregisterFTPListParser(TIdFTPListParserRef parserClass); // removes the fi
 // Raises EIdFTPListParseError when details are asked for and only NLST / MLST are registered.
 bool CheckListParseCapa(const TIdListingLines& lines, TIdFTPListItems& items, std::string& format,
                         TIdFTPListParserRef& parserClass, const std::string& sysDescript, bool details = true);
+// The parser CheckListParseCapa parses the lines with, or null when none recognises them;
+// raises as it does when details are asked for and only NLST / MLST are registered.
+TIdFTPListParserRef IdChooseListParser(const TIdListingLines& lines, const std::string& sysDescript, bool details);
+// The first parser that recognises the lines (without that check), or null.
+TIdFTPListParserRef IdDetectListParser(const TIdListingLines& lines, const std::string& sysDescript, bool details);
+// self's listing loop in parts, for a listing parsed as it arrives; null when that loop
+// needs the whole listing.
+std::unique_ptr<TIdListingParts> IdStartListingParts(const TIdFTPListParserClass& self);
 // The first registered parser whose identifier equals ident exactly, or null.
 TIdFTPListParserRef FindFTPListParser(const std::string& ident);
 // Parses with the first parser whose identifier equals format exactly; an unknown

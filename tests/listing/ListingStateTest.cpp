@@ -247,7 +247,7 @@ TEST_F(ListingTest, FactLinesParsedAsTheyArriveEqualTheParseAtTheEnd)
         TIdFTPListingState state;
         {
             TIdListingDecoder decoder(false, TIdFTPListKind::MLSD);
-            decoder.ParseAsTheyArrive(*facts);
+            decoder.ParseAsTheyArrive(facts);
             for (size_t at = 0; at < bytes.size();) {
                 const size_t piece = 1 + random() % largest;
                 decoder.Feed(std::string_view(bytes).substr(at, piece));
@@ -263,28 +263,94 @@ TEST_F(ListingTest, FactLinesParsedAsTheyArriveEqualTheParseAtTheEnd)
     }
 }
 
-// A parser with a listing loop of its own is parsed at the end, and an extension point
-// set on the state means the early items are not taken.
-TEST_F(ListingTest, OnlyPlainLoopsAndNoHooksParseAhead)
+// Detailed lines parsed as they arrive, in the layout detection sees in the first lines,
+// give the items of parsing the finished listing: a recursive listing's folder banners,
+// total lines, dates without a year, and a line without a name, which is left out.
+TEST_F(ListingTest, UnixLinesParsedAsTheyArriveEqualTheParseAtTheEnd)
 {
-    const TIdFTPListParserRef unix = FindFTPListParser("Unix");
-    ASSERT_NE(unix, nullptr);
-    TIdListingDecoder lines(true, TIdFTPListKind::List);
-    lines.ParseAsTheyArrive(*unix);
-    lines.Feed("-rw-r--r-- 1 u g 1 Jan  1  2001 a\r\n");
-    lines.Finish();
-    EXPECT_EQ(lines.TakeItems(), nullptr);
+    std::string bytes = "total 42\r\n";
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 500 == 0)
+            bytes += "\r\n./sub" + std::to_string(i) + ":\r\ntotal 8\r\n";
+        bytes += (i % 3 ? "-rw-r--r--" : "drwxr-xr-x") + std::string("   1 user     group ") + std::to_string(i * 7) +
+                 (i % 2 ? " Dec 24 10:2" + std::to_string(i % 10) : " Jan  5  2001") + " name " + std::to_string(i) +
+                 (i % 4 ? "\r\n" : "\n");
+    }
+    const std::string nameless = "-rw-r--r--   1 u g 10 Jan 5 10:20\r\n";
+    for (const std::string& tail : {std::string(), nameless + "-rw-r--r--   1 u g 1 Jan  1  2001 after\r\n"}) {
+        const std::string listing = bytes + tail;
+        TIdFTPListingState atTheEnd;
+        atTheEnd.SetListing(IdDecodeListing(listing, true, TIdFTPListKind::List), "UNIX Type: L8");
+        std::vector<std::string> expected;
+        for (int i = 0; i < atTheEnd.DirectoryListing().Count(); ++i)
+            expected.push_back(Describe(atTheEnd.DirectoryListing()[i]) + "|" + atTheEnd.DirectoryListing()[i].Data);
+        ASSERT_EQ(atTheEnd.DirectoryFormat(), "Unix");
+        ASSERT_EQ(expected.size(), tail.empty() ? 2000u : 2001u); // the line without a name is left out
+        EXPECT_NE(expected[1999].find("|sub1500/name 1999|"), std::string::npos) << expected[1999];
+
+        std::mt19937 random(5);
+        for (const size_t largest : {size_t(3), size_t(5000)}) {
+            TIdListingDecoder decoder(true, TIdFTPListKind::List);
+            decoder.ParseAsTheyArrive(nullptr, "UNIX Type: L8");
+            for (size_t at = 0; at < listing.size();) {
+                const size_t piece = 1 + random() % largest;
+                decoder.Feed(std::string_view(listing).substr(at, piece));
+                at += piece;
+            }
+            TIdFTPListResult raw = decoder.Finish();
+            TIdParsedAhead ahead = decoder.TakeItems();
+            ASSERT_NE(ahead.items, nullptr);
+            TIdFTPListingState state;
+            state.SetListing(std::move(raw), "UNIX Type: L8", std::move(ahead));
+            const TIdFTPListItems& items = state.DirectoryListing();
+            EXPECT_EQ(state.DirectoryFormat(), "Unix");
+            EXPECT_EQ(state.ListParserClass(), FindFTPListParser("Unix"));
+            ASSERT_EQ(items.Count(), static_cast<int>(expected.size()));
+            for (int i = 0; i < items.Count(); ++i)
+                ASSERT_EQ(Describe(items[i]) + "|" + items[i].Data, expected[i]) << i;
+        }
+    }
+}
+
+// Items parsed ahead stand only where the parse on first access would make the same: not
+// from another parser than detection over the whole listing chooses, not past an
+// extension point, and not from a loop that needs the whole listing.
+TEST_F(ListingTest, ItemsParsedAheadStandOnlyForTheSameParse)
+{
+    const std::string listing = "-rw-r--r-- 1 u g 1 Jan  1  2001 a\r\n-rw-r--r-- 1 u g 2 Jan  1  2001 b\r\n";
+    const auto stray = [] {
+        TIdParsedAhead ahead{std::make_unique<TIdFTPListItems>(), FindFTPListParser("VMS")};
+        ahead.items->Add().SetFileName("stray");
+        return ahead;
+    };
+    TIdFTPListingState state;
+    state.SetListing(IdDecodeListing(listing, true, TIdFTPListKind::List), "", stray());
+    ASSERT_EQ(state.DirectoryListing().Count(), 2);
+    EXPECT_EQ(state.DirectoryListing()[0].FileName(), "a");
+    EXPECT_EQ(state.DirectoryFormat(), "Unix");
+
+    TIdParsedAhead mlst = stray();
+    mlst.parser = FindFTPListParser("Unix");
+    state.SetListing(IdDecodeListing("type=file;size=1; f\r\n", false, TIdFTPListKind::MLSD), "", std::move(mlst));
+    ASSERT_EQ(state.DirectoryListing().Count(), 1);
+    EXPECT_EQ(state.DirectoryListing()[0].FileName(), "f");
 
     TIdListingDecoder facts(false, TIdFTPListKind::MLSD);
-    facts.ParseAsTheyArrive(*FindFTPListParser("MLST"));
+    facts.ParseAsTheyArrive(FindFTPListParser("MLST"));
     facts.Feed("type=file;size=1; a\r\n");
     TIdFTPListResult raw = facts.Finish();
-    TIdFTPListingState state;
+    TIdFTPListingState hooked;
     int starts = 0;
-    state.OnDirParseStart = [&] { ++starts; };
-    state.SetListing(std::move(raw), "", facts.TakeItems());
-    EXPECT_EQ(state.DirectoryListing().Count(), 1);
+    hooked.OnDirParseStart = [&] { ++starts; };
+    hooked.SetListing(std::move(raw), "", facts.TakeItems());
+    EXPECT_EQ(hooked.DirectoryListing().Count(), 1);
     EXPECT_EQ(starts, 1);
+
+    TIdListingDecoder vms(true, TIdFTPListKind::List);
+    vms.ParseAsTheyArrive(FindFTPListParser("VMS"));
+    vms.Feed("Directory DISK$USER:[ME]\r\n\r\nA.TXT;1  1/3  1-JAN-2001 10:00:00  [ME]  (RWED,RWED,RE,)\r\n");
+    vms.Finish();
+    EXPECT_EQ(vms.TakeItems().items, nullptr);
 }
 
 TEST_F(ListingTest, StateUsesTheCreateHook)
