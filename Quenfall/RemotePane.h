@@ -42,7 +42,8 @@ struct TQfRemoteRows {
     int64_t Total = 0; // size of all file rows
 };
 // Folder rows for directories, file rows for everything else that matches a mask.
-// The permission text is the first 10 bytes of the entry's own listing line.
+// The permission text is the first 10 bytes of the entry's own listing line; for a fact
+// line (MLSD), which has no such column, the first 10 of the permissions its facts give.
 TQfRemoteRows Qf_BuildRemoteRows(const TIdFTPListItems& items, const std::string& sortColumn,
                                  const std::string& maskText);
 

@@ -379,7 +379,8 @@ TEST_P(RemoteOpsReal, Permissions)
     Connect(*server, "/pub");
     Pick("run.sh");
 
-    const bool unixListing = GetParam() == RealFtpServer::Vsftpd; // pyftpdlib lists by MLSD
+    // vsftpd's LIST lines and pure-ftpd's UNIX.mode fact give the mode; pyftpdlib's facts do not.
+    const bool unixListing = GetParam() != RealFtpServer::PyFtpdLib;
     std::string shown;
     ModalAnswer = [&](QDialog& d) {
         auto& dlg = dynamic_cast<TF_FileAttr&>(d);

@@ -475,10 +475,8 @@ TEST_P(RemotePaneReal, BrowseSortAndReverse)
     // The top row acts on the file that sorts last; its permission text is shown.
     W->lbFilesClick();
     const std::string perm = W->sb->PanelText(4).toStdString();
-    if (listVerb == "LIST")
-        EXPECT_EQ(perm, "-rw-r--r--");
-    else
-        EXPECT_NE(perm.find("modify="), std::string::npos) << perm;
+    // pyftpdlib's fact lines carry no mode, only the perm fact (never the line's first bytes).
+    EXPECT_EQ(perm, listVerb == "LIST" ? "-rw-r--r--" : "radfwMT");
     // Right of the last column counts as "Größe".
     W->sgServerFilesMouseDown(colX(4) + 40, 5);
     EXPECT_EQ(W->ServerSortColumn, "Größe");
