@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 
@@ -209,11 +210,35 @@ std::string TwoDigits(int64_t v)
 
 int MonthOfColumn(std::string_view col)
 {
+    // The months as ls writes them, three letters each, compared without measuring names.
+    static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
     if (col.size() == 3)
         for (int m = 0; m < 12; ++m)
-            if (col == IdEnglishMonths[m])
+            if (kMonths.substr(static_cast<size_t>(m) * 3, 3) == col)
                 return m + 1;
     return IdMonthOfName(col);
+}
+
+// Every byte from ' ' to '~', eight at a time: a byte below ' ' borrows into its top bit
+// when ' ' is taken off, a byte of 0x80 or above has it already (a borrow only follows a
+// byte that is caught itself).
+bool IsPrintableAscii(std::string_view line)
+{
+    constexpr uint64_t kSpaces = 0x2020202020202020ULL, kTops = 0x8080808080808080ULL;
+    const char* p = line.data();
+    size_t n = line.size();
+    uint64_t bad = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        bad |= (w - kSpaces) | w;
+    }
+    for (; n > 0; ++p, --n) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < ' ' || c >= 0x80)
+            return false;
+    }
+    return (bad & kTops) == 0;
 }
 
 // The common line "perm links owner group size Mon day time-or-year name" in printable
@@ -221,10 +246,7 @@ int MonthOfColumn(std::string_view col)
 // other shape returns false and goes to that reader.
 bool ReadPlainUnixLine(std::string_view line, const TIdDateTimeParts& now, TDateTime nowValue, UnixParts& p)
 {
-    for (char c : line)
-        if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    if (line.empty() || line[0] == ' ')
+    if (!IsPrintableAscii(line) || line.empty() || line[0] == ' ')
         return false;
     // Columns by hand: the library's searches cost more than these short runs of characters.
     const size_t size = line.size();
