@@ -133,51 +133,6 @@ TIdListingLines::TIdListingLines(std::initializer_list<std::string_view> lines)
         push_back(line);
 }
 
-TIdListingLines::TIdListingLines(const TIdListingLines& other)
-    : FBlocks(other.FBlocks),
-      FBlockFirst(other.FBlockFirst),
-      FEnds(other.FEnds),
-      FLastUsed(other.FLastUsed),
-      FLastCapacity(other.FLastCapacity),
-      FBlockBytes(other.FBlockBytes),
-      FWritesLast(false) // the blocks stay the other's to fill
-{
-}
-
-TIdListingLines::TIdListingLines(TIdListingLines&& other) noexcept
-    : FBlocks(std::move(other.FBlocks)),
-      FBlockFirst(std::move(other.FBlockFirst)),
-      FEnds(std::move(other.FEnds)),
-      FLastUsed(other.FLastUsed),
-      FLastCapacity(other.FLastCapacity),
-      FBlockBytes(other.FBlockBytes),
-      FWritesLast(other.FWritesLast)
-{
-    other.clear();
-}
-
-TIdListingLines& TIdListingLines::operator=(const TIdListingLines& other)
-{
-    if (this != &other)
-        *this = TIdListingLines(other);
-    return *this;
-}
-
-TIdListingLines& TIdListingLines::operator=(TIdListingLines&& other) noexcept
-{
-    if (this != &other) {
-        FBlocks = std::move(other.FBlocks);
-        FBlockFirst = std::move(other.FBlockFirst);
-        FEnds = std::move(other.FEnds);
-        FLastUsed = other.FLastUsed;
-        FLastCapacity = other.FLastCapacity;
-        FBlockBytes = other.FBlockBytes;
-        FWritesLast = other.FWritesLast;
-        other.clear();
-    }
-    return *this;
-}
-
 void TIdListingLines::AddBlock(size_t bytes)
 {
     // Blocks grow with the listing, so a short one costs little and a long one few blocks.
@@ -193,7 +148,6 @@ void TIdListingLines::AddBlock(size_t bytes)
     }
     FLastUsed = 0;
     FLastCapacity = capacity;
-    FBlockBytes += capacity;
     FWritesLast = true;
 }
 
@@ -205,7 +159,6 @@ void TIdListingLines::reserve(size_t lines, size_t bytes)
             // An empty block of our own: replace it by one of the size asked for.
             FBlocks.pop_back();
             FBlockFirst.pop_back();
-            FBlockBytes -= FLastCapacity;
         }
         AddBlock(bytes);
     }
@@ -236,7 +189,6 @@ void TIdListingLines::clear()
     FEnds.clear();
     FLastUsed = 0;
     FLastCapacity = 0;
-    FBlockBytes = 0;
     FWritesLast = false;
 }
 
@@ -252,14 +204,7 @@ void TIdListingLines::shrink_to_fit()
     std::shared_ptr<char[]> fitted(new char[std::max(FLastUsed, size_t(1))]);
     std::memcpy(fitted.get(), FBlocks.back().get(), FLastUsed);
     FBlocks.back() = std::move(fitted);
-    FBlockBytes -= FLastCapacity - std::max(FLastUsed, size_t(1));
     FLastCapacity = std::max(FLastUsed, size_t(1));
-}
-
-size_t TIdListingLines::MemoryBytes() const
-{
-    return FBlockBytes + FEnds.capacity() * sizeof(uint32_t) + FBlockFirst.capacity() * sizeof(size_t) +
-           FBlocks.capacity() * sizeof(std::shared_ptr<char[]>);
 }
 
 bool operator==(const TIdListingLines& a, const TIdListingLines& b)

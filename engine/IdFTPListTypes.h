@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum TIdDirItemType {
@@ -178,10 +179,6 @@ public:
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     TIdListingLines() = default;
-    TIdListingLines(const TIdListingLines& other);
-    TIdListingLines(TIdListingLines&& other) noexcept;
-    TIdListingLines& operator=(const TIdListingLines& other);
-    TIdListingLines& operator=(TIdListingLines&& other) noexcept;
     // From separate strings (tests, lists built by hand).
     TIdListingLines(const std::vector<std::string>& lines);
     TIdListingLines(std::initializer_list<std::string_view> lines);
@@ -204,8 +201,6 @@ public:
     void push_back(std::string_view line);
     void clear();
     void shrink_to_fit();
-    // Bytes held for the lines (what the blocks and the offsets have reserved).
-    size_t MemoryBytes() const;
     std::vector<std::string> ToVector() const;
     // The block line index lies in. Holding it keeps that line's views valid.
     const std::shared_ptr<char[]>& TextOf(size_t index) const { return FBlocks[BlockOf(index)]; }
@@ -233,8 +228,33 @@ private:
     std::vector<uint32_t> FEnds;
     size_t FLastUsed = 0;     // bytes written to the last block
     size_t FLastCapacity = 0; // its size
-    size_t FBlockBytes = 0;   // the sizes of all blocks
-    bool FWritesLast = false; // this object made the last block and may fill it
+    // This object made the last block and may fill it; a copy may not (it shares the block),
+    // a move takes the right along.
+    class WriterFlag {
+    public:
+        WriterFlag() = default;
+        WriterFlag(const WriterFlag&) {}
+        WriterFlag(WriterFlag&& other) noexcept : FOn(std::exchange(other.FOn, false)) {}
+        WriterFlag& operator=(const WriterFlag&)
+        {
+            FOn = false;
+            return *this;
+        }
+        WriterFlag& operator=(WriterFlag&& other) noexcept
+        {
+            FOn = std::exchange(other.FOn, false);
+            return *this;
+        }
+        WriterFlag& operator=(bool on)
+        {
+            FOn = on;
+            return *this;
+        }
+        operator bool() const { return FOn; }
+
+    private:
+        bool FOn = false;
+    } FWritesLast;
 };
 
 // The raw listing: the lines as received, and how they were asked for.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -24,6 +25,27 @@ void Touch(const TIdFTPListItems& items, size_t lines)
         (void)n;
         (void)IdFormatDateTime(item.ModifiedDate);
     }
+}
+
+// The parsed items of a state, field by field, or the error parsing raised.
+std::string Describe(TIdFTPListingState& state)
+{
+    std::string out;
+    try {
+        state.DirectoryListing();
+    } catch (const EIdException& e) {
+        out = std::string("error ") + e.what() + "\n";
+    }
+    out += state.DirectoryFormat() + "\n";
+    const TIdFTPListItems& items = state.DirectoryListing();
+    for (int i = 0; i < items.Count(); ++i) {
+        const TIdFTPListItem& item = items[i];
+        out += std::to_string(item.ItemType) + "|" + item.FileName() + "|" + item.LocalFileName() + "|" +
+               std::to_string(item.SizeAvail ? item.Size : -1) + "|" +
+               (item.ModifiedAvail ? IdFormatDateTime(item.ModifiedDate) : "-") + "|" +
+               std::string(item.PermissionDisplay.View()) + "|" + std::string(item.Data.View()) + "\n";
+    }
+    return out;
 }
 
 } // namespace
@@ -48,11 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TIdFTPListKind kind = mlsd ? TIdFTPListKind::MLSD : details ? TIdFTPListKind::List : TIdFTPListKind::NList;
     const TIdFTPListResult raw = IdDecodeListing(bytes, utf8, kind);
     // Decoding as the bytes arrive, in pieces cut by the options byte, gives the same lines.
+    // Detailed lines are also parsed as they arrive; those items must be the ones parsing the
+    // finished listing makes.
     TIdListingDecoder decoder(utf8, kind);
+    if (details || mlsd)
+        decoder.ParseAsTheyArrive(mlsd ? FindFTPListParser("MLST") : nullptr, system);
     const size_t piece = 1 + options % 7;
     for (size_t at = 0; at < bytes.size(); at += piece)
         decoder.Feed(bytes.substr(at, piece));
-    if (!(decoder.Finish().Lines == raw.Lines))
+    TIdFTPListResult pieces = decoder.Finish();
+    if (!(pieces.Lines == raw.Lines))
+        std::abort();
+    TIdFTPListingState ahead, atTheEnd;
+    ahead.SetListing(std::move(pieces), system, decoder.TakeItems());
+    atTheEnd.SetListing(raw, system);
+    if (Describe(ahead) != Describe(atTheEnd))
         std::abort();
     TIdFTPListItems items;
     try {
