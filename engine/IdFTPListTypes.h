@@ -89,7 +89,12 @@ public:
     }
     int IndexOf(const TIdFTPListItem* item) const;
     void Delete(int index);
-    void Clear() { FItems.clear(); }
+    // The shared listing texts go with the last item that could point into them.
+    void Clear()
+    {
+        FItems.clear();
+        FSharedTexts.clear();
+    }
 
     const std::string& DirectoryName() const { return FDirectoryName; }
     // A new directory name means a new listing: the items go.

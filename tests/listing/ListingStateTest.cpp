@@ -312,6 +312,19 @@ TEST_F(ListingTest, UnixLinesParsedAsTheyArriveEqualTheParseAtTheEnd)
     }
 }
 
+// Items share their lines' text and keep it alive; a cleared collection lets it go.
+TEST_F(ListingTest, ClearedItemsLetTheListingTextGo)
+{
+    const TIdListingLines lines =
+        IdDecodeListing("-rw-r--r-- 1 u g 1 Jan  1  2001 a-long-enough-name\r\n", true, TIdFTPListKind::List).Lines;
+    TIdFTPListItems& items = ParseWith("Unix", lines);
+    ASSERT_EQ(items.Count(), 1);
+    EXPECT_EQ(items[0].Data.data(), lines.View(0).data()); // shared, not copied
+    EXPECT_EQ(lines.TextOf(0).use_count(), 2);
+    items.Clear();
+    EXPECT_EQ(lines.TextOf(0).use_count(), 1);
+}
+
 // Items parsed ahead stand only where the parse on first access would make the same: not
 // from another parser than detection over the whole listing chooses, not past an
 // extension point, and not from a loop that needs the whole listing.
