@@ -17,6 +17,7 @@
 
 #include "IdDateTime.h"
 #include "IdFTP.h"
+#include "listparsers/IdFTPLPMList.h"
 #include "listparsers/IdFTPListItemClasses.h"
 
 #include <QAction>
@@ -143,11 +144,16 @@ TQfRemoteRows Qf_BuildRemoteRows(const TIdFTPListItems& items, const std::string
         if (!shown)
             continue;
         const std::string key = Qf_RemoteSortKey(item, sortColumn);
-        // A fact line (MLSD) has no permission column; its item has the permissions the
-        // facts give (UNIX.mode as "-rw-r--r--", else the perm fact).
-        const std::string_view perm =
-            (typeid(item) == typeid(TIdMLSTFTPListItem) ? item.PermissionDisplay.View() : std::string_view(item.Data))
-                .substr(0, 10);
+        // A fact line (MLSD) has no permission column: its UNIX.mode fact as "-rw-r--r--"
+        // stands in, else the perm fact.
+        std::string factPerm;
+        std::string_view perm = item.Data;
+        if (typeid(item) == typeid(TIdMLSTFTPListItem)) {
+            const auto& facts = static_cast<const TIdMLSTFTPListItem&>(item);
+            factPerm = facts.UnixModeAvail ? IdMLSTUnixPermText(facts) : std::string(facts.PermissionDisplay.View());
+            perm = factPerm;
+        }
+        perm = perm.substr(0, 10);
         std::string row;
         row.reserve(key.size() + item.FileName().size() + perm.size() + index.size() + 3);
         row += key;

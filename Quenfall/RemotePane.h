@@ -43,7 +43,8 @@ struct TQfRemoteRows {
 };
 // Folder rows for directories, file rows for everything else that matches a mask.
 // The permission text is the first 10 bytes of the entry's own listing line; for a fact
-// line (MLSD), which has no such column, the first 10 of the permissions its facts give.
+// line (MLSD), which has no such column, the UNIX.mode fact as a Unix permission text, else
+// the first 10 bytes of the perm fact.
 TQfRemoteRows Qf_BuildRemoteRows(const TIdFTPListItems& items, const std::string& sortColumn,
                                  const std::string& maskText);
 

@@ -285,41 +285,21 @@ bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
         }
     }
 
-    const std::string_view* perm = facts.Get(kPerm);
-    if (perm && !perm->empty()) {
-        item.MLSTPermissions = *perm;
-        item.PermissionDisplay = *perm;
-    } else if (const std::string_view* mode = facts.Get(kUnixMode);
-               mode && !mode->empty() && mode->find_first_not_of("0123456789") == std::string_view::npos) {
+    if (const std::string_view* mode = facts.Get(kUnixMode);
+        mode && !mode->empty() && mode->find_first_not_of("0123456789") == std::string_view::npos) {
         uint32_t bits = 0;
         const size_t n = mode->size();
         for (size_t i = 0; i < n && i < 4; ++i) // units, tens, hundreds, thousands
             bits |= static_cast<uint32_t>(((*mode)[n - 1 - i] - '0') & 7) << (3 * i);
-        char letter = '-';
-        switch (item.ItemType) {
-        case ditDirectory:
-            letter = 'd';
-            break;
-        case ditSymbolicLink:
-        case ditSymbolicLinkDir:
-            letter = 'l';
-            break;
-        case ditBlockDev:
-            letter = 'b';
-            break;
-        case ditCharDev:
-            letter = 'c';
-            break;
-        case ditFIFO:
-            letter = 'p';
-            break;
-        case ditSocket:
-            letter = 's';
-            break;
-        default:
-            break;
-        }
-        item.PermissionDisplay = letter + IdModeToPermText(bits);
+        item.UnixMode = static_cast<uint16_t>(bits);
+        item.UnixModeAvail = true;
+    }
+    const std::string_view* perm = facts.Get(kPerm);
+    if (perm && !perm->empty()) {
+        item.MLSTPermissions = *perm;
+        item.PermissionDisplay = *perm;
+    } else if (item.UnixModeAvail) {
+        item.PermissionDisplay = IdMLSTUnixPermText(item);
     }
 
     if (const std::string_view* unique = facts.Get(kUnique))
@@ -336,4 +316,35 @@ bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
         item.WinAttribs.Value = value;
     }
     return true;
+}
+
+std::string IdMLSTUnixPermText(const TIdMLSTFTPListItem& item)
+{
+    if (!item.UnixModeAvail)
+        return {};
+    char letter = '-';
+    switch (item.ItemType) {
+    case ditDirectory:
+        letter = 'd';
+        break;
+    case ditSymbolicLink:
+    case ditSymbolicLinkDir:
+        letter = 'l';
+        break;
+    case ditBlockDev:
+        letter = 'b';
+        break;
+    case ditCharDev:
+        letter = 'c';
+        break;
+    case ditFIFO:
+        letter = 'p';
+        break;
+    case ditSocket:
+        letter = 's';
+        break;
+    default:
+        break;
+    }
+    return letter + IdModeToPermText(item.UnixMode);
 }

@@ -11,5 +11,9 @@ public:
     static std::string GetIdent() { return "MLST"; }
 };
 
+// The item's UNIX.mode as a Unix permission text with its type letter ("-rw-r--r--"),
+// empty without that fact.
+std::string IdMLSTUnixPermText(const TIdMLSTFTPListItem& item);
+
 // MLST time value (YYYYMMDDhhmmss[.fff]) as UTC; raises EIdConvertError for an impossible date.
 TDateTime IdFTPMLSToGMTDateTime(const std::string& value);

@@ -61,6 +61,9 @@ public:
     TIdListText UniqueID;
     TIdListText MLSTPermissions;
     TIdWin32EA WinAttribs;
+    // The UNIX.mode fact's bits, also where a perm fact gave the display text.
+    uint16_t UnixMode = 0;
+    bool UnixModeAvail = false;
 };
 
 class TIdOwnerFTPListItem : public TIdFTPListItem {

@@ -17,6 +17,7 @@
 #include "TzStatusBar.h"
 #include "Tz_hosts.h"
 #include "Tz_text.h"
+#include "listparsers/IdFTPLPMList.h"
 
 #include "IdFTP.h"
 #include "IdFTPListTypes.h"
@@ -262,6 +263,21 @@ TEST_F(RemotePane, MasksAndSortKeysBuildTheRows)
     EXPECT_EQ(all.Total, 119);
     EXPECT_EQ(all.Files[0], "README\x01README\x03-rw-r--r--\x01"
                             "0");
+
+    // Fact lines: the UNIX.mode fact, also beside a perm fact; else the perm fact; never the
+    // line's first bytes.
+    TIdFTPListItems facts;
+    for (const char* line : {"modify=20240101000000;perm=adfrw;type=file;UNIX.mode=0640; m.txt",
+                             "type=file;perm=radfwMT;modify=20240101000000; p.txt", "type=file;size=1; n.txt"}) {
+        TIdMLSTFTPListItem& it = facts.AddItem<TIdMLSTFTPListItem>();
+        it.Data = line;
+        ASSERT_TRUE(TIdFTPLPMList::ParseItem(it, ""));
+    }
+    const TQfRemoteRows factRows = Qf_BuildRemoteRows(facts, "Name", "*");
+    ASSERT_EQ(factRows.Files.size(), 3u);
+    EXPECT_EQ(factRows.Files[0], std::string("m.txt\x01m.txt\x03-rw-r-----\x01") + "0");
+    EXPECT_EQ(factRows.Files[1], std::string("p.txt\x01p.txt\x03radfwMT\x01") + "1");
+    EXPECT_EQ(factRows.Files[2], std::string("n.txt\x01n.txt\x03\x01") + "2");
 
     const struct {
         const char* column;

@@ -109,6 +109,23 @@ TEST_F(MlstTest, UnixModeWhenNoPerm)
     EXPECT_EQ(One("type=file;perm=r;UNIX.mode=0644; a").PermissionDisplay, "r");
     EXPECT_EQ(One("type=file;perm=;UNIX.mode=0600; a").PermissionDisplay, "-rw-------");
     EXPECT_EQ(One("type=file;UNIX.mode=rw; a").PermissionDisplay, "");
+    // The mode is kept beside a perm fact, for whoever needs Unix bits.
+    const struct {
+        const char* line;
+        bool avail;
+        int mode;
+        const char* text;
+    } modes[] = {{"type=file;perm=adfrw;UNIX.mode=0644; a", true, 0644, "-rw-r--r--"},
+                 {"type=dir;perm=flcdmpe;unix.mode=2775; d", true, 02775, "drwxrwsr-x"},
+                 {"type=file;UNIX.mode=7; a", true, 07, "-------rwx"},
+                 {"type=file;perm=r; a", false, 0, ""},
+                 {"type=file;UNIX.mode=0x1ff; a", false, 0, ""}};
+    for (const auto& m : modes) {
+        const TIdMLSTFTPListItem& item = One(m.line);
+        EXPECT_EQ(item.UnixModeAvail, m.avail) << m.line;
+        EXPECT_EQ(item.UnixMode, m.mode) << m.line;
+        EXPECT_EQ(IdMLSTUnixPermText(item), m.text) << m.line;
+    }
 }
 
 TEST_F(MlstTest, ModeToText)
