@@ -169,7 +169,7 @@ void TIdListingDecoder::ParseArrived(bool last)
                     m_ahead = Ahead::Off;
                 return;
             }
-            m_parser = IdDetectListParser(m_result.Lines, m_sysDescript, m_result.Details);
+            m_parser = IdChooseListParser(m_result.Lines, m_sysDescript, m_result.Details);
             m_ahead = Ahead::Parsing;
         }
         if (!m_parts) {

@@ -156,11 +156,6 @@ TIdFTPListParserRef IdChooseListParser(const TIdListingLines& lines, const std::
     return FindByListing(lines, sysDescript, details);
 }
 
-TIdFTPListParserRef IdDetectListParser(const TIdListingLines& lines, const std::string& sysDescript, bool details)
-{
-    return FindByListing(lines, sysDescript, details);
-}
-
 std::unique_ptr<TIdListingParts> IdStartListingParts(const TIdFTPListParserClass& self)
 {
     // The two loops that read line after line; the others look back or ahead.

@@ -24,8 +24,6 @@ bool CheckListParseCapa(const TIdListingLines& lines, TIdFTPListItems& items, st
 // The parser CheckListParseCapa parses the lines with, or null when none recognises them;
 // raises as it does when details are asked for and only NLST / MLST are registered.
 TIdFTPListParserRef IdChooseListParser(const TIdListingLines& lines, const std::string& sysDescript, bool details);
-// The first parser that recognises the lines (without that check), or null.
-TIdFTPListParserRef IdDetectListParser(const TIdListingLines& lines, const std::string& sysDescript, bool details);
 // self's listing loop in parts, for a listing parsed as it arrives; null when that loop
 // needs the whole listing.
 std::unique_ptr<TIdListingParts> IdStartListingParts(const TIdFTPListParserClass& self);
