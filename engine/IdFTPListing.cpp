@@ -93,25 +93,12 @@ bool IsAscii(std::string_view bytes)
 TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKind kind)
 {
     IdCheckListingSize(bytes.size());
-    TIdFTPListResult result;
-    result.Details = kind != TIdFTPListKind::NList;
-    result.UsedMLSD = kind == TIdFTPListKind::MLSD;
-    const bool asUtf8 = utf8 && kind != TIdFTPListKind::MLSD;
-    try {
-        // A line end gives room for the NUL that may follow the line (one byte more for a
-        // last line without an end), so the bytes are enough unless 8-bit lines grow as UTF-8.
-        result.Lines.reserve(LineCountHint(bytes), bytes.size() + 1);
-        ForEachListingLine(bytes, [&](std::string_view line, bool ascii) {
-            if (ascii || (asUtf8 && IdIsValidUtf8(line)))
-                result.Lines.push_back(line);
-            else
-                result.Lines.push_back(IdLatin1ToUtf8(line));
-        });
-        result.Lines.shrink_to_fit();
-    } catch (const std::bad_alloc&) {
-        throw EIdOutOfMemory(IdListingOutOfMemoryText);
-    }
-    return result;
+    TIdListingDecoder decoder(utf8, kind);
+    // A line end gives room for the NUL that may follow the line (one byte more for a last
+    // line without an end), so the bytes are enough unless 8-bit lines grow as UTF-8.
+    decoder.Reserve(LineCountHint(bytes), bytes.size() + 1);
+    decoder.Feed(bytes);
+    return decoder.Finish();
 }
 
 TIdListingDecoder::TIdListingDecoder(bool utf8, TIdFTPListKind kind) : m_asUtf8(utf8 && kind != TIdFTPListKind::MLSD)
@@ -138,6 +125,15 @@ void TIdListingDecoder::Take(std::string_view line, bool ascii)
 }
 
 TIdListingDecoder::~TIdListingDecoder() = default;
+
+void TIdListingDecoder::Reserve(size_t lines, size_t bytes)
+{
+    try {
+        m_result.Lines.reserve(lines, bytes);
+    } catch (const std::bad_alloc&) {
+        throw EIdOutOfMemory(IdListingOutOfMemoryText);
+    }
+}
 
 void TIdListingDecoder::ParseAsTheyArrive(const TIdFTPListParserClass* parser, std::string sysDescript)
 {

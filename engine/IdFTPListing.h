@@ -48,6 +48,8 @@ class TIdListingDecoder {
 public:
     TIdListingDecoder(bool utf8, TIdFTPListKind kind);
     ~TIdListingDecoder();
+    // Room for that many lines and bytes, for a caller that knows the listing's size.
+    void Reserve(size_t lines, size_t bytes);
     void Feed(std::string_view bytes);
     TIdFTPListResult Finish();
     // Also parses the lines as they arrive, as the finished listing would be parsed: with
