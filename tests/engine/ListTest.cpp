@@ -2,7 +2,7 @@
 #include "EngineTestUtil.h"
 
 #include "../listing/AllocationProbe.h"
-#include "listparsers/IdFTPListErrors.h"
+#include "IdFTPListErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // over: first byte = options (details, UTF-8, MLSD, system description), rest = bytes.
 #include "IdDateTime.h"
 #include "IdException.h"
+#include "IdFTPListRegistry.h"
 #include "IdFTPListing.h"
-#include "listparsers/IdFTPListRegistry.h"
 
 #include <cstdint>
 #include <cstdlib>

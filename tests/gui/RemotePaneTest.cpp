@@ -7,6 +7,7 @@
 #include "InternetQuestion.h"
 
 #include "EngineTestUtil.h"
+#include "IdFTPLPMList.h"
 #include "QfFtpRunner.h"
 #include "QuenfallMain.h"
 #include "QuenfallOptions.h"
@@ -17,7 +18,6 @@
 #include "TzStatusBar.h"
 #include "Tz_hosts.h"
 #include "Tz_text.h"
-#include "listparsers/IdFTPLPMList.h"
 
 #include "IdFTP.h"
 #include "IdFTPListTypes.h"

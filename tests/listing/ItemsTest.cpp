@@ -1,7 +1,7 @@
 #include "ListingTestSupport.h"
 
 #include "IdException.h"
-#include "listparsers/IdFTPListItemClasses.h"
+#include "IdFTPListItemClasses.h"
 
 #include <cstdlib>
 #include <ctime>

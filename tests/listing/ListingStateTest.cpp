@@ -1,9 +1,9 @@
 #include "AllocationProbe.h"
 #include "ListingTestSupport.h"
 
+#include "IdFTPListErrors.h"
+#include "IdFTPListItemClasses.h"
 #include "IdFTPListing.h"
-#include "listparsers/IdFTPListErrors.h"
-#include "listparsers/IdFTPListItemClasses.h"
 
 #include <functional>
 #include <new>

@@ -4,8 +4,8 @@
 
 #include "IdDateTime.h"
 #include "IdException.h"
+#include "IdFTPListRegistry.h"
 #include "IdFTPListTypes.h"
-#include "listparsers/IdFTPListRegistry.h"
 
 #include <gtest/gtest.h>
 

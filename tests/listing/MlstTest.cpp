@@ -1,8 +1,8 @@
 #include "ListingTestSupport.h"
 
+#include "IdFTPLPMList.h"
+#include "IdFTPListErrors.h"
 #include "IdFTPListing.h"
-#include "listparsers/IdFTPLPMList.h"
-#include "listparsers/IdFTPListErrors.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPUnix.h"
-#include "listparsers/IdFTPLPWindowsNT.h"
-#include "listparsers/IdFTPListErrors.h"
+#include "IdFTPLPUnix.h"
+#include "IdFTPLPWindowsNT.h"
+#include "IdFTPListErrors.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Public sample listings (see the Source comments in data/): each block is one listing.
 #include "ListingTestSupport.h"
 
+#include "IdFTPListErrors.h"
 #include "IdFTPListing.h"
-#include "listparsers/IdFTPListErrors.h"
 
 namespace {
 

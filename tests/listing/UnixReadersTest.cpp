@@ -3,8 +3,8 @@
 #include "ListingTestSupport.h"
 
 #include "IdException.h"
+#include "IdFTPLPUnix.h"
 #include "IdFTPListing.h"
-#include "listparsers/IdFTPLPUnix.h"
 
 #include <cstdio>
 #include <filesystem>

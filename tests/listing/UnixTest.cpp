@@ -1,7 +1,7 @@
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPUnix.h"
-#include "listparsers/IdFTPListErrors.h"
+#include "IdFTPLPUnix.h"
+#include "IdFTPListErrors.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPWindowsNT.h"
+#include "IdFTPLPWindowsNT.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "ListingTestSupport.h"
 #include "MainframeFamily.h"
 
-#include "listparsers/IdFTPLPAS400.h"
-#include "listparsers/IdFTPLPMVS.h"
-#include "listparsers/IdFTPLPTandemGuardian.h"
-#include "listparsers/IdFTPListErrors.h"
+#include "IdFTPLPAS400.h"
+#include "IdFTPLPMVS.h"
+#include "IdFTPLPTandemGuardian.h"
+#include "IdFTPListErrors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // "._IE" names of stored messages.
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPIEFTPGateway.h"
+#include "IdFTPLPIEFTPGateway.h"
 
 namespace {
 

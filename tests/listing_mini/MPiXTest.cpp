@@ -2,7 +2,7 @@
 // The first listings are the public samples (tests/listing/data/LISTF.txt, With_POSIX.txt).
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPMPiX.h"
+#include "IdFTPLPMPiX.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // exists, from the column titles and markers the layout is known by.
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPListErrors.h"
+#include "IdFTPListErrors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // root exists, so those listings are built from the layouts' markers.
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPSterCommEnt.h"
+#include "IdFTPLPSterCommEnt.h"
 
 namespace {
 

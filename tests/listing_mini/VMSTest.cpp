@@ -2,7 +2,7 @@
 // recursive listings, and recognition against the layouts that follow it.
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPVMS.h"
+#include "IdFTPLPVMS.h"
 
 namespace {
 

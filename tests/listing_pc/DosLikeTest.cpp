@@ -4,7 +4,7 @@
 // (a "-" date, a ":" time, "/" after a directory name).
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPDosLike.h"
+#include "IdFTPLPDosLike.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // EPLF: "+" facts ended by ",", a tab, the name.
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPEPLF.h"
+#include "IdFTPLPEPLF.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // No public capture of either exists; the names here are made up.
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPNameLists.h"
-#include "listparsers/IdFTPListErrors.h"
+#include "IdFTPLPNameLists.h"
+#include "IdFTPListErrors.h"
 
 namespace {
 

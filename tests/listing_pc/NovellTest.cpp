@@ -4,7 +4,7 @@
 // "Mon DD, YYYY" dates and 12-hour times).
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPNovell.h"
+#include "IdFTPLPNovell.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // "<dir>" and a time ending in "a" or "p").
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPPCServers.h"
-#include "listparsers/IdFTPListErrors.h"
+#include "IdFTPLPPCServers.h"
+#include "IdFTPListErrors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // name are built around one of them here.
 #include "ListingTestSupport.h"
 
-#include "listparsers/IdFTPLPWfFTP.h"
+#include "IdFTPLPWfFTP.h"
 
 namespace {
 

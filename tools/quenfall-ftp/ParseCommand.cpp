@@ -2,9 +2,9 @@
 
 #include "IdDateTime.h"
 #include "IdException.h"
+#include "IdFTPListItemClasses.h"
+#include "IdFTPListRegistry.h"
 #include "IdFTPListing.h"
-#include "listparsers/IdFTPListItemClasses.h"
-#include "listparsers/IdFTPListRegistry.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Fetching a folder listing: MLSD when offered, else LIST or NLST with the ASCII type.
 #include "IdFTP.h"
 
+#include "IdFTPListErrors.h"
+#include "IdFTPListRegistry.h"
 #include "IdText.h"
-#include "listparsers/IdFTPListErrors.h"
-#include "listparsers/IdFTPListRegistry.h"
 
 #include <new>
 

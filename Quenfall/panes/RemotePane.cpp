@@ -17,8 +17,8 @@
 
 #include "IdDateTime.h"
 #include "IdFTP.h"
-#include "listparsers/IdFTPLPMList.h"
-#include "listparsers/IdFTPListItemClasses.h"
+#include "IdFTPLPMList.h"
+#include "IdFTPListItemClasses.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // caller uploads) and "Schließen" (closes with Cancel), the edit and search actions.
 #pragma once
 
-#include "EditSearch.h"
+#include "SearchDialog.h"
 
 #include <QDialog>
 #include <QString>

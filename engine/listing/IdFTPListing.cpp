@@ -2,9 +2,9 @@
 
 #include "IdText.h"
 
-#include "listparsers/IdFTPListErrors.h"
-#include "listparsers/IdFTPListParseBase.h"
-#include "listparsers/IdFTPListRegistry.h"
+#include "IdFTPListErrors.h"
+#include "IdFTPListParseBase.h"
+#include "IdFTPListRegistry.h"
 
 #include <algorithm>
 #include <cstdint>

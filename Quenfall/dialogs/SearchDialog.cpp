@@ -1,4 +1,4 @@
-#include "EditSearch.h"
+#include "SearchDialog.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "IdDateTime.h"
 
-#include "listparsers/IdFTPListErrors.h"
+#include "IdFTPListErrors.h"
 
 #include <cmath>
 #include <cstdio>
