@@ -21,13 +21,8 @@
 
 class TIdLogEvent;
 
-enum class TWorkMode { wmRead, wmWrite };
-
 using TIdBannerEvent = std::function<void(TIdComponent* sender, const std::vector<std::string>& lines)>;
 using TIdNeedAccountEvent = std::function<void(TIdComponent* sender, std::string& account)>;
-using TIdWorkBeginEvent = std::function<void(TIdComponent* sender, TWorkMode mode, int64_t countMax)>;
-using TIdWorkEvent = std::function<void(TIdComponent* sender, TWorkMode mode, int64_t count)>;
-using TIdWorkEndEvent = std::function<void(TIdComponent* sender, TWorkMode mode)>;
 using TIdStreamEvent = std::function<void(TIdComponent* sender, TIdStream& stream)>;
 
 QF_DECLARE_EXCEPTION(EIdFTPUploadFileNameCanNotBeEmpty, EIdException);

@@ -1,10 +1,10 @@
 // Settings types of the FTP engine.
 #pragma once
 
+#include "IdSessionTypes.h"
+
 #include <cstdint>
 #include <string>
-
-enum class TIdFTPTransferType { ftASCII, ftBinary };
 
 enum class TIdFtpProxyType {
     fpcmNone,

@@ -1,0 +1,113 @@
+#include "IdFTPSession.h"
+
+TIdFTPSession::TIdFTPSession()
+{
+    // The engine reports through the session's events, set or not.
+    m_ftp.OnStatus = [this](TIdComponent* sender, TIdStatus status, const std::string& text) {
+        if (OnStatus)
+            OnStatus(sender, status, text);
+    };
+    m_ftp.OnConnected = [this](TIdComponent* sender) {
+        if (OnConnected)
+            OnConnected(sender);
+    };
+    m_ftp.OnDisconnected = [this](TIdComponent* sender) {
+        if (OnDisconnected)
+            OnDisconnected(sender);
+    };
+    m_ftp.OnWorkBegin = [this](TIdComponent* sender, TWorkMode mode, int64_t countMax) {
+        if (OnWorkBegin)
+            OnWorkBegin(sender, mode, countMax);
+    };
+    m_ftp.OnWork = [this](TIdComponent* sender, TWorkMode mode, int64_t count) {
+        if (OnWork)
+            OnWork(sender, mode, count);
+    };
+    m_ftp.OnWorkEnd = [this](TIdComponent* sender, TWorkMode mode) {
+        if (OnWorkEnd)
+            OnWorkEnd(sender, mode);
+    };
+}
+
+void TIdFTPSession::SetPassive(bool passive) { m_ftp.SetPassive(passive); }
+
+void TIdFTPSession::Configure(const TIdSessionLogin& login, const TIdConnectionOptions& options)
+{
+    m_ftp.SetPassive(options.Passive);
+    m_ftp.Username = login.User;
+    m_ftp.Password = login.Password;
+    m_ftp.Host = login.Host;
+    m_ftp.Port = login.Port;
+    TIdFtpProxySettings& proxy = m_ftp.ProxySettings;
+    // An unknown kind means no proxy rather than a guess.
+    const int kind =
+        options.ProxyType >= 0 && options.ProxyType <= int(TIdFtpProxyType::fpcmCustomProxy) ? options.ProxyType : 0;
+    proxy.ProxyType = TIdFtpProxyType(kind);
+    proxy.Host = options.ProxyHost;
+    proxy.Port = options.ProxyPort;
+    proxy.UserName = options.ProxyUser;
+    proxy.Password = options.ProxyPassword;
+}
+
+void TIdFTPSession::Connect() { m_ftp.Connect(); }
+
+bool TIdFTPSession::Connected() { return m_ftp.Connected(); }
+
+void TIdFTPSession::Quit() { m_ftp.Quit(); }
+
+void TIdFTPSession::Disconnect(bool notifyPeer) { m_ftp.Disconnect(notifyPeer); }
+
+void TIdFTPSession::Abort() { m_ftp.Abort(); }
+
+bool TIdFTPSession::TransferRunning() const { return m_ftp.TransferRunning(); }
+
+void TIdFTPSession::Stop() { m_ftp.Stop(); }
+
+void TIdFTPSession::ClearStop() { m_ftp.ClearStop(); }
+
+bool TIdFTPSession::StopRequested() const { return m_ftp.StopRequested(); }
+
+void TIdFTPSession::ChangeDir(const std::string& folder) { m_ftp.ChangeDir(folder); }
+
+std::string TIdFTPSession::CurrentDir() { return m_ftp.RetrieveCurrentDir(); }
+
+void TIdFTPSession::SetTransferType(TIdFTPTransferType type) { m_ftp.SetTransferType(type); }
+
+void TIdFTPSession::List() { m_ftp.List(nullptr, "", true); }
+
+TIdFTPListItems& TIdFTPSession::Listing() { return m_ftp.DirectoryListing(); }
+
+void TIdFTPSession::ClearListing() { m_ftp.ListingState().Clear(); }
+
+void TIdFTPSession::Get(const std::string& source, TIdStream& dest, bool resume) { m_ftp.Get(source, dest, resume); }
+
+void TIdFTPSession::Get(const std::string& source, const std::string& destFile, bool canOverwrite, bool resume)
+{
+    m_ftp.Get(source, destFile, canOverwrite, resume);
+}
+
+void TIdFTPSession::Put(const std::string& sourceFile, const std::string& destFile, bool append, int64_t startPos)
+{
+    m_ftp.Put(sourceFile, destFile, append, startPos);
+}
+
+int64_t TIdFTPSession::Size(const std::string& file) { return m_ftp.Size(file); }
+
+void TIdFTPSession::Delete(const std::string& file) { m_ftp.Delete(file); }
+
+void TIdFTPSession::Rename(const std::string& oldName, const std::string& newName) { m_ftp.Rename(oldName, newName); }
+
+void TIdFTPSession::MakeDir(const std::string& folder) { m_ftp.MakeDir(folder); }
+
+void TIdFTPSession::RemoveDir(const std::string& folder) { m_ftp.RemoveDir(folder); }
+
+void TIdFTPSession::ChangeMode(const std::string& folder, const std::string& name, const std::string& octalMode)
+{
+    // Intended: in the root folder the bare name goes out as a raw line and any reply
+    // is accepted, so a refusal there is not reported (the re-read listing shows the
+    // outcome); elsewhere SITE must answer 200. The window's permission tests pin both.
+    if (folder == "/")
+        m_ftp.SendCmd("SITE CHMOD " + octalMode + " " + name, -1);
+    else
+        m_ftp.Site("CHMOD " + octalMode + " " + folder + "/" + name);
+}
