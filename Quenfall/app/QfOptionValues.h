@@ -22,6 +22,11 @@ struct TQfOptions {
 // The one instance the program uses.
 extern TQfOptions QfOptions;
 
+// The internet-access question: whether to ask it before connecting, and its last
+// answer (true = dial-up).
+extern bool InternetQuestion;
+extern bool CheckOnlineStatus;
+
 // The names the dialogs and the settings code use, bound to the instance's fields.
 inline bool& UsePassivMode = QfOptions.UsePassivMode;
 inline bool& SoundIn = QfOptions.SoundIn;

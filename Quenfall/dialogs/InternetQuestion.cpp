@@ -2,7 +2,7 @@
 #include "QfWidgets.h"
 
 #include "QfFonts.h"
-#include "QuenfallMain.h"
+#include "QfOptionValues.h"
 #include "Tz_ini.h"
 #include "Tz_winpos.h"
 

@@ -2,7 +2,6 @@
 #include "QfWidgets.h"
 
 #include "QfFonts.h"
-#include "QuenfallMain.h"
 #include "Tz_hosts.h"
 #include "Tz_ini.h"
 #include "Tz_system.h"
@@ -21,8 +20,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-
-TQfOptions QfOptions;
 
 const char* const QfProxyTypeNames[10] = {
     "Ohne",         "UserSite",         "Site",       "Open", "UserPass", "Transparentpassword", "UserHostFireWallID",

@@ -20,7 +20,7 @@ bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).i
 
 } // namespace
 
-QfHostList::QfHostList(Tf_QuenfallMain* window) : QObject(window), w(window)
+TQfHostList::TQfHostList(Tf_QuenfallMain* window) : QObject(window), w(window)
 {
     TzListBox* list = w->lbHosts;
     list->OnDrawItem = [this](TzListBox* l, QPainter& p, int i, const QRect& r, const TzDrawState& s) {
@@ -33,11 +33,11 @@ QfHostList::QfHostList(Tf_QuenfallMain* window) : QObject(window), w(window)
         if (!m_inDoubleClick)
             lbHostsClick();
     });
-    connect(list, &TzListBox::DblClick, this, &QfHostList::lbHostsDblClick);
-    connect(w->bnSelect, &QPushButton::clicked, this, &QfHostList::bnSelectClick);
+    connect(list, &TzListBox::DblClick, this, &TQfHostList::lbHostsDblClick);
+    connect(w->bnSelect, &QPushButton::clicked, this, &TQfHostList::bnSelectClick);
 }
 
-bool QfHostList::eventFilter(QObject* watched, QEvent* event)
+bool TQfHostList::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress)
         m_inDoubleClick = false;
@@ -46,9 +46,9 @@ bool QfHostList::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void QfHostList::UpdateHostList() { Qf_LoadHostList(w->lbHosts); }
+void TQfHostList::UpdateHostList() { Qf_LoadHostList(w->lbHosts); }
 
-void QfHostList::lbHostsClick()
+void TQfHostList::lbHostsClick()
 {
     const int i = w->lbHosts->ItemIndex();
     if (i < 0)
@@ -65,7 +65,7 @@ void QfHostList::lbHostsClick()
     w->edCompFilter->setCurrentText(QString::fromUtf8(p.LocalMask));
 }
 
-void QfHostList::lbHostsDblClick()
+void TQfHostList::lbHostsDblClick()
 {
     const QString folder = w->edCompDir->text();
     if (IsFolder(folder)) {
@@ -82,15 +82,15 @@ void QfHostList::lbHostsDblClick()
     emit connectRequested();
 }
 
-void QfHostList::lbHostsDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect, const TzDrawState&)
+void TQfHostList::lbHostsDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect, const TzDrawState&)
 {
     Qf_DrawHostItem(list, painter, index, rect, 4);
 }
 
-void QfHostList::bnSelectClick()
+void TQfHostList::bnSelectClick()
 {
     Tf_Hosts dlg(w, w->edFTPHost->text(), w->edUserID->text(), w->edPassword->text());
-    connect(&dlg, &Tf_Hosts::HostsChanged, this, &QfHostList::UpdateHostList);
+    connect(&dlg, &Tf_Hosts::HostsChanged, this, &TQfHostList::UpdateHostList);
     if (Qf_ExecModal(dlg) != QDialog::Accepted)
         return;
     emit disconnectRequested();

@@ -15,10 +15,10 @@ class Tf_QuenfallMain;
 class TzListBox;
 struct TzDrawState;
 
-class QfHostList : public QObject {
+class TQfHostList : public QObject {
     Q_OBJECT
 public:
-    explicit QfHostList(Tf_QuenfallMain* window);
+    explicit TQfHostList(Tf_QuenfallMain* window);
 
     void UpdateHostList();
     void lbHostsClick();

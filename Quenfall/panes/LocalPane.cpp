@@ -48,12 +48,13 @@ void TextAt(QPainter& p, int x, int y, int maxRight, int bottom, const QString& 
 
 } // namespace
 
-QfLocalPane::QfLocalPane(Tf_QuenfallMain* window) : QObject(window), w(window), m_tree(new TzFolderTree(window->TVDir))
+TQfLocalPane::TQfLocalPane(Tf_QuenfallMain* window)
+    : QObject(window), w(window), m_tree(new TzFolderTree(window->TVDir))
 {
     Wire();
 }
 
-void QfLocalPane::Wire()
+void TQfLocalPane::Wire()
 {
     connect(w->TVDir, &QTreeView::clicked, this, [this] { TVDirClick(); });
     connect(w->TVDir, &QTreeView::activated, this, [this] { TVDirClick(); });
@@ -95,11 +96,11 @@ void QfLocalPane::Wire()
 
     const struct {
         const char* name;
-        void (QfLocalPane::*handler)();
-    } items[] = {{"OpenFile", &QfLocalPane::OpenFileClick},
-                 {"ffnenmit1", &QfLocalPane::ffnenmit1Click},
-                 {"OpenWithNotepad", &QfLocalPane::OpenWithNotepadClick},
-                 {"Lschen1", &QfLocalPane::Lschen1Click}};
+        void (TQfLocalPane::*handler)();
+    } items[] = {{"OpenFile", &TQfLocalPane::OpenFileClick},
+                 {"ffnenmit1", &TQfLocalPane::ffnenmit1Click},
+                 {"OpenWithNotepad", &TQfLocalPane::OpenWithNotepadClick},
+                 {"Lschen1", &TQfLocalPane::Lschen1Click}};
     for (const auto& item : items)
         if (auto* a = w->PopComp->findChild<QAction*>(QLatin1String(item.name)))
             connect(a, &QAction::triggered, this, [this, h = item.handler] { (this->*h)(); });
@@ -107,7 +108,7 @@ void QfLocalPane::Wire()
 
 // --- going to a folder ---
 
-void QfLocalPane::GotoDir(const std::string& dir)
+void TQfLocalPane::GotoDir(const std::string& dir)
 {
     if (!IsFolder(dir))
         return;
@@ -116,7 +117,7 @@ void QfLocalPane::GotoDir(const std::string& dir)
     TVDirClick();
 }
 
-void QfLocalPane::TVDirClick()
+void TQfLocalPane::TVDirClick()
 {
     const std::string path = m_tree->SelectedPath().toStdString();
     if (!IsFolder(path))
@@ -127,7 +128,7 @@ void QfLocalPane::TVDirClick()
     QCoreApplication::processEvents();
 }
 
-void QfLocalPane::edCompDirKeyUp(int key)
+void TQfLocalPane::edCompDirKeyUp(int key)
 {
     if (!IsEnter(key))
         return;
@@ -135,7 +136,7 @@ void QfLocalPane::edCompDirKeyUp(int key)
     GotoDir(w->edCompDir->text().toStdString());
 }
 
-void QfLocalPane::SpeedButton1Click()
+void TQfLocalPane::SpeedButton1Click()
 {
     QFileDialog dlg(w, QStringLiteral("Verzeichnis wählen:"), w->edCompDir->text());
     dlg.setObjectName(QStringLiteral("dlgChooseFolder"));
@@ -150,7 +151,7 @@ void QfLocalPane::SpeedButton1Click()
     GotoDir(folder.toStdString());
 }
 
-void QfLocalPane::ApplyDirectory(const std::string& dir)
+void TQfLocalPane::ApplyDirectory(const std::string& dir)
 {
     m_changed = false;
     try {
@@ -162,7 +163,7 @@ void QfLocalPane::ApplyDirectory(const std::string& dir)
         dir1Change();
 }
 
-void QfLocalPane::ApplyMask(const std::string& mask)
+void TQfLocalPane::ApplyMask(const std::string& mask)
 {
     m_changed = false;
     w->flb1->SetMask(mask);
@@ -171,7 +172,7 @@ void QfLocalPane::ApplyMask(const std::string& mask)
     ReportReadError();
 }
 
-void QfLocalPane::ReportReadError()
+void TQfLocalPane::ReportReadError()
 {
     const std::string& err = w->flb1->ReadError();
     if (err.empty())
@@ -186,7 +187,7 @@ void QfLocalPane::ReportReadError()
 
 // --- the list ---
 
-void QfLocalPane::dir1Change()
+void TQfLocalPane::dir1Change()
 {
     TzListBox* lb = w->lbHomeFiles;
     const std::string& col = w->HomeSortColumn;
@@ -248,14 +249,14 @@ void QfLocalPane::dir1Change()
     }
 }
 
-void QfLocalPane::LocalRefresh()
+void TQfLocalPane::LocalRefresh()
 {
     w->flb1->UpdateFileList();
     dir1Change();
     ReportReadError();
 }
 
-void QfLocalPane::lbHomeFilesClick()
+void TQfLocalPane::lbHomeFilesClick()
 {
     const TzListBox* lb = w->lbHomeFiles;
     w->pnCompFileInfo->setText(QStringLiteral("Datei %1 von %2 ( Alle: %3)")
@@ -264,7 +265,7 @@ void QfLocalPane::lbHomeFilesClick()
                                    .arg(Q(w->LocalTotalSizeText)));
 }
 
-int QfLocalPane::EntryOf(int row) const
+int TQfLocalPane::EntryOf(int row) const
 {
     const int count = w->lbHomeFiles->Count();
     if (row < 0 || row >= count)
@@ -272,7 +273,7 @@ int QfLocalPane::EntryOf(int row) const
     return GetIx(row, w->HomeDownSort, count);
 }
 
-std::string QfLocalPane::CurrentFilePath() const
+std::string TQfLocalPane::CurrentFilePath() const
 {
     const int entry = EntryOf(w->lbHomeFiles->ItemIndex());
     if (entry < 0)
@@ -280,7 +281,7 @@ std::string QfLocalPane::CurrentFilePath() const
     return ChkPath(w->flb1->Directory()) + GetFieldStr(TzSepRecord, w->lbHomeFiles->Item(entry), 2);
 }
 
-std::string QfLocalPane::RowText(int row) const
+std::string TQfLocalPane::RowText(int row) const
 {
     const int entry = EntryOf(row);
     if (entry < 0)
@@ -293,7 +294,7 @@ std::string QfLocalPane::RowText(int row) const
            GetFieldStr(TzSepRecord, item, 4);
 }
 
-void QfLocalPane::lbHomeFilesDrawItem(TzListBox* list, QPainter& p, int row, const QRect& r, const TzDrawState&)
+void TQfLocalPane::lbHomeFilesDrawItem(TzListBox* list, QPainter& p, int row, const QRect& r, const TzDrawState&)
 {
     const int entry = EntryOf(row);
     p.fillRect(r, p.brush());
@@ -319,7 +320,7 @@ void QfLocalPane::lbHomeFilesDrawItem(TzListBox* list, QPainter& p, int row, con
     TextAt(p, dateRect.left(), dateRect.top(), r.right() + 1, r.bottom(), Q(" " + GetFieldStr(TzSepRecord, item, 4)));
 }
 
-void QfLocalPane::lbHomeFilesKeyUp(int key)
+void TQfLocalPane::lbHomeFilesKeyUp(int key)
 {
     if (key == Qt::Key_Delete)
         Lschen1Click();
@@ -327,7 +328,7 @@ void QfLocalPane::lbHomeFilesKeyUp(int key)
 
 // --- header ---
 
-void QfLocalPane::sgHomeFilesDrawCell(TzHeaderGrid* grid, QPainter& p, int col, int, const QRect& r)
+void TQfLocalPane::sgHomeFilesDrawCell(TzHeaderGrid* grid, QPainter& p, int col, int, const QRect& r)
 {
     p.fillRect(r, grid->Color());
     const std::string caption = grid->Cell(col);
@@ -342,7 +343,7 @@ void QfLocalPane::sgHomeFilesDrawCell(TzHeaderGrid* grid, QPainter& p, int col, 
                w->HomeDownSort ? QStringLiteral("v") : QStringLiteral("^"));
 }
 
-void QfLocalPane::sgHomeFilesMouseDown(int x, int)
+void TQfLocalPane::sgHomeFilesMouseDown(int x, int)
 {
     TzHeaderGrid* g = w->sgHomeFiles;
     int col = g->ColumnAt(x);
@@ -366,19 +367,19 @@ void QfLocalPane::sgHomeFilesMouseDown(int x, int)
     g->viewport()->update();
 }
 
-void QfLocalPane::sgHomeFilesMouseUp() { w->lbHomeFiles->setFocus(); }
+void TQfLocalPane::sgHomeFilesMouseUp() { w->lbHomeFiles->setFocus(); }
 
 // --- masks ---
 
-void QfLocalPane::edCompFilterClick() { ApplyMask(w->edCompFilter->currentText().toStdString()); }
+void TQfLocalPane::edCompFilterClick() { ApplyMask(w->edCompFilter->currentText().toStdString()); }
 
-void QfLocalPane::edCompFilterKeyUp(int key)
+void TQfLocalPane::edCompFilterKeyUp(int key)
 {
     if (IsEnter(key))
         ApplyMask(w->edCompFilter->currentText().toStdString());
 }
 
-void QfLocalPane::sAllHomeClick()
+void TQfLocalPane::sAllHomeClick()
 {
     w->edCompFilter->setCurrentText(QStringLiteral("*.*"));
     ApplyMask("*.*");
@@ -386,14 +387,14 @@ void QfLocalPane::sAllHomeClick()
 
 // --- file commands ---
 
-void QfLocalPane::OpenFileClick()
+void TQfLocalPane::OpenFileClick()
 {
     const std::string path = CurrentFilePath();
     if (!path.empty())
         OpenDocument(path);
 }
 
-void QfLocalPane::OpenWithNotepadClick()
+void TQfLocalPane::OpenWithNotepadClick()
 {
     const std::string path = CurrentFilePath();
     if (path.empty())
@@ -411,7 +412,7 @@ void QfLocalPane::OpenWithNotepadClick()
     }
 }
 
-void QfLocalPane::Lschen1Click()
+void TQfLocalPane::Lschen1Click()
 {
     TzListBox* lb = w->lbHomeFiles;
     const int row = lb->ItemIndex();

@@ -17,10 +17,10 @@ class TzHeaderGrid;
 class TzListBox;
 struct TzDrawState;
 
-class QfLocalPane : public QObject {
+class TQfLocalPane : public QObject {
     Q_OBJECT
 public:
-    explicit QfLocalPane(Tf_QuenfallMain* window);
+    explicit TQfLocalPane(Tf_QuenfallMain* window);
 
     // --- going to a folder ---
     void GotoDir(const std::string& dir);

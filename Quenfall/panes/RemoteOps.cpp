@@ -3,8 +3,9 @@
 #include "EditAscii.h"
 #include "FileAttr.h"
 #include "QfApplication.h"
-#include "QfFtpRunner.h"
 #include "QfModal.h"
+#include "QfSessionRunner.h"
+#include "QfSessionState.h"
 #include "QuenfallMain.h"
 #include "RemotePane.h"
 #include "TzListBox.h"
@@ -14,7 +15,7 @@
 #include "Tz_system.h"
 #include "Tz_text.h"
 
-#include "IdFTP.h"
+#include "IdRemoteSession.h"
 #include "IdStream.h"
 
 #include <QAction>
@@ -192,8 +193,8 @@ std::string Qf_PrivateTempDir()
     return dir + "/";
 }
 
-TQfRemoteOps::TQfRemoteOps(Tf_QuenfallMain& window, TQfFtpRunner& runner)
-    : QObject(&window), w(window), m_runner(runner)
+TQfRemoteOps::TQfRemoteOps(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state)
+    : QObject(&window), w(window), m_runner(runner), m_state(state)
 {
     const auto wire = [this](QObject* menu, const char* name, void (Tf_QuenfallMain::*handler)()) {
         if (auto* a = menu->findChild<QAction*>(QString::fromLatin1(name)))
@@ -217,9 +218,9 @@ TQfRemoteOps::TQfRemoteOps(Tf_QuenfallMain& window, TQfFtpRunner& runner)
         w.RemotePane->OnDeleteKey = [this] { w.btDeleteClick(); };
 }
 
-bool TQfRemoteOps::LoggedIn() const { return w.btInterrupt->isEnabled(); }
+bool TQfRemoteOps::LoggedIn() const { return m_state.LoggedIn(); }
 
-std::string TQfRemoteOps::CurDir() const { return w.edCurDir->text().toStdString(); }
+std::string TQfRemoteOps::CurDir() const { return m_state.CurrentFolder(); }
 
 const TIdFTPListItem* TQfRemoteOps::FileOfVisibleRow(int r) const
 {
@@ -229,7 +230,7 @@ const TIdFTPListItem* TQfRemoteOps::FileOfVisibleRow(int r) const
     const std::string index = GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(r, w.ServerDownSort, count)), 3);
     if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos)
         return nullptr;
-    TIdFTPListItems& items = w.IdFTP1->DirectoryListing();
+    TIdFTPListItems& items = m_runner.Session().Listing();
     const int i = std::stoi(index);
     return i < items.Count() ? &items[i] : nullptr;
 }
@@ -260,10 +261,10 @@ void TQfRemoteOps::SelectFileContaining(const std::string& text)
 
 // Opens the connection for one command in the current folder; when that fails without
 // an error, says so. False when the command cannot go on.
-bool TQfRemoteOps::ConnectForCommand(TIdFTP& ftp)
+bool TQfRemoteOps::ConnectForCommand(TIdRemoteSession& session)
 {
     m_runner.EnsureConnected(CurDir());
-    if (ftp.Connected())
+    if (session.Connected())
         return true;
     NotConnected("FTP nicht verbunden!");
     return false;
@@ -275,8 +276,8 @@ void TQfRemoteOps::btDeleteClick()
 {
     if (!LoggedIn())
         return;
-    m_runner.Run([this](TIdFTP& ftp) {
-        if (!ConnectForCommand(ftp))
+    m_runner.Run([this](TIdRemoteSession& session) {
+        if (!ConnectForCommand(session))
             return;
         const TIdFTPListItem* current = CurrentFile();
         if (!current) { // no current row: nothing to delete
@@ -304,7 +305,7 @@ void TQfRemoteOps::btDeleteClick()
             TransferNameGuard guard{w.CurrentTransferName};
             w.CurrentTransferName = name;
             lastRow = row;
-            ftp.Delete(name);
+            session.Delete(name);
             m_runner.CheckInterrupted();
         }
         w.Tz_FtpChangeDir(CurDir());
@@ -316,8 +317,8 @@ void TQfRemoteOps::btDeleteClick()
 
 // Asks for the new name, refuses one that would split the command line, renames on the
 // server and re-reads the folder. False when nothing was renamed.
-bool TQfRemoteOps::AskAndRename(TIdFTP& ftp, const std::string& oldName, const std::string& prompt, QString value,
-                                std::string& newName)
+bool TQfRemoteOps::AskAndRename(TIdRemoteSession& session, const std::string& oldName, const std::string& prompt,
+                                QString value, std::string& newName)
 {
     if (!Tz_InputQuery(&w, QStringLiteral("Umbenennen"), QString::fromStdString(prompt), value))
         return false;
@@ -326,7 +327,7 @@ bool TQfRemoteOps::AskAndRename(TIdFTP& ftp, const std::string& oldName, const s
         return false;
     }
     newName = value.toStdString();
-    ftp.Rename(oldName, newName);
+    session.Rename(oldName, newName);
     m_runner.CheckInterrupted();
     w.Tz_FtpChangeDir(CurDir());
     return true;
@@ -338,12 +339,13 @@ void TQfRemoteOps::bnRenameClick()
         return;
     std::string newName;
     bool renamed = false;
-    m_runner.Run([&](TIdFTP& ftp) {
-        if (!ConnectForCommand(ftp))
+    m_runner.Run([&](TIdRemoteSession& session) {
+        if (!ConnectForCommand(session))
             return;
         if (const TIdFTPListItem* current = CurrentFile()) {
             const std::string name = current->FileName();
-            renamed = AskAndRename(ftp, name, "Datei " + name + " umbenennen.", QString::fromStdString(name), newName);
+            renamed =
+                AskAndRename(session, name, "Datei " + name + " umbenennen.", QString::fromStdString(name), newName);
         }
         m_runner.DisconnectIfConnected();
     });
@@ -371,9 +373,9 @@ void TQfRemoteOps::VerzeichnisaufServererstellen1Click()
     const std::string name = value.toStdString();
     // A refusal reaches the error box with the server's text, so nobody believes the
     // folder exists.
-    m_runner.Run([&](TIdFTP& ftp) {
+    m_runner.Run([&](TIdRemoteSession& session) {
         m_runner.EnsureConnected(CurDir());
-        ftp.MakeDir(name);
+        session.MakeDir(name);
         m_runner.CheckInterrupted();
         w.Tz_FtpChangeDir(CurDir());
         m_runner.DisconnectIfConnected();
@@ -388,10 +390,10 @@ void TQfRemoteOps::Verzeichnisumbenennen1Click()
     const std::string folder = GetFieldStr(TzSepRecord, w.lbDirectory->Item(row), 1);
     std::string newName;
     bool renamed = false;
-    m_runner.Run([&](TIdFTP& ftp) {
-        if (!ConnectForCommand(ftp))
+    m_runner.Run([&](TIdRemoteSession& session) {
+        if (!ConnectForCommand(session))
             return;
-        renamed = AskAndRename(ftp, folder, "Verzeichnis " + folder + " umbenennen.", QString(), newName);
+        renamed = AskAndRename(session, folder, "Verzeichnis " + folder + " umbenennen.", QString(), newName);
         m_runner.DisconnectIfConnected();
     });
     if (!renamed)
@@ -416,14 +418,14 @@ void TQfRemoteOps::MarkiertesVerzeichnislschen1Click()
     if (Tz_Question(&w, QString(), QString::fromStdString("Verzeichnis " + folder + " wirklich löschen?")) !=
         QMessageBox::Yes)
         return;
-    m_runner.Run([&](TIdFTP& ftp) {
+    m_runner.Run([&](TIdRemoteSession& session) {
         m_runner.EnsureConnected(CurDir());
         if (folder == CurDir()) {
             // The pane leaves the folder first; the re-read closed the connection.
             w.Tz_FtpChangeDir("..");
             m_runner.EnsureConnected(CurDir());
         }
-        ftp.RemoveDir(folder);
+        session.RemoveDir(folder);
         m_runner.CheckInterrupted();
         w.Tz_FtpChangeDir(CurDir());
         m_runner.DisconnectIfConnected();
@@ -453,14 +455,10 @@ void TQfRemoteOps::Dateiattribute1Click()
         Warn(Qf_TypedNameProblem(QString::fromStdString(name)));
         return;
     }
-    m_runner.Run([&](TIdFTP& ftp) {
-        if (!ftp.Connected())
+    m_runner.Run([&](TIdRemoteSession& session) {
+        if (!session.Connected())
             m_runner.Connect();
-        const std::string folder = CurDir();
-        if (folder == "/")
-            ftp.SendCmd("SITE CHMOD " + mode + " " + name, -1);
-        else
-            ftp.Site("CHMOD " + mode + " " + folder + "/" + name);
+        session.ChangeMode(CurDir(), name, mode);
         m_runner.CheckInterrupted();
         m_runner.DisconnectIfConnected();
         const int row = w.lbFiles->ItemIndex();
@@ -474,8 +472,8 @@ void TQfRemoteOps::kopieren1Click()
 {
     if (!LoggedIn())
         return;
-    m_runner.Run([this](TIdFTP& ftp) {
-        if (!ConnectForCommand(ftp))
+    m_runner.Run([this](TIdRemoteSession& session) {
+        if (!ConnectForCommand(session))
             return;
         const TIdFTPListItem* current = CurrentFile();
         const std::string link =
@@ -495,13 +493,13 @@ std::string TQfRemoteOps::DownloadTemp(const TIdFTPListItem& item, const std::st
     w.TransferTotalBytes = item.Size;
     w.pb1->setMaximum(int(std::min<int64_t>(item.Size / 1000, INT32_MAX)));
     const std::string path = tempDir + name;
-    TIdFTP& ftp = w.IdFTP1 ? *w.IdFTP1 : m_runner.Ftp();
+    TIdRemoteSession& session = m_runner.Session();
     // The transfer type choice, then BINARY for the download itself.
-    ftp.SetTransferType(w.cbTransferType->currentText() == QLatin1String("ASCII") ? TIdFTPTransferType::ftASCII
-                                                                                  : TIdFTPTransferType::ftBinary);
-    ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+    session.SetTransferType(w.cbTransferType->currentText() == QLatin1String("ASCII") ? TIdFTPTransferType::ftASCII
+                                                                                      : TIdFTPTransferType::ftBinary);
+    session.SetTransferType(TIdFTPTransferType::ftBinary);
     TQfExclusiveFile file(path);
-    ftp.Get(name, file, false);
+    session.Get(name, file, false);
     file.Close();
     m_runner.CheckInterrupted();
     return path;
@@ -511,9 +509,9 @@ void TQfRemoteOps::OnlinealsTextbearbeiten1Click()
 {
     std::string path;
     bool ready = false;
-    m_runner.Run([&](TIdFTP& ftp) {
+    m_runner.Run([&](TIdRemoteSession& session) {
         m_runner.EnsureConnected(CurDir());
-        if (!ftp.Connected()) {
+        if (!session.Connected()) {
             NotConnected("FTP nicht verbunden ...");
             return;
         }
@@ -583,9 +581,9 @@ void TQfRemoteOps::OnlinealsTextbearbeiten1Click()
 
 void TQfRemoteOps::emporrDownloadffnen1Click()
 {
-    m_runner.Run([&](TIdFTP& ftp) {
+    m_runner.Run([&](TIdRemoteSession& session) {
         m_runner.EnsureConnected(CurDir());
-        if (!ftp.Connected()) {
+        if (!session.Connected()) {
             NotConnected("FTP nicht verbunden ...");
             return;
         }

@@ -10,9 +10,10 @@
 #include <functional>
 #include <string>
 
-class TIdFTP;
+class TIdRemoteSession;
 class TIdFTPListItem;
-class TQfFtpRunner;
+class TQfSessionRunner;
+class TQfSessionState;
 class Tf_EditAscii;
 class Tf_QuenfallMain;
 class TF_FileAttr;
@@ -33,7 +34,7 @@ std::string Qf_PrivateTempDir();
 class TQfRemoteOps : public QObject {
     Q_OBJECT
 public:
-    TQfRemoteOps(Tf_QuenfallMain& window, TQfFtpRunner& runner);
+    TQfRemoteOps(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state);
 
     void btDeleteClick();
     void bnRenameClick();
@@ -58,10 +59,11 @@ private:
     // Downloads name into the temporary folder, replacing an older copy; returns the path.
     std::string DownloadTemp(const TIdFTPListItem& item, const std::string& tempDir);
     void SelectFileContaining(const std::string& text);
-    bool ConnectForCommand(TIdFTP& ftp);
-    bool AskAndRename(TIdFTP& ftp, const std::string& oldName, const std::string& prompt, QString value,
+    bool ConnectForCommand(TIdRemoteSession& session);
+    bool AskAndRename(TIdRemoteSession& session, const std::string& oldName, const std::string& prompt, QString value,
                       std::string& newName);
 
     Tf_QuenfallMain& w;
-    TQfFtpRunner& m_runner;
+    TQfSessionRunner& m_runner;
+    TQfSessionState& m_state;
 };

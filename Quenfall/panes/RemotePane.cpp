@@ -2,8 +2,9 @@
 
 #include "InternetQuestion.h"
 #include "QfApplication.h"
-#include "QfFtpRunner.h"
 #include "QfModal.h"
+#include "QfSessionRunner.h"
+#include "QfSessionState.h"
 #include "QuenfallMain.h"
 #include "QuenfallOptions.h"
 #include "TzAlignPanel.h"
@@ -16,9 +17,9 @@
 #include "Tz_text.h"
 
 #include "IdDateTime.h"
-#include "IdFTP.h"
 #include "IdFTPLPMList.h"
 #include "IdFTPListItemClasses.h"
+#include "IdRemoteSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -173,8 +174,8 @@ int GetIx(int r, bool down, int count) { return down ? r : count - r - 1; }
 
 // --- the pane ---
 
-TQfRemotePane::TQfRemotePane(Tf_QuenfallMain& window, TQfFtpRunner& runner)
-    : QObject(&window), w(window), m_runner(runner)
+TQfRemotePane::TQfRemotePane(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state)
+    : QObject(&window), w(window), m_runner(runner), m_state(state)
 {
     Wire();
 }
@@ -213,7 +214,7 @@ void TQfRemotePane::Wire()
     w.lbDirectory->setAccessibleName(QStringLiteral("Verzeichnisse auf FTPserver"));
 }
 
-bool TQfRemotePane::LoggedIn() const { return w.btInterrupt->isEnabled(); }
+bool TQfRemotePane::LoggedIn() const { return m_state.LoggedIn(); }
 
 bool TQfRemotePane::eventFilter(QObject* watched, QEvent* event)
 {
@@ -239,7 +240,7 @@ void TQfRemotePane::btConnectClick()
     if (compDir.toStdString() != w.flb1->Directory() && QFileInfo(compDir).isDir())
         w.GotoDir(compDir.toStdString());
 
-    TQfLogin login;
+    TIdSessionLogin login;
     std::string portError;
     if (!Qf_ParseServerField(w.edFTPHost->text().toStdString(), login.Host, login.Port, &portError)) {
         TzMessageRequest req;
@@ -266,19 +267,19 @@ void TQfRemotePane::btConnectClick()
     }
 
     m_runner.SetLogin(login);
-    m_runner.Run([this](TIdFTP& ftp) { ConnectSteps(ftp); });
+    m_runner.Run([this](TIdRemoteSession& session) { ConnectSteps(session); });
 }
 
-void TQfRemotePane::ConnectSteps(TIdFTP& ftp)
+void TQfRemotePane::ConnectSteps(TIdRemoteSession& session)
 {
     // A connection left open by a failed operation is logged out first.
-    if (ftp.Connected()) {
+    if (session.Connected()) {
         w.bnUpload->setEnabled(true);
         w.bnDownload->setEnabled(true);
         try {
-            if (w.TransferActive && ftp.TransferRunning())
-                ftp.Abort();
-            ftp.Quit();
+            if (w.TransferActive && session.TransferRunning())
+                session.Abort();
+            session.Quit();
         } catch (...) {
             w.lbFiles->Clear();
             throw;
@@ -287,9 +288,9 @@ void TQfRemotePane::ConnectSteps(TIdFTP& ftp)
     }
     try {
         m_runner.Connect();
-        w.btInterrupt->setEnabled(true);
-        w.sb->SetPanelText(0, QStringLiteral("online"));
-        ChangeDirStep(ftp, w.edCurDir->text().toStdString());
+        m_state.SetLoggedIn(true);
+        m_state.SetOnline(TQfOnline::Online);
+        ChangeDirStep(session, m_state.CurrentFolder());
         if (w.lbFiles->Count() > 0)
             w.lbFiles->SetItemIndex(0);
     } catch (...) {
@@ -308,16 +309,16 @@ void TQfRemotePane::btInterruptClick()
         m_runner.RunPreempting([this] { btInterruptClick(); });
         return;
     }
-    m_runner.Run([this](TIdFTP& ftp) {
-        if (ftp.Connected()) {
-            ftp.Quit();
-            ftp.Disconnect();
-            w.sb->SetPanelText(0, QStringLiteral("offline"));
-        } else if (w.sb->PanelText(0).contains(QLatin1String("online"))) {
+    m_runner.Run([this](TIdRemoteSession& session) {
+        if (session.Connected()) {
+            session.Quit();
+            session.Disconnect(true);
+            m_state.SetOnline(TQfOnline::Offline);
+        } else if (m_state.Online() == TQfOnline::Online) {
             // Logged out: the title icons turn grey again.
-            w.sb->SetPanelText(0, QStringLiteral("offline"));
+            m_state.SetOnline(TQfOnline::Offline);
         }
-        w.btInterrupt->setEnabled(false);
+        m_state.SetLoggedIn(false);
         SetServerFileInfo(QStringLiteral("Nicht verbunden."));
         w.DebugListBox->Clear();
         w.lbDirectory->Clear();
@@ -337,7 +338,7 @@ void TQfRemotePane::IdFTP1Connected()
 void TQfRemotePane::OnlineTimerTimer()
 {
     const int old = TheColor;
-    TheColor = w.sb->PanelText(0).contains(QLatin1String("online")) ? 0x8080FF : 0; // R255 G128 B128
+    TheColor = m_state.Online() == TQfOnline::Online ? 0x8080FF : 0; // R255 G128 B128
     const bool hasUser = !w.edUserID->text().isEmpty();
     if (w.btConnect->isEnabled() != hasUser)
         w.btConnect->setEnabled(hasUser);
@@ -352,7 +353,7 @@ void TQfRemotePane::OnlineTimerTimer()
 
 void TQfRemotePane::Tz_FtpChangeDir(const std::string& folder)
 {
-    m_runner.Run([this, folder](TIdFTP& ftp) { ChangeDirStep(ftp, folder); });
+    m_runner.Run([this, folder](TIdRemoteSession& session) { ChangeDirStep(session, folder); });
 }
 
 void TQfRemotePane::SetTransferButtons(bool transferRunning)
@@ -362,39 +363,39 @@ void TQfRemotePane::SetTransferButtons(bool transferRunning)
     w.bnAbort->setEnabled(transferRunning);
 }
 
-void TQfRemotePane::ChangeDirStep(TIdFTP& ftp, const std::string& folder)
+void TQfRemotePane::ChangeDirStep(TIdRemoteSession& session, const std::string& folder)
 {
     if (!LoggedIn())
         return;
-    m_runner.EnsureConnected(w.edCurDir->text().toStdString());
-    ftp.ChangeDir(folder);
-    ftp.SetTransferType(TIdFTPTransferType::ftASCII);
-    w.edCurDir->setText(QString::fromStdString(ftp.RetrieveCurrentDir()));
+    m_runner.EnsureConnected(m_state.CurrentFolder());
+    session.ChangeDir(folder);
+    session.SetTransferType(TIdFTPTransferType::ftASCII);
+    m_state.SetCurrentFolder(session.CurrentDir());
     w.lbFiles->Clear();
     w.lbDirectory->Clear();
     // Nothing shows the old listing any more; a big folder need not fit twice.
-    ftp.ListingState().Clear();
+    session.ClearListing();
     SetTransferButtons(true);
     try {
-        ftp.List(nullptr, "", true); // each entry keeps its own line
+        session.List();
     } catch (...) {
         SetTransferButtons(false);
         throw;
     }
     SetTransferButtons(false);
     m_runner.CheckInterrupted(); // an aborted listing is not shown as the folder's content
-    FillLists(ftp);
+    FillLists(session);
     m_runner.DisconnectIfConnected();
 }
 
-void TQfRemotePane::FillLists(TIdFTP& ftp)
+void TQfRemotePane::FillLists(TIdRemoteSession& session)
 {
     // A big listing takes a while to sort out: the window gets its turn between steps.
-    ftp.DirectoryListing();
+    session.Listing();
     m_runner.ProcessEvents();
     m_runner.CheckInterrupted();
     TQfRemoteRows rows =
-        Qf_BuildRemoteRows(ftp.DirectoryListing(), w.ServerSortColumn, w.edServerFilter->currentText().toStdString());
+        Qf_BuildRemoteRows(session.Listing(), w.ServerSortColumn, w.edServerFilter->currentText().toStdString());
     m_runner.ProcessEvents();
     m_runner.CheckInterrupted();
     Tz_SortRows(rows.Files, [this] { m_runner.ProcessEvents(); });
@@ -433,20 +434,20 @@ void TQfRemotePane::bnPrevDirClick() { w.Tz_FtpChangeDir(".."); }
 void TQfRemotePane::edServerFilterKeyUp(int key)
 {
     if (IsEnterKey(key))
-        w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+        w.Tz_FtpChangeDir(m_state.CurrentFolder());
 }
 
-void TQfRemotePane::edServerFilterClick() { w.Tz_FtpChangeDir(w.edCurDir->text().toStdString()); }
+void TQfRemotePane::edServerFilterClick() { w.Tz_FtpChangeDir(m_state.CurrentFolder()); }
 
 void TQfRemotePane::sAllServerClick()
 {
     if (m_runner.Busy())
         return; // a nested click changes nothing, not even the mask
     w.edServerFilter->setCurrentText(QStringLiteral("*.*"));
-    w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+    w.Tz_FtpChangeDir(m_state.CurrentFolder());
 }
 
-void TQfRemotePane::edCurDirEnter() { w.Tz_FtpChangeDir(w.edCurDir->text().toStdString()); }
+void TQfRemotePane::edCurDirEnter() { w.Tz_FtpChangeDir(m_state.CurrentFolder()); }
 
 void TQfRemotePane::lbDirectoryKeyUp(int key)
 {
@@ -480,10 +481,10 @@ void TQfRemotePane::lbFilesKeyUp(int key)
 
 const TIdFTPListItem* TQfRemotePane::ListingItem(int index) const
 {
-    if (index < 0 || !w.IdFTP1)
+    if (index < 0)
         return nullptr;
     try {
-        TIdFTPListItems& items = w.IdFTP1->DirectoryListing();
+        TIdFTPListItems& items = m_runner.Session().Listing();
         return index < items.Count() ? &items[index] : nullptr;
     } catch (...) {
         return nullptr; // drawing never raises
@@ -573,7 +574,7 @@ void TQfRemotePane::sgServerFilesMouseDown(int x, int)
         if (m_runner.Busy())
             return; // a new column needs the server
         w.ServerSortColumn = text;
-        w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+        w.Tz_FtpChangeDir(m_state.CurrentFolder());
         w.lbFiles->viewport()->update();
     }
     w.lbFilesClick();

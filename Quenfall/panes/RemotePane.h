@@ -14,10 +14,11 @@
 
 class QPainter;
 class QRect;
-class TIdFTP;
+class TIdRemoteSession;
 class TIdFTPListItem;
 class TIdFTPListItems;
-class TQfFtpRunner;
+class TQfSessionRunner;
+class TQfSessionState;
 class Tf_QuenfallMain;
 class TzHeaderGrid;
 class TzListBox;
@@ -54,7 +55,7 @@ int GetIx(int r, bool down, int count);
 class TQfRemotePane : public QObject {
     Q_OBJECT
 public:
-    TQfRemotePane(Tf_QuenfallMain& window, TQfFtpRunner& runner);
+    TQfRemotePane(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state);
 
     // The logged-in flag: the enabled state of "Trennen".
     bool LoggedIn() const;
@@ -98,13 +99,14 @@ protected:
 
 private:
     void SetServerFileInfo(const QString& text);
-    void ConnectSteps(TIdFTP& ftp);
-    void ChangeDirStep(TIdFTP& ftp, const std::string& folder);
-    void FillLists(TIdFTP& ftp);
+    void ConnectSteps(TIdRemoteSession& session);
+    void ChangeDirStep(TIdRemoteSession& session, const std::string& folder);
+    void FillLists(TIdRemoteSession& session);
     void SetTransferButtons(bool transferRunning);
     const TIdFTPListItem* ListingItem(int index) const;
     void Wire();
 
     Tf_QuenfallMain& w;
-    TQfFtpRunner& m_runner;
+    TQfSessionRunner& m_runner;
+    TQfSessionState& m_state;
 };

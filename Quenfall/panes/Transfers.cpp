@@ -1,8 +1,9 @@
 #include "Transfers.h"
 
 #include "LocalPane.h"
-#include "QfFtpRunner.h"
 #include "QfModal.h"
+#include "QfSessionRunner.h"
+#include "QfSessionState.h"
 #include "QuenfallMain.h"
 #include "RemotePane.h"
 #include "TzFileListBox.h"
@@ -14,8 +15,8 @@
 #include "Tz_system.h"
 #include "Tz_text.h"
 
-#include "IdFTP.h"
 #include "IdFTPListTypes.h"
+#include "IdRemoteSession.h"
 #include "IdStream.h"
 
 #include <QAction>
@@ -124,11 +125,11 @@ private:
 };
 
 // Downloads source into the local path, replacing a file there.
-void GetReplacing(TIdFTP& ftp, const std::string& source, const std::string& path)
+void GetReplacing(TIdRemoteSession& session, const std::string& source, const std::string& path)
 {
     TQfReplacingFileStream file(path);
     try {
-        ftp.Get(source, file, false);
+        session.Get(source, file, false);
     } catch (...) {
         file.CloseAfterFailure();
         throw;
@@ -161,8 +162,8 @@ QString Qf_SpeedText(double speedKBs)
     return locale.toString(speedKBs, 'f', 2) + QStringLiteral(" KB/s");
 }
 
-TQfTransfers::TQfTransfers(Tf_QuenfallMain& window, TQfFtpRunner& runner)
-    : QObject(&window), w(window), m_runner(runner)
+TQfTransfers::TQfTransfers(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state)
+    : QObject(&window), w(window), m_runner(runner), m_state(state)
 {
     m_frameClock.start();
     Wire();
@@ -180,10 +181,10 @@ void TQfTransfers::Wire()
         lb->viewport()->setAcceptDrops(true);
         lb->setDragEnabled(true); // pressing on a selected row keeps the others for the drag
     }
-    TIdFTP& ftp = *w.IdFTP1;
-    ftp.OnWorkBegin = [this](TIdComponent*, TWorkMode mode, int64_t max) { w.IdFTP1WorkBegin(mode, max); };
-    ftp.OnWork = [this](TIdComponent*, TWorkMode mode, int64_t count) { w.IdFTP1Work(mode, count); };
-    ftp.OnWorkEnd = [this](TIdComponent*, TWorkMode mode) { w.IdFTP1WorkEnd(mode); };
+    TIdRemoteSession& session = m_runner.Session();
+    session.OnWorkBegin = [this](TIdComponent*, TWorkMode mode, int64_t max) { w.IdFTP1WorkBegin(mode, max); };
+    session.OnWork = [this](TIdComponent*, TWorkMode mode, int64_t count) { w.IdFTP1Work(mode, count); };
+    session.OnWorkEnd = [this](TIdComponent*, TWorkMode mode) { w.IdFTP1WorkEnd(mode); };
     m_runner.BeforeEvents = [this] { ShowFrame(); };
 }
 
@@ -287,22 +288,22 @@ bool TQfTransfers::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-bool TQfTransfers::EnsureConnected(TIdFTP& ftp, const char* notConnectedText)
+bool TQfTransfers::EnsureConnected(TIdRemoteSession& session, const char* notConnectedText)
 {
-    m_runner.EnsureConnected(w.edCurDir->text().toStdString());
-    if (!ftp.Connected()) {
+    m_runner.EnsureConnected(m_state.CurrentFolder());
+    if (!session.Connected()) {
         Tz_ShowMessage(QString::fromUtf8(notConnectedText), &w);
         return false;
     }
     return true;
 }
 
-void TQfTransfers::ApplyTransferType(TIdFTP& ftp)
+void TQfTransfers::ApplyTransferType(TIdRemoteSession& session)
 {
-    ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+    session.SetTransferType(TIdFTPTransferType::ftBinary);
     const QString type = w.cbTransferType->currentText();
     if (type == QLatin1String("ASCII"))
-        ftp.SetTransferType(TIdFTPTransferType::ftASCII);
+        session.SetTransferType(TIdFTPTransferType::ftASCII);
 }
 
 void TQfTransfers::SetPb1Max(int64_t bytes)
@@ -347,15 +348,15 @@ void TQfTransfers::Transfer(const std::function<void()>& call)
 
 // --- upload ---
 
-void TQfTransfers::UploadOne(TIdFTP& ftp, const std::string& path, std::string& lastName)
+void TQfTransfers::UploadOne(TIdRemoteSession& session, const std::string& path, std::string& lastName)
 {
-    ApplyTransferType(ftp);
+    ApplyTransferType(session);
     const std::string remote = FileNameOf(path);
     w.pb1->SetPosition(0);
     SetPb1Max(Tz_GetFileSize(path));
     lastName = remote;
     w.CurrentTransferName = remote;
-    Transfer([&] { ftp.Put(path, remote, false, -1); });
+    Transfer([&] { session.Put(path, remote, false, -1); });
     w.CurrentTransferName.clear();
 }
 
@@ -379,10 +380,10 @@ void TQfTransfers::UploadFiles(const std::vector<std::string>& paths) { UploadBa
 void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
 {
     const std::string sound = ChkPath(AppPath) + "SoundOut.wav";
-    m_runner.Run([this, &sound, &paths](TIdFTP& ftp) {
-        if (!EnsureConnected(ftp, "FTP nicht verbunden!"))
+    m_runner.Run([this, &sound, &paths](TIdRemoteSession& session) {
+        if (!EnsureConnected(session, "FTP nicht verbunden!"))
             return;
-        const std::string curDir = w.edCurDir->text().toStdString();
+        const std::string curDir = m_state.CurrentFolder();
         w.pb2->setValue(0);
         w.pb2->setMaximum(int(paths.size()));
         int counter = 0;
@@ -396,7 +397,7 @@ void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
                     exists = FileExistsOnServer(name);
                 } else {
                     try {
-                        exists = ftp.Size(curDir + "/" + name) > 0;
+                        exists = session.Size(curDir + "/" + name) > 0;
                     } catch (...) {
                         m_runner.CheckInterrupted();
                         exists = false; // the server cannot tell: counts as absent
@@ -421,7 +422,7 @@ void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
             }
             ++counter;
             try {
-                UploadOne(ftp, path, lastName);
+                UploadOne(session, path, lastName);
             } catch (...) {
                 m_runner.CheckInterrupted();
                 w.CurrentTransferName.clear();
@@ -442,10 +443,10 @@ void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
 
 void TQfTransfers::btUploadClick()
 {
-    if (!w.btInterrupt->isEnabled())
+    if (!m_state.LoggedIn())
         return;
-    m_runner.Run([this](TIdFTP& ftp) {
-        if (!EnsureConnected(ftp, "FTP nicht verbunden ..."))
+    m_runner.Run([this](TIdRemoteSession& session) {
+        if (!EnsureConnected(session, "FTP nicht verbunden ..."))
             return;
         if (Qf_ExecModal(*w.OpenDialog1) != QDialog::Accepted)
             return;
@@ -454,7 +455,7 @@ void TQfTransfers::btUploadClick()
         if (path.empty())
             return;
         const std::string name = FileNameOf(path);
-        TIdFTPListItems& items = ftp.DirectoryListing();
+        TIdFTPListItems& items = session.Listing();
         for (int e = 0; e < w.lbFiles->Count(); ++e) {
             const int index = ListingIndexOf(w.lbFiles->Item(e));
             if (index < 0 || index >= items.Count() || items[index].FileName() != name)
@@ -469,13 +470,13 @@ void TQfTransfers::btUploadClick()
                 return;
         }
         try {
-            ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+            session.SetTransferType(TIdFTPTransferType::ftBinary);
             w.TransferTotalBytes = Tz_GetFileSize(path);
             SetPb1Max(w.TransferTotalBytes);
             w.CurrentTransferName = name;
-            Transfer([&] { ftp.Put(path, name, false, -1); });
+            Transfer([&] { session.Put(path, name, false, -1); });
             w.CurrentTransferName.clear();
-            w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+            w.Tz_FtpChangeDir(m_state.CurrentFolder());
             SelectUploaded(name);
         } catch (...) {
             m_runner.CheckInterrupted();
@@ -487,19 +488,19 @@ void TQfTransfers::btUploadClick()
 
 void TQfTransfers::UploadThisfile(const std::string& file)
 {
-    m_runner.Run([this, file](TIdFTP& ftp) {
-        if (!EnsureConnected(ftp, "FTP nicht verbunden!"))
+    m_runner.Run([this, file](TIdRemoteSession& session) {
+        if (!EnsureConnected(session, "FTP nicht verbunden!"))
             return;
         w.pb2->setValue(0);
         std::string lastName;
         try {
-            UploadOne(ftp, file, lastName);
+            UploadOne(session, file, lastName);
         } catch (...) {
             m_runner.CheckInterrupted();
             w.CurrentTransferName.clear();
             Tz_ShowMessage(QString::fromUtf8(kUploadError) + QString::fromStdString(file), &w);
         }
-        w.Tz_FtpChangeDir(w.edCurDir->text().toStdString());
+        w.Tz_FtpChangeDir(m_state.CurrentFolder());
         SelectUploaded(lastName);
         if (SoundOut)
             PlaySoundLnx(ChkPath(AppPath) + "SoundOut.wav", &w);
@@ -511,12 +512,12 @@ void TQfTransfers::UploadThisfile(const std::string& file)
 
 namespace {
 
-std::vector<TQfRemoteFile> SelectedRemoteFiles(Tf_QuenfallMain& w, TIdFTP& ftp)
+std::vector<TQfRemoteFile> SelectedRemoteFiles(Tf_QuenfallMain& w, TIdRemoteSession& session)
 {
     std::vector<TQfRemoteFile> files;
     const TzListBox* lb = w.lbFiles;
     const int count = lb->Count();
-    TIdFTPListItems& items = ftp.DirectoryListing();
+    TIdFTPListItems& items = session.Listing();
     for (int r = 0; r < count; ++r) {
         if (!lb->Selected(r))
             continue;
@@ -537,10 +538,10 @@ std::vector<TQfRemoteFile> SelectedRemoteFiles(Tf_QuenfallMain& w, TIdFTP& ftp)
 void TQfTransfers::bnDownloadClick()
 {
     const std::string sound = ChkPath(AppPath) + "SoundIn.wav";
-    m_runner.Run([this, &sound](TIdFTP& ftp) {
-        if (!EnsureConnected(ftp, "FTP nicht verbunden!"))
+    m_runner.Run([this, &sound](TIdRemoteSession& session) {
+        if (!EnsureConnected(session, "FTP nicht verbunden!"))
             return;
-        const std::vector<TQfRemoteFile> files = SelectedRemoteFiles(w, ftp);
+        const std::vector<TQfRemoteFile> files = SelectedRemoteFiles(w, session);
         const std::string folder = ChkPath(w.flb1->Directory());
         w.pb2->setValue(0);
         w.pb2->setMaximum(int(files.size()));
@@ -552,7 +553,7 @@ void TQfTransfers::bnDownloadClick()
             w.CurrentTransferName = f.Name;
             SetPb1Max(w.TransferTotalBytes);
             w.pb1->SetPosition(0);
-            ApplyTransferType(ftp);
+            ApplyTransferType(session);
             ++counter;
             w.pb2->setValue(counter);
             w.pb2->repaint();
@@ -561,7 +562,7 @@ void TQfTransfers::bnDownloadClick()
                 if (!f.Known || !Qf_IsSafeLocalName(f.Name))
                     throw std::runtime_error("unsafe name");
                 if (Tz_GetFileSize(path) < 0) {
-                    Transfer([&] { GetReplacing(ftp, f.Name, path); });
+                    Transfer([&] { GetReplacing(session, f.Name, path); });
                 } else {
                     const auto answer = Tz_Question(
                         &w, {},
@@ -576,11 +577,11 @@ void TQfTransfers::bnDownloadClick()
                         return;
                     }
                     if (answer == QMessageBox::Yes) {
-                        Transfer([&] { GetReplacing(ftp, f.Name, path); });
+                        Transfer([&] { GetReplacing(session, f.Name, path); });
                     } else if (answer == QMessageBox::No) {
                         w.TransferTotalBytes = f.Size - Tz_GetFileSize(path);
                         SetPb1Max(w.TransferTotalBytes);
-                        Transfer([&] { ftp.Get(f.Name, path, false, true); });
+                        Transfer([&] { session.Get(f.Name, path, false, true); });
                     }
                 }
                 w.LocalRefresh();
@@ -605,17 +606,17 @@ void TQfTransfers::bnDownloadClick()
 
 void TQfTransfers::btDownloadClick()
 {
-    if (!w.btInterrupt->isEnabled())
+    if (!m_state.LoggedIn())
         return;
-    m_runner.Run([this](TIdFTP& ftp) {
-        if (!EnsureConnected(ftp, "FTP nicht verbunden ..."))
+    m_runner.Run([this](TIdRemoteSession& session) {
+        if (!EnsureConnected(session, "FTP nicht verbunden ..."))
             return;
-        const std::vector<TQfRemoteFile> files = SelectedRemoteFiles(w, ftp);
+        const std::vector<TQfRemoteFile> files = SelectedRemoteFiles(w, session);
         for (const TQfRemoteFile& f : files) {
             w.CurrentTransferName = f.Name;
             w.TransferTotalBytes = f.Size;
             SetPb1Max(w.TransferTotalBytes);
-            ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+            session.SetTransferType(TIdFTPTransferType::ftBinary);
             if (!f.Known || !Qf_IsSafeLocalName(f.Name)) {
                 w.CurrentTransferName.clear();
                 Tz_ShowMessage(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), &w);
@@ -627,8 +628,8 @@ void TQfTransfers::btDownloadClick()
             const std::string path = w.SaveDialog1->selectedFiles().value(0).toStdString();
             if (confirmed && !path.empty()) {
                 try {
-                    ftp.SetTransferType(TIdFTPTransferType::ftBinary);
-                    Transfer([&] { GetReplacing(ftp, f.Name, path); });
+                    session.SetTransferType(TIdFTPTransferType::ftBinary);
+                    Transfer([&] { GetReplacing(session, f.Name, path); });
                     OpenDocument(Tz_ExtractFilePath(path));
                 } catch (...) {
                     m_runner.CheckInterrupted();

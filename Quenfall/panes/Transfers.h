@@ -17,8 +17,9 @@
 
 class QMimeData;
 class QWidget;
-class TIdFTP;
-class TQfFtpRunner;
+class TIdRemoteSession;
+class TQfSessionRunner;
+class TQfSessionState;
 class TzStatusBar;
 class Tf_QuenfallMain;
 enum class TWorkMode;
@@ -34,7 +35,7 @@ QString Qf_SpeedText(double speedKBs);
 
 class TQfTransfers : public QObject {
 public:
-    TQfTransfers(Tf_QuenfallMain& window, TQfFtpRunner& runner);
+    TQfTransfers(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state);
 
     // --- upload ---
     void bnUploadClick();
@@ -82,8 +83,8 @@ private:
     void Wire();
     void UploadBatch(const std::vector<std::string>& paths);
     bool Accepts(QWidget* list, const QMimeData& data) const;
-    bool EnsureConnected(TIdFTP& ftp, const char* notConnectedText);
-    void ApplyTransferType(TIdFTP& ftp);
+    bool EnsureConnected(TIdRemoteSession& session, const char* notConnectedText);
+    void ApplyTransferType(TIdRemoteSession& session);
     void SelectUploaded(const std::string& name);
     void SetPb1Max(int64_t bytes);
     // Shows the progress that changed since the last frame, when a frame is due; told
@@ -94,10 +95,11 @@ private:
     // Calls a transfer; one the user aborted counts as failed even when the engine
     // ended it quietly.
     void Transfer(const std::function<void()>& call);
-    void UploadOne(TIdFTP& ftp, const std::string& path, std::string& lastName);
+    void UploadOne(TIdRemoteSession& session, const std::string& path, std::string& lastName);
 
     Tf_QuenfallMain& w;
-    TQfFtpRunner& m_runner;
+    TQfSessionRunner& m_runner;
+    TQfSessionState& m_state;
     // The last work event, for its texts.
     TWorkMode m_workMode{};
     int64_t m_workCount = 0;

@@ -15,7 +15,7 @@
 class QAction;
 class QComboBox;
 class QFileDialog;
-class QfHostList;
+class TQfHostList;
 class QPainter;
 class QLabel;
 class QLineEdit;
@@ -27,12 +27,13 @@ class QRect;
 class QTimer;
 class QToolButton;
 class QTreeView;
-class QfLocalPane;
+class TQfLocalPane;
 class TIdAntiFreeze;
 class TIdComponent;
 class TIdFTP;
 class TIdLogEvent;
-class TQfFtpRunner;
+class TQfSessionRunner;
+class TQfSessionState;
 class TQfRemoteOps;
 class TQfRemotePane;
 class TQfTransfers;
@@ -48,10 +49,8 @@ enum class TWorkMode;
 struct TzDrawState;
 
 // Program-wide state of the main window's unit.
-extern bool InternetQuestion;  // ask the internet-access question before connecting
-extern bool CheckOnlineStatus; // its last answer: true = dial-up
-extern int TheColor;           // last online-indicator colour seen by the timer
-extern double AverageSpeed;    // running transfer speed in KB/s
+extern int TheColor;        // last online-indicator colour seen by the timer
+extern double AverageSpeed; // running transfer speed in KB/s
 
 inline constexpr const char* QfMainCaption = "Morvane - Quenfall 5.1";
 
@@ -113,7 +112,9 @@ public:
     void sgServerFilesMouseUp();
     void lbFilesClick();
     // Every server operation runs through Runner; RemotePane holds the pane's logic.
-    std::unique_ptr<TQfFtpRunner> Runner;
+    std::unique_ptr<TQfSessionRunner> Runner;
+    // Logged in, online, current server folder: what the widgets above show.
+    TQfSessionState* SessionState = nullptr;
     TQfRemotePane* RemotePane = nullptr;
     // --- transfers (the logic lives in TQfTransfers) ---
     void bnUploadClick();
@@ -158,10 +159,10 @@ public:
     void ffnenmit1Click();
     void OpenWithNotepadClick();
     void Lschen1Click();
-    QfLocalPane* LocalPane = nullptr; // owned by the window
+    TQfLocalPane* LocalPane = nullptr; // owned by the window
 
     // Whether an engine call is waiting right now (its events are being processed).
-    bool EngineBusy() const { return m_engineDepth > 0; }
+    bool EngineBusy() const;
 
     // --- host list (its controller holds the logic) ---
     void UpdateHostList();
@@ -169,14 +170,16 @@ public:
     void lbHostsDblClick();
     void lbHostsDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect, const TzDrawState& state);
     void bnSelectClick();
-    QfHostList* HostList = nullptr;
+    TQfHostList* HostList = nullptr;
 
     // --- usability: label buddies and the smallest size at which every control works ---
     void ApplyLabelBuddies();
     void ApplyMinimumSize();
 
     // --- engine components ---
-    std::unique_ptr<TIdFTP> IdFTP1;
+    // The FTP engine of the session that Runner owns: settings and events only; every
+    // network call goes through Runner.
+    TIdFTP* IdFTP1 = nullptr;
     std::unique_ptr<TIdLogEvent> IdLogEvent1;
     std::unique_ptr<TIdAntiFreeze> IdAntiFreeze1;
 
@@ -299,6 +302,7 @@ private:
     void BuildLocalPane(QWidget* parent);
     void BuildLogPanel(QWidget* parent);
     void CreateEngine();
+    void CreateSessionState();
     void CreateRemotePane();
     void CreateTransfers();
     void ReadSettings();
@@ -307,6 +311,5 @@ private:
 
     bool m_shown = false;
     bool m_destroyed = false;
-    int m_engineDepth = 0;
     bool m_closePending = false;
 };

@@ -3,7 +3,7 @@
 
 #include "HostList.h"
 #include "LocalPane.h"
-#include "QfFtpRunner.h"
+#include "QfSessionRunner.h"
 
 #include "IdAntiFreeze.h"
 #include "IdFTP.h"
@@ -342,19 +342,19 @@ Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)
     OnlineTimer->start();
 
     BuildMenus();
-    LocalPane = new QfLocalPane(this);
+    LocalPane = new TQfLocalPane(this);
 
     pnBack->installEventFilter(this);
     Panel12->installEventFilter(this);
     Panel13->installEventFilter(this);
     connect(Splitter1, &TzSplitter::Moved, this, &Tf_QuenfallMain::Splitter1Moved);
     connect(Splitter4, &TzSplitter::Moved, this, &Tf_QuenfallMain::Splitter4Moved);
-    HostList = new QfHostList(this);
-    connect(HostList, &QfHostList::connectRequested, this, &Tf_QuenfallMain::btConnectClick);
-    connect(HostList, &QfHostList::disconnectRequested, this, &Tf_QuenfallMain::btInterruptClick);
-    connect(HostList, &QfHostList::gotoLocalDir, this,
+    HostList = new TQfHostList(this);
+    connect(HostList, &TQfHostList::connectRequested, this, &Tf_QuenfallMain::btConnectClick);
+    connect(HostList, &TQfHostList::disconnectRequested, this, &Tf_QuenfallMain::btInterruptClick);
+    connect(HostList, &TQfHostList::gotoLocalDir, this,
             [this](const QString& folder) { GotoDir(folder.toStdString()); });
-    connect(HostList, &QfHostList::localListChanged, this, &Tf_QuenfallMain::dir1Change);
+    connect(HostList, &TQfHostList::localListChanged, this, &Tf_QuenfallMain::dir1Change);
 
     FormCreate();
 }

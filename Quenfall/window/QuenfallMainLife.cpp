@@ -6,8 +6,9 @@
 #include "AboutBox.h"
 #include "QfApplication.h"
 #include "QfFonts.h"
-#include "QfFtpRunner.h"
 #include "QfModal.h"
+#include "QfSessionRunner.h"
+#include "QfSessionState.h"
 #include "QuenfallOptions.h"
 #include "TzAlignPanel.h"
 #include "TzFileListBox.h"
@@ -22,7 +23,7 @@
 #include "Tz_winpos.h"
 
 #include "IdAntiFreeze.h"
-#include "IdFTP.h"
+#include "IdFTPSession.h"
 #include "IdLogEvent.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -42,17 +44,17 @@
 #define QF_BUILD_RES_DIR ""
 #endif
 
-bool InternetQuestion = true;
-bool CheckOnlineStatus = true;
 int TheColor = 0;
 double AverageSpeed = 0;
 
 void Tf_QuenfallMain::CreateEngine()
 {
-    IdFTP1 = std::make_unique<TIdFTP>();
+    auto session = std::make_unique<TIdFTPSession>();
+    IdFTP1 = &session->Ftp();
     IdFTP1->Name = "IdFTP1";
-    IdFTP1->OnStatus = [this](TIdComponent* s, TIdStatus st, const std::string& text) { IdFTP1Status(s, st, text); };
-    IdFTP1->OnDisconnected = [this](TIdComponent* s) { IdFTP1Disconnected(s); };
+    session->OnStatus = [this](TIdComponent* s, TIdStatus st, const std::string& text) { IdFTP1Status(s, st, text); };
+    session->OnDisconnected = [this](TIdComponent* s) { IdFTP1Disconnected(s); };
+    session->OnConnected = [this](TIdComponent* s) { IdFTP1Connected(s); };
     IdFTP1->SetIPVersion(TIdIPVersion::Id_IPv4);
     IdFTP1->TransferTimeout = 40000;
     IdFTP1->ReadTimeout = 40000;
@@ -70,13 +72,34 @@ void Tf_QuenfallMain::CreateEngine()
 
     IdAntiFreeze1 = std::make_unique<TIdAntiFreeze>();
     IdAntiFreeze1->OnlyWhenIdle = false;
-    // Counting the nesting tells a close request that an engine call is waiting below.
-    IdAntiFreeze1->OnProcess = [this] {
-        ++m_engineDepth;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        --m_engineDepth;
-    };
+
+    Runner = std::make_unique<TQfSessionRunner>(std::move(session), QfOptions);
+    // The runner processes the events inside engine calls and so knows when one waits.
+    Runner->HookAntiFreeze(*IdAntiFreeze1);
+    Runner->OnError = [] { QfApplication::HandleCurrentException(); };
 }
+
+void Tf_QuenfallMain::CreateSessionState()
+{
+    SessionState = new TQfSessionState(this);
+    connect(SessionState, &TQfSessionState::LoggedInChanged, btInterrupt, &QWidget::setEnabled);
+    connect(SessionState, &TQfSessionState::OnlineChanged, sb, [this](TQfOnline online) {
+        sb->SetPanelText(0, online == TQfOnline::Online    ? QStringLiteral("online")
+                            : online == TQfOnline::Offline ? QStringLiteral("offline")
+                                                           : QString());
+    });
+    connect(SessionState, &TQfSessionState::CurrentFolderChanged, edCurDir, [this](const std::string& folder) {
+        const QString text = QString::fromStdString(folder);
+        if (edCurDir->text() != text)
+            edCurDir->setText(text);
+    });
+    // The user may type a folder: it is the one the next action starts in.
+    connect(edCurDir, &QLineEdit::textChanged, SessionState,
+            [this](const QString& text) { SessionState->SetCurrentFolder(text.toStdString()); });
+    SessionState->SetCurrentFolder(edCurDir->text().toStdString());
+}
+
+bool Tf_QuenfallMain::EngineBusy() const { return Runner && Runner->InsideEngineCall(); }
 
 void Tf_QuenfallMain::FormCreate()
 {
@@ -84,6 +107,7 @@ void Tf_QuenfallMain::FormCreate()
         Qf_SetFontSize(this);
         mnuFile->setTitle(QStringLiteral("Ablage"));
         CreateEngine();
+        CreateSessionState();
         CreateRemotePane();
         CreateTransfers();
 
@@ -206,19 +230,11 @@ void Tf_QuenfallMain::FormDestroy()
         ini.WriteInteger("Optionen", "pnHosts", pnHosts->width());
         ini.UpdateFile();
     }
-    if (IdFTP1 && IdFTP1->Connected()) {
+    if (Runner && !Runner->Busy() && Runner->Session().Connected()) {
         DebugListBox->Clear();
         lbDirectory->Clear();
         lbFiles->Clear();
-        try {
-            IdFTP1->Quit();
-        } catch (...) {
-            // The connection is dropped below anyway.
-        }
-        try {
-            IdFTP1->Disconnect();
-        } catch (...) {
-        }
+        Runner->CloseForExit();
     }
 }
 
@@ -229,10 +245,15 @@ Tf_QuenfallMain::~Tf_QuenfallMain()
     } catch (...) {
         // Nothing leaves a destructor; the settings of this run are lost at worst.
     }
-    if (IdFTP1) {
-        IdFTP1->OnStatus = nullptr;
-        IdFTP1->OnDisconnected = nullptr;
-        IdFTP1->OnConnected = nullptr;
+    // The runner and its engine outlive the log component and the window's state.
+    if (Runner) {
+        TIdRemoteSession& session = Runner->Session();
+        session.OnStatus = nullptr;
+        session.OnDisconnected = nullptr;
+        session.OnConnected = nullptr;
+        session.OnWorkBegin = nullptr;
+        session.OnWork = nullptr;
+        session.OnWorkEnd = nullptr;
         IdFTP1->Intercept = nullptr;
     }
 }
@@ -243,23 +264,8 @@ void Tf_QuenfallMain::StopEngineForClose()
     // fails with a connection error, unwinds, and the window closes after it.
     AbortRequested = true;
     QfApplication::SetQuietErrors(true);
-    if (Runner && Runner->Busy()) {
-        Runner->Interrupt(true);
-        return;
-    }
-    try {
-        // A running transfer waits on its data connection: abort closes that one too.
-        if (IdFTP1 && IdFTP1->TransferRunning())
-            IdFTP1->Abort();
-    } catch (...) {
-    }
-    if (IdFTP1)
-        IdFTP1->Stop(); // also a resolve or connect that has no socket to close yet
-    try {
-        if (IdFTP1)
-            IdFTP1->Disconnect(false);
-    } catch (...) {
-    }
+    if (Runner)
+        Runner->StopForClose();
 }
 
 void Tf_QuenfallMain::closeEvent(QCloseEvent* event)

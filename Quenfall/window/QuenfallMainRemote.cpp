@@ -3,7 +3,8 @@
 #include "QuenfallMain.h"
 
 #include "QfApplication.h"
-#include "QfFtpRunner.h"
+#include "QfSessionRunner.h"
+#include "QfSessionState.h"
 #include "QuenfallOptions.h"
 #include "RemoteOps.h"
 #include "RemotePane.h"
@@ -20,12 +21,8 @@
 
 void Tf_QuenfallMain::CreateRemotePane()
 {
-    Runner = std::make_unique<TQfFtpRunner>(*IdFTP1, QfOptions);
-    Runner->HookAntiFreeze(*IdAntiFreeze1);
-    Runner->OnError = [] { QfApplication::HandleCurrentException(); };
-    IdFTP1->OnConnected = [this](TIdComponent* s) { IdFTP1Connected(s); };
-    RemotePane = new TQfRemotePane(*this, *Runner);
-    RemoteOps = new TQfRemoteOps(*this, *Runner);
+    RemotePane = new TQfRemotePane(*this, *Runner, *SessionState);
+    RemoteOps = new TQfRemoteOps(*this, *Runner, *SessionState);
 }
 
 void Tf_QuenfallMain::btConnectClick() { RemotePane->btConnectClick(); }

@@ -1,10 +1,11 @@
 // The transfer handlers of the main window: each forwards to TQfTransfers.
 #include "QuenfallMain.h"
 
-#include "QfFtpRunner.h"
+#include "QfSessionRunner.h"
+#include "QfSessionState.h"
 #include "Transfers.h"
 
-void Tf_QuenfallMain::CreateTransfers() { Transfers = new TQfTransfers(*this, *Runner); }
+void Tf_QuenfallMain::CreateTransfers() { Transfers = new TQfTransfers(*this, *Runner, *SessionState); }
 
 void Tf_QuenfallMain::bnUploadClick() { Transfers->bnUploadClick(); }
 void Tf_QuenfallMain::btUploadClick() { Transfers->btUploadClick(); }

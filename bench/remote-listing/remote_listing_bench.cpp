@@ -3,7 +3,7 @@
 // and peak memory. Interleaved rounds, medians.
 #include "BenchCommon.h"
 #include "QfApplication.h"
-#include "QfFtpRunner.h"
+#include "QfSessionRunner.h"
 #include "QuenfallMain.h"
 #include "RealFtpServer.h"
 #include "TzListBox.h"

@@ -70,7 +70,7 @@ TEST_F(ConnectionLog, NoteStaysOutOfTheStatusBarWhileTheLogIsShown)
 {
     Tf_QuenfallMain w;
     w.mnu_ConInfoClick();
-    w.IdFTP1Disconnected(w.IdFTP1.get());
+    w.IdFTP1Disconnected(w.IdFTP1);
     EXPECT_EQ(w.sb->PanelText(4), QStringLiteral(" -"));
     EXPECT_EQ(w.DebugListBox->Items().back(), "Verbindung wurde getrennt.");
     // The note is added without becoming the current line.

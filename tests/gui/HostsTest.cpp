@@ -29,8 +29,8 @@ namespace {
 // that must never be contacted.
 void DetachConnection(Tf_QuenfallMain& w)
 {
-    QObject::disconnect(w.HostList, &QfHostList::connectRequested, &w, nullptr);
-    QObject::disconnect(w.HostList, &QfHostList::disconnectRequested, &w, nullptr);
+    QObject::disconnect(w.HostList, &TQfHostList::connectRequested, &w, nullptr);
+    QObject::disconnect(w.HostList, &TQfHostList::disconnectRequested, &w, nullptr);
 }
 
 std::string Rec(const std::string& host, const std::string& user, const std::string& pass, const std::string& sdir,
@@ -342,8 +342,8 @@ TEST_F(HostList, ClickFillsTheFieldsAndDoubleClickWarnsThenConnects)
     DetachConnection(w);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QSignalSpy connects(w.HostList, &QfHostList::connectRequested);
-    QSignalSpy gotos(w.HostList, &QfHostList::gotoLocalDir);
+    QSignalSpy connects(w.HostList, &TQfHostList::connectRequested);
+    QSignalSpy gotos(w.HostList, &TQfHostList::gotoLocalDir);
     QWidget* vp = w.lbHosts->viewport();
 
     // A local folder that is gone: every field filled, the local pane left alone, no word.
@@ -369,7 +369,7 @@ TEST_F(HostList, ClickFillsTheFieldsAndDoubleClickWarnsThenConnects)
     // profile's fields in place. What the connection changes stays changed.
     std::vector<QString> atConnect;
     size_t boxesAtConnect = 0;
-    QObject::connect(w.HostList, &QfHostList::connectRequested, &w, [&] {
+    QObject::connect(w.HostList, &TQfHostList::connectRequested, &w, [&] {
         atConnect = {w.edFTPHost->text(), w.edUserID->text(), w.edPassword->text(), w.edCurDir->text()};
         boxesAtConnect = Boxes.size();
         w.edCurDir->setText(QStringLiteral("/home/ub"));
@@ -395,10 +395,10 @@ TEST_F(HostList, ManagerChoiceFillsTheFieldsAndConnectsOnlyForVerbinden)
     Tf_QuenfallMain w;
     DetachConnection(w);
     w.edServerFilter->setCurrentText(QStringLiteral("*.zip"));
-    QSignalSpy connects(w.HostList, &QfHostList::connectRequested);
-    QSignalSpy disconnects(w.HostList, &QfHostList::disconnectRequested);
+    QSignalSpy connects(w.HostList, &TQfHostList::connectRequested);
+    QSignalSpy disconnects(w.HostList, &TQfHostList::disconnectRequested);
     std::vector<QString> atConnect;
-    QObject::connect(w.HostList, &QfHostList::connectRequested, &w, [&] {
+    QObject::connect(w.HostList, &TQfHostList::connectRequested, &w, [&] {
         atConnect = {w.edFTPHost->text(), w.edCurDir->text(), w.edServerFilter->currentText()};
     });
 

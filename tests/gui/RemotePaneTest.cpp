@@ -8,7 +8,7 @@
 
 #include "EngineTestUtil.h"
 #include "IdFTPLPMList.h"
-#include "QfFtpRunner.h"
+#include "QfSessionRunner.h"
 #include "QuenfallMain.h"
 #include "QuenfallOptions.h"
 #include "RealFtpServerGTest.h"
@@ -19,8 +19,8 @@
 #include "Tz_hosts.h"
 #include "Tz_text.h"
 
-#include "IdFTP.h"
 #include "IdFTPListTypes.h"
+#include "IdFTPSession.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -673,11 +673,10 @@ TEST_F(RemotePane, TrennenEndsAWaitForTheHostName)
 // The runner without a server: a step of the running operation joins it, an action
 // from a nested event (here: while a modal question is up) is refused, errors reach
 // OnError after the busy state ended, and an interrupted operation reports nothing.
-TEST(FtpRunner, JoinsStepsRefusesNestedActionsAndReportsErrors)
+TEST(SessionRunner, JoinsStepsRefusesNestedActionsAndReportsErrors)
 {
-    TIdFTP ftp;
     TQfOptions options;
-    TQfFtpRunner runner(ftp, options);
+    TQfSessionRunner runner(std::make_unique<TIdFTPSession>(), options);
     std::vector<std::string> seen;
     runner.OnError = [&] {
         try {
@@ -686,10 +685,10 @@ TEST(FtpRunner, JoinsStepsRefusesNestedActionsAndReportsErrors)
             seen.push_back(std::string("error: ") + e.what() + (runner.Busy() ? " (busy)" : ""));
         }
     };
-    EXPECT_TRUE(runner.Run([&](TIdFTP&) {
-        EXPECT_TRUE(runner.Run([&](TIdFTP&) { seen.push_back("step"); }));
+    EXPECT_TRUE(runner.Run([&](TIdRemoteSession&) {
+        EXPECT_TRUE(runner.Run([&](TIdRemoteSession&) { seen.push_back("step"); }));
         runner.Modal([&] {
-            EXPECT_FALSE(runner.Run([&](TIdFTP&) { seen.push_back("nested"); }));
+            EXPECT_FALSE(runner.Run([&](TIdRemoteSession&) { seen.push_back("nested"); }));
             return 0;
         });
         throw std::runtime_error("boom");
@@ -698,7 +697,7 @@ TEST(FtpRunner, JoinsStepsRefusesNestedActionsAndReportsErrors)
     EXPECT_FALSE(runner.Busy());
 
     seen.clear();
-    runner.Run([&](TIdFTP&) {
+    runner.Run([&](TIdRemoteSession&) {
         runner.Interrupt(false); // what "Trennen" does from a nested event
         runner.CheckInterrupted();
         seen.push_back("not reached");

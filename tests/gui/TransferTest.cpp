@@ -7,8 +7,8 @@
 
 #include "EngineTestUtil.h"
 #include "LocalPane.h"
-#include "QfFtpRunner.h"
 #include "QfOptionValues.h"
+#include "QfSessionRunner.h"
 #include "QuenfallMain.h"
 #include "RealFtpServerGTest.h"
 #include "RemotePane.h"

@@ -1,24 +1,10 @@
-#include "QfFtpRunner.h"
+#include "QfSessionRunner.h"
 
 #include "IdAntiFreeze.h"
-#include "IdFTP.h"
 
 #include <QCoreApplication>
 
 #include <exception>
-
-int TQfOptions::ProxyPortNumber() const
-{
-    if (ProxyPort.empty() || ProxyPort.size() > 5)
-        return 0;
-    int value = 0;
-    for (char c : ProxyPort) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10 + (c - '0');
-    }
-    return value <= 65535 ? value : 0;
-}
 
 bool Qf_ParseServerField(const std::string& text, std::string& host, uint16_t& port, std::string* error)
 {
@@ -50,9 +36,12 @@ bool Qf_ParseServerField(const std::string& text, std::string& host, uint16_t& p
     return true;
 }
 
-TQfFtpRunner::TQfFtpRunner(TIdFTP& ftp, const TQfOptions& options) : m_ftp(ftp), m_options(options) {}
+TQfSessionRunner::TQfSessionRunner(std::unique_ptr<TIdRemoteSession> session, const TQfOptions& options)
+    : m_session(std::move(session)), m_options(options)
+{
+}
 
-void TQfFtpRunner::HookAntiFreeze(TIdAntiFreeze& antiFreeze)
+void TQfSessionRunner::HookAntiFreeze(TIdAntiFreeze& antiFreeze)
 {
     auto previous = antiFreeze.OnProcess;
     m_process = [this, previous] {
@@ -73,7 +62,7 @@ void TQfFtpRunner::HookAntiFreeze(TIdAntiFreeze& antiFreeze)
     antiFreeze.OnProcess = m_process;
 }
 
-void TQfFtpRunner::ProcessEvents()
+void TQfSessionRunner::ProcessEvents()
 {
     if (m_process) {
         m_process();
@@ -86,7 +75,7 @@ void TQfFtpRunner::ProcessEvents()
     --m_eventDepth;
 }
 
-int TQfFtpRunner::Modal(const std::function<int()>& show)
+int TQfSessionRunner::Modal(const std::function<int()>& show)
 {
     ++m_eventDepth;
     try {
@@ -99,72 +88,82 @@ int TQfFtpRunner::Modal(const std::function<int()>& show)
     }
 }
 
-void TQfFtpRunner::ApplyPassive() { m_ftp.SetPassive(m_options.UsePassivMode); }
+void TQfSessionRunner::ApplyPassive() { m_session->SetPassive(m_options.UsePassivMode); }
 
-void TQfFtpRunner::ApplyOptions()
+void TQfSessionRunner::ApplyOptions()
 {
-    ApplyPassive();
-    m_ftp.Username = m_login.User;
-    m_ftp.Password = m_login.Password;
-    m_ftp.Host = m_login.Host;
-    m_ftp.Port = m_login.Port;
-    TIdFtpProxySettings& proxy = m_ftp.ProxySettings;
-    // The options list and the engine share the order of the ten kinds.
-    const int kind = m_options.ProxyType >= 0 && m_options.ProxyType <= int(TIdFtpProxyType::fpcmCustomProxy)
-                         ? m_options.ProxyType
-                         : 0;
-    proxy.ProxyType = TIdFtpProxyType(kind);
-    proxy.Host = m_options.ProxyHost;
-    proxy.Port = uint16_t(m_options.ProxyPortNumber());
-    proxy.UserName = m_options.ProxyUserName;
-    proxy.Password = m_options.ProxyPassword;
+    TIdConnectionOptions options;
+    options.Passive = m_options.UsePassivMode;
+    options.ProxyType = m_options.ProxyType;
+    options.ProxyHost = m_options.ProxyHost;
+    options.ProxyPort = uint16_t(m_options.ProxyPortNumber());
+    options.ProxyUser = m_options.ProxyUserName;
+    options.ProxyPassword = m_options.ProxyPassword;
+    m_session->Configure(m_login, options);
 }
 
-void TQfFtpRunner::Connect()
+void TQfSessionRunner::Connect()
 {
     ApplyOptions();
-    m_ftp.Connect();
+    m_session->Connect();
 }
 
-bool TQfFtpRunner::EnsureConnected(const std::string& currentFolder)
+bool TQfSessionRunner::EnsureConnected(const std::string& currentFolder)
 {
-    if (m_ftp.Connected())
+    if (m_session->Connected())
         return false;
     Connect();
-    m_ftp.ChangeDir(currentFolder);
+    m_session->ChangeDir(currentFolder);
     return true;
 }
 
-void TQfFtpRunner::DisconnectIfConnected()
+void TQfSessionRunner::DisconnectIfConnected()
 {
-    if (m_ftp.Connected())
-        m_ftp.Disconnect();
+    if (m_session->Connected())
+        m_session->Quit();
 }
 
-bool TQfFtpRunner::Run(const Operation& op)
+bool TQfSessionRunner::CloseForExit()
+{
+    if (Busy() || !m_session->Connected())
+        return false;
+    try {
+        m_session->Quit();
+    } catch (...) {
+        // Closing below drops the connection all the same.
+    }
+    try {
+        m_session->Disconnect(true);
+    } catch (...) {
+        // Nothing more can be done about a connection at exit.
+    }
+    return true;
+}
+
+bool TQfSessionRunner::Run(const Operation& op)
 {
     if (m_depth > 0) {
         // From a nested event: the engine is inside another call.
         if (m_eventDepth != m_opEventDepth)
             return false;
         // From the running operation's own code: a step of it.
-        op(m_ftp);
+        op(*m_session);
         return true;
     }
     m_depth = 1;
     m_opEventDepth = m_eventDepth;
     m_interrupted = false;
-    m_ftp.ClearStop();
+    m_session->ClearStop();
     if (OnBusyChanged)
         OnBusyChanged(true);
     std::exception_ptr error;
     try {
-        op(m_ftp);
+        op(*m_session);
     } catch (...) {
         error = std::current_exception();
     }
     m_depth = 0;
-    m_ftp.ClearStop(); // the interrupted operation has unwound; the next one may wait again
+    m_session->ClearStop(); // the interrupted operation has unwound; the next one may wait again
     const bool interrupted = m_interrupted;
     m_interrupted = false;
     if (OnBusyChanged)
@@ -182,7 +181,7 @@ bool TQfFtpRunner::Run(const Operation& op)
     return true;
 }
 
-void TQfFtpRunner::Finish()
+void TQfSessionRunner::Finish()
 {
     // The preempting work runs here, after the interrupted operation has unwound.
     while (m_pending && m_depth == 0) {
@@ -192,7 +191,7 @@ void TQfFtpRunner::Finish()
     }
 }
 
-void TQfFtpRunner::RunPreempting(std::function<void()> work)
+void TQfSessionRunner::RunPreempting(std::function<void()> work)
 {
     if (!Busy()) {
         work();
@@ -202,7 +201,7 @@ void TQfFtpRunner::RunPreempting(std::function<void()> work)
     Interrupt(false);
 }
 
-void TQfFtpRunner::Interrupt(bool dropConnection)
+void TQfSessionRunner::Interrupt(bool dropConnection)
 {
     if (!Busy())
         return;
@@ -210,8 +209,8 @@ void TQfFtpRunner::Interrupt(bool dropConnection)
     bool drop = dropConnection;
     try {
         // The transfer reads the server's answers to the abort itself and unwinds.
-        if (m_ftp.TransferRunning())
-            m_ftp.Abort();
+        if (m_session->TransferRunning())
+            m_session->Abort();
         else
             drop = true; // a command waits for its reply: only closing ends that wait
     } catch (...) {
@@ -220,21 +219,42 @@ void TQfFtpRunner::Interrupt(bool dropConnection)
     if (drop) {
         // Ends whatever the operation waits for (a host name, a connect, an accept,
         // a reply) at its next slice, also before there is a connection to close.
-        m_ftp.Stop();
+        m_session->Stop();
         try {
-            m_ftp.Disconnect(false);
+            m_session->Disconnect(false);
         } catch (...) {
         }
     }
 }
 
-void TQfFtpRunner::AbortTransfer()
+void TQfSessionRunner::StopForClose()
 {
-    if (Busy() && m_ftp.TransferRunning())
-        m_ftp.Abort();
+    if (Busy()) {
+        Interrupt(true);
+        return;
+    }
+    try {
+        // A running transfer waits on its data connection: abort closes that one too.
+        if (m_session->TransferRunning())
+            m_session->Abort();
+    } catch (...) {
+        // The connection is dropped below.
+    }
+    m_session->Stop(); // also a resolve or connect that has no socket to close yet
+    try {
+        m_session->Disconnect(false);
+    } catch (...) {
+        // Nothing is left to close.
+    }
 }
 
-void TQfFtpRunner::CheckInterrupted() const
+void TQfSessionRunner::AbortTransfer()
+{
+    if (Busy() && m_session->TransferRunning())
+        m_session->Abort();
+}
+
+void TQfSessionRunner::CheckInterrupted() const
 {
     if (m_interrupted)
         throw EQfInterrupted();

@@ -1,6 +1,6 @@
-// The one owner of the FTP engine's use. Every server action of the window (listing,
-// transfers, remote file operations, online editing) runs as an operation through
-// this runner; nothing else calls the engine's network operations.
+// The one owner of the remote session and of its use. Every server action of the window
+// (listing, transfers, remote file operations, online editing, the logout at closing)
+// runs as an operation through this runner; nothing else calls the session.
 //
 // Why: the engine blocks, and while it waits the anti-freeze processes the window's
 // events, so handlers run nested inside an engine call. The engine must never be used
@@ -15,39 +15,32 @@
 //     successful end; an operation that fails leaves it open for the next one).
 //
 // Usage from a handler:
-//   runner.Run([&](TIdFTP& ftp) {
+//   runner.Run([&](TIdRemoteSession& session) {
 //       runner.EnsureConnected(currentFolder);   // connect + log in + CWD when needed
-//       ftp.Delete(name);
+//       session.Delete(name);
 //       runner.CheckInterrupted();               // after calls an interrupt can cut short
 //       runner.DisconnectIfConnected();          // at the successful end
 //   });
 // Calling Run from inside the running operation's own code (not from a nested event)
 // runs the nested operation inline, so building blocks such as the folder listing can
 // be used both as an action of their own and as a step of a larger operation.
-// The rows of the remote lists point into the engine's DirectoryListing: only the
+// The rows of the remote lists point into the session's Listing: only the
 // folder listing (the remote pane's Tz_FtpChangeDir) calls List; other operations
 // that need a listing call Tz_FtpChangeDir as one of their steps.
 // Errors an operation raises reach OnError (the program's error box) after the busy
 // state has ended; errors of an interrupted operation are dropped.
 #pragma once
 
+#include "IdRemoteSession.h"
 #include "QfOptionValues.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 class TIdAntiFreeze;
-class TIdFTP;
-
-// Server, port and account of the next connect.
-struct TQfLogin {
-    std::string Host;
-    uint16_t Port = 21;
-    std::string User;
-    std::string Password;
-};
 
 // "host" or "host:port" as typed in the server field. Returns false (and the German
 // message in *error) when the port is not a number from 1 to 65535.
@@ -59,28 +52,28 @@ public:
     EQfInterrupted() : std::runtime_error("Vorgang unterbrochen") {}
 };
 
-class TQfFtpRunner {
+class TQfSessionRunner {
 public:
-    using Operation = std::function<void(TIdFTP& ftp)>;
+    using Operation = std::function<void(TIdRemoteSession& session)>;
 
-    TQfFtpRunner(TIdFTP& ftp, const TQfOptions& options);
-    TQfFtpRunner(const TQfFtpRunner&) = delete;
-    TQfFtpRunner& operator=(const TQfFtpRunner&) = delete;
+    TQfSessionRunner(std::unique_ptr<TIdRemoteSession> session, const TQfOptions& options);
+    TQfSessionRunner(const TQfSessionRunner&) = delete;
+    TQfSessionRunner& operator=(const TQfSessionRunner&) = delete;
 
     // Routes the anti-freeze's event processing through the runner, so it knows which
     // events arrive nested inside an engine call. Call once after creating both.
     void HookAntiFreeze(TIdAntiFreeze& antiFreeze);
 
-    TIdFTP& Ftp() { return m_ftp; }
+    TIdRemoteSession& Session() { return *m_session; }
     const TQfOptions& Options() const { return m_options; }
 
     // --- connection ---
-    void SetLogin(const TQfLogin& login) { m_login = login; }
-    const TQfLogin& Login() const { return m_login; }
-    // Passive mode from the options onto the engine.
+    void SetLogin(const TIdSessionLogin& login) { m_login = login; }
+    const TIdSessionLogin& Login() const { return m_login; }
+    // Passive mode from the options onto the session.
     void ApplyPassive();
     // Login data, proxy settings (kind handed over unchanged, port read as a number)
-    // and passive mode onto the engine.
+    // and passive mode onto the session.
     void ApplyOptions();
     // Applies the options and connects (the engine logs in).
     void Connect();
@@ -89,6 +82,13 @@ public:
     bool EnsureConnected(const std::string& currentFolder);
     // Closes an open connection (QUIT, then close).
     void DisconnectIfConnected();
+    // For closing the window, when nothing runs: logs out of an open connection and
+    // closes it; failures are dropped, the connection is closed either way. Returns
+    // true when a connection was open.
+    bool CloseForExit();
+    // For a close request: interrupts the running operation and drops the connection;
+    // when no operation runs, also ends a transfer or wait started outside one.
+    void StopForClose();
 
     // --- operations ---
     bool Busy() const { return m_depth > 0; }
@@ -118,6 +118,8 @@ public:
     int Modal(const std::function<int()>& show);
     // Depth of nested event processing inside engine calls (0: not inside one).
     int EventDepth() const { return m_eventDepth; }
+    // Whether an engine call is waiting below the events being processed now.
+    bool InsideEngineCall() const { return m_eventDepth > 0; }
     // Lets the window process its events in the middle of a long step of an operation
     // (filling a big list), as the engine does while it waits; actions started from
     // those events count as nested.
@@ -134,9 +136,9 @@ public:
 private:
     void Finish();
 
-    TIdFTP& m_ftp;
+    std::unique_ptr<TIdRemoteSession> m_session;
     const TQfOptions& m_options;
-    TQfLogin m_login;
+    TIdSessionLogin m_login;
     int m_depth = 0;
     int m_opEventDepth = 0; // event depth at which the running operation was started
     int m_eventDepth = 0;
