@@ -3,6 +3,8 @@
 #include "Tz_system.h"
 #include "Tz_text.h"
 
+#include "IdText.h"
+
 namespace {
 
 constexpr size_t npos = std::string::npos;
@@ -21,22 +23,8 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 bool ParseInt32(std::string_view s, int32_t& out)
 {
     s = TrimBlanks(s);
-    bool neg = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        neg = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty() || s.size() > 10)
-        return false;
-    int64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    if (neg)
-        v = -v;
-    if (v < INT32_MIN || v > INT32_MAX)
+    long long v = 0;
+    if (!IdTryStrToInt64(s, v) || v < INT32_MIN || v > INT32_MAX)
         return false;
     out = int32_t(v);
     return true;

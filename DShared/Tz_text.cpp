@@ -1,5 +1,7 @@
 #include "Tz_text.h"
 
+#include "IdText.h"
+
 #include <QChar>
 #include <QLocale>
 
@@ -204,45 +206,11 @@ namespace {
 // a value above the Unicode range, unique per byte.
 char32_t NextCodePoint(std::string_view s, size_t& i)
 {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    char32_t invalid = 0x110000 + b;
-    int extra;
-    char32_t cp;
-    if (b < 0x80) {
-        ++i;
-        return b;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        extra = 1;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        extra = 2;
-        cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        extra = 3;
-        cp = b & 0x07;
-    } else {
-        ++i;
-        return invalid;
-    }
-    if (i + size_t(extra) >= s.size()) {
-        ++i;
-        return invalid;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char c = byte(i + size_t(k));
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return invalid;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return invalid;
-    }
-    i += size_t(extra) + 1;
+    unsigned cp = 0;
+    const size_t len = IdUtf8SequenceAt(s, i, cp);
+    if (len == 0)
+        return 0x110000 + static_cast<unsigned char>(s[i++]);
+    i += len;
     return cp;
 }
 

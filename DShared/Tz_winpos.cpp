@@ -1,5 +1,6 @@
 #include "Tz_winpos.h"
 
+#include "IdText.h"
 #include "Tz_dialogs.h"
 #include "Tz_ini.h"
 #include "Tz_system.h"
@@ -22,24 +23,18 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <climits>
+
 namespace {
 
 constexpr const char* Section = "WinPos";
 
 bool ToInt(const std::string& s, int& out)
 {
-    if (s.empty())
+    long long v = 0;
+    if (!IdTryStrToInt64(s, v) || v < INT_MIN || v > INT_MAX)
         return false;
-    size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-    if (i == s.size() || s.size() - i > 9)
-        return false;
-    long v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-        v = v * 10 + (s[i] - '0');
-    }
-    out = int(s[0] == '-' ? -v : v);
+    out = int(v);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "QfSessionState.h"
 #include "QuenfallMain.h"
 #include "RemotePane.h"
+#include "Transfers.h"
 #include "TzListBox.h"
 #include "TzProgressBar.h"
 #include "Tz_desktop.h"
@@ -152,12 +153,6 @@ QString Qf_TypedNameProblem(const QString& name)
     return {};
 }
 
-bool Qf_SafeLocalName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
 std::string Qf_LinkText(const std::string& host, const std::string& folder, const std::string& fileName)
 {
     std::string link = host + "/" + folder;
@@ -227,11 +222,10 @@ const TIdFTPListItem* TQfRemoteOps::FileOfVisibleRow(int r) const
     const int count = w.lbFiles->Count();
     if (r < 0 || r >= count)
         return nullptr;
-    const std::string index = GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(r, w.ServerDownSort, count)), 3);
-    if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos)
+    const int i = Qf_ListingIndex(w.lbFiles->Item(GetIx(r, w.ServerDownSort, count)), 3);
+    if (i < 0)
         return nullptr;
     TIdFTPListItems& items = m_runner.Session().Listing();
-    const int i = std::stoi(index);
     return i < items.Count() ? &items[i] : nullptr;
 }
 
@@ -488,7 +482,7 @@ void TQfRemoteOps::kopieren1Click()
 std::string TQfRemoteOps::DownloadTemp(const TIdFTPListItem& item, const std::string& tempDir)
 {
     const std::string name = item.FileName();
-    if (!Qf_SafeLocalName(name))
+    if (!Qf_IsSafeLocalName(name))
         throw std::runtime_error("Der Dateiname " + Quoted(name) + " kann nicht als lokale Datei gespeichert werden.");
     w.TransferTotalBytes = item.Size;
     w.pb1->setMaximum(int(std::min<int64_t>(item.Size / 1000, INT32_MAX)));

@@ -21,9 +21,6 @@ class TF_FileAttr;
 // German refusal when a typed name holds a line break or NUL (it would end the
 // command and start another on the wire); empty when the name can be sent.
 QString Qf_TypedNameProblem(const QString& name);
-// Whether a server's file name may become a path in the temporary folder: not empty,
-// no "/", no NUL, not "." or "..".
-bool Qf_SafeLocalName(const std::string& name);
 // The link of the current file (or folder when fileName is empty): host/folder/name.
 std::string Qf_LinkText(const std::string& host, const std::string& folder, const std::string& fileName);
 // The user's private folder for temporary copies inside the system's temporary folder,

@@ -20,6 +20,7 @@
 #include "IdFTPLPMList.h"
 #include "IdFTPListItemClasses.h"
 #include "IdRemoteSession.h"
+#include "IdText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -50,23 +51,15 @@ std::string DateText(TDateTime value)
     return buf;
 }
 
-int ListingIndex(const std::string& row, int field)
-{
-    const std::string text = GetFieldStr(TzSepRecord, row, field);
-    if (text.empty())
-        return -1;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 } // namespace
 
 // --- rows ---
+
+int Qf_ListingIndex(const std::string& row, int field)
+{
+    unsigned long long value = 0;
+    return IdTryParseDigits(GetFieldStr(TzSepRecord, row, field), INT_MAX, value) ? int(value) : -1;
+}
 
 std::string Qf_FileExt(const std::string& name)
 {
@@ -408,7 +401,7 @@ void TQfRemotePane::FillLists(TIdRemoteSession& session)
             list->SetRows(std::move(rows.Folders));
         // A block-count summary that became an entry is not a file or folder.
         if (list->Count() > 0) {
-            const int index = ListingIndex(list->Item(0), list == w.lbFiles ? 3 : 2);
+            const int index = Qf_ListingIndex(list->Item(0), list == w.lbFiles ? 3 : 2);
             const TIdFTPListItem* item = ListingItem(index);
             if (item && Qf_IsListingSummary(item->Data))
                 list->Delete(0);
@@ -499,7 +492,7 @@ void TQfRemotePane::lbFilesDrawItem(TzListBox* list, QPainter& p, int r, const Q
     const int entry = GetIx(r, w.ServerDownSort, count);
     if (entry < 0 || entry >= count)
         return;
-    const TIdFTPListItem* e = ListingItem(ListingIndex(list->Item(entry), 3));
+    const TIdFTPListItem* e = ListingItem(Qf_ListingIndex(list->Item(entry), 3));
     if (!e)
         return;
     const QBrush brush = p.brush();
@@ -531,7 +524,7 @@ void TQfRemotePane::lbDirectoryDrawItem(TzListBox* list, QPainter& p, int r, con
 {
     if (r < 0 || r >= list->Count())
         return;
-    const TIdFTPListItem* e = ListingItem(ListingIndex(list->Item(r), 2));
+    const TIdFTPListItem* e = ListingItem(Qf_ListingIndex(list->Item(r), 2));
     if (!e)
         return;
     p.fillRect(rect, p.brush());
@@ -613,7 +606,7 @@ QString TQfRemotePane::FileRowText(int visibleRow) const
     if (visibleRow < 0 || visibleRow >= count)
         return {};
     const std::string& row = w.lbFiles->Item(GetIx(visibleRow, w.ServerDownSort, count));
-    const TIdFTPListItem* e = ListingItem(ListingIndex(row, 3));
+    const TIdFTPListItem* e = ListingItem(Qf_ListingIndex(row, 3));
     if (!e)
         return {};
     const std::string ext = Qf_FileExt(e->FileName());
@@ -625,6 +618,6 @@ QString TQfRemotePane::FolderRowText(int row) const
 {
     if (row < 0 || row >= w.lbDirectory->Count())
         return {};
-    const TIdFTPListItem* e = ListingItem(ListingIndex(w.lbDirectory->Item(row), 2));
+    const TIdFTPListItem* e = ListingItem(Qf_ListingIndex(w.lbDirectory->Item(row), 2));
     return e ? QString::fromUtf8(e->FileName()) : QString();
 }

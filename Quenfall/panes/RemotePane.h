@@ -28,6 +28,9 @@ struct TzDrawState;
 // Folder row: name, code 1, listing index. File row: sort key, code 1, name, code 3,
 // permission text, code 1, listing index.
 
+// The listing index a row carries in field (3 in a file row, 2 in a folder row);
+// -1 when the field is not a number.
+int Qf_ListingIndex(const std::string& row, int field);
 // Extension from the last "." to the end, dot included; empty without a dot.
 std::string Qf_FileExt(const std::string& name);
 // Sort key of a file row for the sort column "Name", "Typ", "Größe" or "Datum".

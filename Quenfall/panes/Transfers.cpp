@@ -58,20 +58,6 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int ListingIndexOf(const std::string& row)
-{
-    const std::string text = GetFieldStr(TzSepRecord, row, 3);
-    if (text.empty() || text.size() > 9)
-        return -1;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // A selected server file, read from the listing before anything is transferred.
 struct TQfRemoteFile {
     std::string Name;
@@ -457,7 +443,7 @@ void TQfTransfers::btUploadClick()
         const std::string name = FileNameOf(path);
         TIdFTPListItems& items = session.Listing();
         for (int e = 0; e < w.lbFiles->Count(); ++e) {
-            const int index = ListingIndexOf(w.lbFiles->Item(e));
+            const int index = Qf_ListingIndex(w.lbFiles->Item(e), 3);
             if (index < 0 || index >= items.Count() || items[index].FileName() != name)
                 continue;
             const auto answer =
@@ -522,7 +508,7 @@ std::vector<TQfRemoteFile> SelectedRemoteFiles(Tf_QuenfallMain& w, TIdRemoteSess
         if (!lb->Selected(r))
             continue;
         TQfRemoteFile f;
-        const int index = ListingIndexOf(lb->Item(GetIx(r, w.ServerDownSort, count)));
+        const int index = Qf_ListingIndex(lb->Item(GetIx(r, w.ServerDownSort, count)), 3);
         if (index >= 0 && index < items.Count()) {
             f.Name = items[index].FileName();
             f.Size = items[index].Size;

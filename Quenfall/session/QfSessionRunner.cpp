@@ -1,6 +1,7 @@
 #include "QfSessionRunner.h"
 
 #include "IdAntiFreeze.h"
+#include "IdText.h"
 
 #include <QCoreApplication>
 
@@ -15,16 +16,8 @@ bool Qf_ParseServerField(const std::string& text, std::string& host, uint16_t& p
         return true;
     }
     const std::string digits = text.substr(colon + 1);
-    long value = 0;
-    bool ok = !digits.empty() && digits.size() <= 5;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            ok = false;
-            break;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (!ok || value < 1 || value > 65535) {
+    unsigned long long value = 0;
+    if (!IdTryParseDigits(digits, 65535, value) || value < 1) {
         if (error)
             *error = "Der Port \xE2\x80\x9E" + digits +
                      "\xE2\x80\x9C im Feld \xE2\x80\x9EServer\xE2\x80\x9C ist ung"

@@ -2,6 +2,8 @@
 
 #include "Tz_text.h"
 
+#include "IdText.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -22,11 +24,7 @@ std::string Lower(const std::string& s)
     for (unsigned char c : s)
         if (c >= 0x80)
             return QString::fromUtf8(s).toLower().toStdString();
-    std::string out = s;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
+    return IdLower(s);
 }
 
 struct Patterns {

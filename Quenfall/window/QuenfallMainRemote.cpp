@@ -11,7 +11,7 @@
 #include "TzListBox.h"
 
 #include "IdAntiFreeze.h"
-#include "IdFTP.h"
+#include "IdText.h"
 
 #include <QPainter>
 
@@ -58,8 +58,7 @@ void Tf_QuenfallMain::sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& painte
 
 void Tf_QuenfallMain::DrawFileIcon(TzListBox*, QPainter& painter, const QRect& rect, const std::string& fileName)
 {
-    std::string ext = Qf_FileExt(fileName);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string ext = IdLower(Qf_FileExt(fileName));
     int picture = picBlank;
     if (ext == ".txt")
         picture = picText;

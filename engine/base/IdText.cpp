@@ -87,10 +87,25 @@ bool IdTryStrToInt64(std::string_view s, long long& out)
     if (s.empty())
         return false;
     size_t i = 0;
-    if (s[0] == '+')
+    if (s[0] == '+') {
         i = 1;
+        if (s.size() < 2 || s[1] == '-') // "+-5" is no number
+            return false;
+    }
     auto r = std::from_chars(s.data() + i, s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool IdTryParseDigits(std::string_view s, unsigned long long max, unsigned long long& out)
+{
+    if (!IdIsDigits(s))
+        return false;
+    unsigned long long value = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (r.ec != std::errc() || value > max)
+        return false;
+    out = value;
+    return true;
 }
 
 std::string IdLatin1ToUtf8(std::string_view bytes)

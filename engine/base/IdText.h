@@ -42,6 +42,9 @@ bool IdIsDigits(std::string_view s);
 std::vector<std::string> IdSplit(std::string_view s, char sep);
 // Parses a whole decimal integer (optional sign); false when it is not one.
 bool IdTryStrToInt64(std::string_view s, long long& out);
+// Parses a whole unsigned decimal number (digits only, at least one) of at most max;
+// false when it is not one or it is larger.
+bool IdTryParseDigits(std::string_view s, unsigned long long max, unsigned long long& out);
 
 // 8-bit text: each byte is one character code 0..255; converting between that and UTF-8.
 std::string IdLatin1ToUtf8(std::string_view bytes);

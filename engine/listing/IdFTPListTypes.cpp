@@ -1,6 +1,7 @@
 #include "IdFTPListTypes.h"
 
 #include "IdException.h"
+#include "IdText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,11 +63,7 @@ void TIdFTPListItem::SetFileName(const std::string& value)
         if (hasLower || !hasUpper) {
             FLocalFileName.reset();
         } else {
-            auto local = std::make_unique<std::string>(value);
-            for (char& c : *local)
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
-            FLocalFileName = std::move(local);
+            FLocalFileName = std::make_unique<std::string>(IdLower(value));
         }
     }
     FFileName = value;

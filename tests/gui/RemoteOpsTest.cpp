@@ -10,6 +10,7 @@
 #include "RealFtpServerGTest.h"
 #include "RemoteOps.h"
 #include "RemotePane.h"
+#include "Transfers.h"
 #include "TzListBox.h"
 #include "Tz_desktop.h"
 #include "Tz_text.h"
@@ -842,8 +843,19 @@ TEST(RemoteOpsNames, TypedNamesAndLocalNames)
     const struct {
         std::string name;
         bool safe;
-    } local[] = {{"a.txt", true}, {"..a", true},   {"", false},          {".", false},
-                 {"..", false},   {"../x", false}, {"sub/a.txt", false}, {std::string("a\0b", 3), false}};
+    } local[] = {{"a.txt", true},
+                 {"..a", true},
+                 {"x..", true},
+                 {".hidden", true},
+                 {"a b", true},
+                 {"a\\b", true},
+                 {"", false},
+                 {".", false},
+                 {"..", false},
+                 {"../x", false},
+                 {"sub/a.txt", false},
+                 {"/etc/passwd", false},
+                 {std::string("a\0b", 3), false}};
     for (const auto& l : local)
-        EXPECT_EQ(Qf_SafeLocalName(l.name), l.safe) << l.name;
+        EXPECT_EQ(Qf_IsSafeLocalName(l.name), l.safe) << l.name;
 }

@@ -188,7 +188,7 @@ class TransferReal : public Transfer, public ::testing::WithParamInterface<RealF
 
 } // namespace
 
-TEST(TransferTexts, RemainingTimeSpeedAndSafeNames)
+TEST(TransferTexts, RemainingTimeAndSpeed)
 {
     const struct {
         double speed;
@@ -214,12 +214,6 @@ TEST(TransferTexts, RemainingTimeSpeedAndSafeNames)
     EXPECT_EQ(Qf_SpeedText(12.345).toStdString(), "12,35 KB/s");
     EXPECT_EQ(Qf_SpeedText(1234.5).toStdString(), "1234,50 KB/s");
     QLocale::setDefault(saved);
-
-    for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc/passwd"})
-        EXPECT_FALSE(Qf_IsSafeLocalName(bad)) << bad;
-    EXPECT_FALSE(Qf_IsSafeLocalName(std::string("a\0b", 3)));
-    for (const char* good : {"a.txt", "..x", "x..", ".hidden", "a b", "a\\b"})
-        EXPECT_TRUE(Qf_IsSafeLocalName(good)) << good;
 }
 
 TEST_F(Transfer, WorkEventsDriveBarsTextsAndButtons)

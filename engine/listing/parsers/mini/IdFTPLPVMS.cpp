@@ -5,14 +5,6 @@
 
 namespace {
 
-std::string LowerCase(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // Text between the first open and the next close (to the end when close is missing).
 bool Between(const std::string& word, char open, char close, std::string& out)
 {
@@ -43,34 +35,6 @@ bool TryVMSDate(const std::string& word, TDateTime& out)
     if (day < 1 || day > 31 || year < 1 || year > 9999 || month == 0)
         return false;
     return IdTryEncodeDate(static_cast<int>(year), month, static_cast<int>(day), out);
-}
-
-// "09:15:07", "9:15PM", "15:25:49.55" (a seconds field with a fraction reads as 0).
-bool TryVMSTime(const std::string& word, TDateTime& out)
-{
-    std::string t = IdUpper(word);
-    bool pm = false, am = false;
-    for (const char* marker : {"PM", "AM", "P", "A"}) {
-        const size_t at = t.find(marker);
-        if (at != std::string::npos) {
-            (marker[0] == 'P' ? pm : am) = true;
-            t.erase(at);
-            break;
-        }
-    }
-    const size_t sepAt = t.find_first_not_of("0123456789");
-    const TIdStrings fields = sepAt == std::string::npos ? TIdStrings{t} : IdSplit(t, t[sepAt]);
-    int64_t v[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < 4 && i < fields.size(); ++i)
-        v[i] = IdIsDigits(fields[i]) ? IdNumberOr(fields[i], 0) : 0;
-    if (pm && v[0] < 12)
-        v[0] += 12;
-    if (am && v[0] == 12)
-        v[0] = 0;
-    if (v[0] > 23 || v[1] > 59 || v[2] > 59 || v[3] > 999)
-        return false;
-    return IdTryEncodeTime(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                           static_cast<int>(v[3]), out);
 }
 
 void ReadOwner(TIdVMSFTPListItem& item, const std::string& word)
@@ -206,11 +170,11 @@ bool TIdFTPLPVMS::ParseItem(TIdFTPListItem& item, const std::string& path)
         const std::string prefix = close == std::string::npos ? std::string() : name.substr(0, close + 1);
         const std::string after = close == std::string::npos ? name : name.substr(close + 1);
         fileName = prefix + after.substr(0, after.find('.'));
-        localName = LowerCase(fileName);
+        localName = IdLower(fileName);
     } else {
         item.ItemType = ditFile;
         fileName = semi == std::string::npos ? name : name + ";" + versionText;
-        localName = LowerCase(name);
+        localName = IdLower(name);
     }
     item.SetFileName(path + fileName);
     item.SetLocalFileName(localName);
@@ -261,7 +225,7 @@ bool TIdFTPLPVMS::ParseItem(TIdFTPListItem& item, const std::string& path)
     }
     if (w < words.size() && words[w].find(':') != std::string::npos) {
         TDateTime time = 0;
-        if (item.ModifiedAvail && TryVMSTime(words[w], time))
+        if (item.ModifiedAvail && IdTryParseTime12(words[w], time))
             item.ModifiedDate += time;
         ++w;
     }

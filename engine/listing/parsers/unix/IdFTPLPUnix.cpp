@@ -562,6 +562,372 @@ bool TIdFTPLPUnix::ParsePlainLine(TIdFTPListItem& target, const std::string& pat
     return true;
 }
 
+namespace {
+
+// The general reader's work on one line: a step per column group, each reading its
+// columns from rest and naming the group that comes next.
+class TIdGeneralUnixLine {
+public:
+    TIdGeneralUnixLine(std::string_view line, TIdUnixFTPListItem& item, TIdUnitreeFTPListItem* unitree,
+                       const ListingNow& clock)
+        : FLine(line),
+          FItem(item),
+          FUnitree(unitree),
+          FNowValue(clock.value),
+          FNow(clock.parts),
+          FRest(line),
+          FYear(FNow.Year),
+          FMonth(FNow.Month),
+          FDay(FNow.Day),
+          FHour(FNow.Hour),
+          FMinute(FNow.Minute),
+          FSecond(FNow.Second),
+          FMSec(FNow.MSec)
+    {
+    }
+
+    // Reads the whole line into parts.
+    void Read(UnixParts& parts)
+    {
+        UnixColumn state = UnixColumn::Inode;
+        while (state != UnixColumn::Done)
+            state = Step(state);
+        NameWithoutDate();
+        Finish(parts);
+    }
+
+private:
+    UnixColumn Step(UnixColumn state)
+    {
+        switch (state) {
+        case UnixColumn::Inode:
+            if (IdIsUnixPermText(IdPeekColumnView(FRest)))
+                return UnixColumn::Permissions;
+            FLead1 = IdFetchColumnView(FRest);
+            return UnixColumn::BlockCount;
+        case UnixColumn::BlockCount:
+            if (!IdIsUnixPermText(IdPeekColumnView(FRest)))
+                FLead2 = IdFetchColumnView(FRest);
+            return UnixColumn::Permissions;
+        case UnixColumn::Permissions:
+            return ReadPermissions();
+        case UnixColumn::LinkCount:
+            return ReadLinkCount();
+        case UnixColumn::Owner:
+            FOwner = IdFetchColumnView(FRest);
+            return UnixColumn::Group;
+        case UnixColumn::Group:
+            FGroup = IdFetchColumnView(FRest);
+            return UnixColumn::Size;
+        case UnixColumn::Size:
+            ReadSize();
+            return UnixColumn::DateStart;
+        case UnixColumn::DateStart:
+            return ReadDateStart();
+        case UnixColumn::Day:
+            return ReadDay();
+        case UnixColumn::YearOrTime:
+            return ReadYearOrTime();
+        case UnixColumn::TimeOfDay:
+            ReadTimeOfDay();
+            return UnixColumn::Name;
+        case UnixColumn::Name:
+        case UnixColumn::Done:
+            break;
+        }
+        return UnixColumn::Done;
+    }
+
+    void Midnight()
+    {
+        FHour = 0;
+        FMinute = 0;
+        FSecond = 0;
+        FMSec = 999;
+    }
+
+    UnixColumn ReadPermissions()
+    {
+        const std::string_view perm = IdFetchColumnView(FRest);
+        FItem.PermissionDisplay = IdLeftChars(perm, 10);
+        FTypeLetter = IdUpper(perm.substr(0, 1));
+        FOwnerPerm = perm.size() > 1 ? perm.substr(1, 3) : "";
+        FGroupPerm = perm.size() > 4 ? perm.substr(4, 3) : "";
+        FOtherPerm = perm.size() > 7 ? perm.substr(7, 3) : "";
+        return UnixColumn::LinkCount;
+    }
+
+    UnixColumn ReadLinkCount()
+    {
+        const std::string_view col = IdFetchColumnView(FRest);
+        if (IdSameText(col, "FOLDER"))
+            return UnixColumn::Size;
+        if (col.size() > 3 && col[0] == '0') {
+            // Link count run together with the owner ("0wheel").
+            FLinkCount = "0";
+            FSpliced = std::string(col.substr(1)) + " " + std::string(FRest);
+            FRest = FSpliced;
+        } else {
+            FLinkCount = col;
+        }
+        return HasNoOwnerNoGroup(FLine) ? UnixColumn::Size : UnixColumn::Owner;
+    }
+
+    void ReadSize()
+    {
+        const char first = FRest.empty() ? '\0' : FRest[0];
+        const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+        if (letter && !FUnitree) {
+            ReadSizeAfterNames();
+            return;
+        }
+        const std::string_view col = IdFetchColumnView(FRest);
+        if (IdContains(col, ",")) {
+            IdFetchColumnView(FRest); // major and minor device number
+            FSizeText.clear();
+        } else {
+            FSizeText = col;
+        }
+        if (FSizeText == "AR" || FSizeText == "DK") {
+            if (FUnitree) {
+                FUnitree->Migrated = FUnitree->Migrated || FSizeText == "AR";
+                FUnitree->FileFamily = IdFetchColumnView(FRest);
+            }
+            FSizeText = IdFetchColumnView(FRest);
+        }
+    }
+
+    // A letter where the size belongs: what was read as the group was the size, or the
+    // group name has blanks.
+    void ReadSizeAfterNames()
+    {
+        const std::string formerOwner = FOwner;
+        FSizeText = FGroup;
+        FGroup = FOwner;
+        FOwner.clear();
+        if (IdIsNumber(FSizeText))
+            return;
+        FOwner = formerOwner;
+        FGroup.clear();
+        // The size is the number right before the date; a number before it is part of
+        // the group name.
+        const auto groupNumber = [this] {
+            std::string_view r = FRest;
+            if (!IdIsNumber(IdFetchColumnView(r)))
+                return false;
+            const std::string_view after = IdPeekColumnView(r);
+            CJKDate d;
+            return IdMonthOfName(after) != 0 || ReadCJKColumn(after, d);
+        };
+        do {
+            FGroup += " " + FSizeText;
+            FSizeText = IdFetchColumnView(FRest);
+        } while ((!IdIsNumber(FSizeText) || groupNumber()) && !(FSizeText.empty() && FRest.empty()));
+        FGroup.erase(0, 1);
+    }
+
+    UnixColumn ReadDateStart()
+    {
+        FAfterSize = IdTrimLeftView(FRest);
+        CJKDate cjk;
+        std::string_view cjkTime;
+        if (ReadCJKDate(FRest, cjk, cjkTime)) {
+            FDateKnown = cjk.month >= 0 && cjk.day >= 0;
+            FMonth = cjk.month;
+            FDay = cjk.day;
+            if (cjk.year >= 0) {
+                FYear = cjk.year;
+                FYearFromLine = true;
+            }
+            FRest = IdTrimLeftView(FRest);
+            FTimeText = cjkTime;
+            if (FYearFromLine && cjkTime.empty()) {
+                Midnight();
+                return UnixColumn::Name;
+            }
+            return UnixColumn::TimeOfDay;
+        }
+        FRest = IdTrimLeftView(FRest);
+        // Dashes and slashes in the date column separate its fields like blanks.
+        const size_t dateEnd = std::min(FRest.find(' '), FRest.size());
+        if (FRest.substr(0, dateEnd).find_first_of("-/") != std::string_view::npos) {
+            FDateColumn.assign(FRest);
+            for (size_t i = 0; i < dateEnd; ++i)
+                if (FDateColumn[i] == '-' || FDateColumn[i] == '/')
+                    FDateColumn[i] = ' ';
+            FRest = FDateColumn;
+        }
+        std::string_view col = IdFetchColumnView(FRest);
+        if (col.size() > 3 && IdIsNumber(col)) {
+            FYear = IdNumberOr(col, FYear);
+            FYearFromLine = true;
+            col = IdFetchColumnView(FRest);
+        }
+        DropSuffix(col, ".");
+        for (const char* s : kMonthSuffixes)
+            DropSuffix(col, s);
+        if (IdIsNumber(col))
+            return ReadNumericMonth(col);
+        if (const int named = IdMonthOfName(col)) {
+            FMonth = named;
+            return UnixColumn::Day;
+        }
+        if (col.find('.') == std::string_view::npos && IsDigits(IdPeekColumnView(FRest), 2)) {
+            // A month name we cannot read ("Mär", Cyrillic): day and time or year follow;
+            // the entry stays, without a date.
+            IdFetchColumnView(FRest);
+            const std::string_view next = IdPeekColumnView(FRest);
+            if (IsDigits(next, 4) || IsClockTime(next))
+                IdFetchColumnView(FRest);
+            FRest = IdTrimLeftView(FRest);
+            FDateKnown = false;
+            return UnixColumn::Name;
+        }
+        // Dotted date: 2004.07.15; anything else leaves the date unavailable.
+        std::string_view dotted = col;
+        FYear = IdNumberOr(IdFetchToView(dotted, "."), 0);
+        FMonth = IdNumberOr(IdFetchToView(dotted, "."), 0);
+        FDay = IdNumberOr(dotted, 0);
+        FYearFromLine = true;
+        Midnight();
+        return UnixColumn::Name;
+    }
+
+    // A number first: a month, a day before a month name, or a day before the month.
+    UnixColumn ReadNumericMonth(std::string_view col)
+    {
+        FMonth = IdNumberOr(col, FMonth);
+        std::string_view peek = IdPeekColumnView(FRest);
+        DropSuffix(peek, ",");
+        DropSuffix(peek, ".");
+        if (const int named = IdMonthOfName(peek)) {
+            FDay = FMonth;
+            FMonth = named;
+            IdFetchColumnView(FRest);
+            return UnixColumn::YearOrTime;
+        }
+        if (FMonth > 12) {
+            FDay = FMonth;
+            FMonth = IdNumberOr(IdFetchColumnView(FRest), FMonth);
+            return UnixColumn::YearOrTime;
+        }
+        return UnixColumn::Day;
+    }
+
+    UnixColumn ReadDay()
+    {
+        std::string_view col = IdFetchColumnView(FRest);
+        for (const char* s : kDaySuffixes)
+            DropSuffix(col, s);
+        DropSuffix(col, ","); // "Oct 08, 2002"
+        FDay = IdNumberOr(col, FDay);
+        return UnixColumn::YearOrTime;
+    }
+
+    UnixColumn ReadYearOrTime()
+    {
+        // After a numeric date that held the year (2003-10-05) only a time may follow;
+        // anything else is the name.
+        if (FYearFromLine && !IdContains(IdPeekColumnView(FRest), ":")) {
+            Midnight();
+            return UnixColumn::Name;
+        }
+        std::string_view col = IdFetchColumnView(FRest);
+        DropSuffix(col, kYearSuffix);
+        if (IdContains(col, ":")) {
+            FTimeText = col;
+            return UnixColumn::TimeOfDay;
+        }
+        if (IdIsNumber(IdTrimView(col)))
+            FYearFromLine = true;
+        FYear = IdNumberOr(col, FYear);
+        Midnight();
+        // Localized layouts put the time after the year ("Oct 08, 2002 09:47").
+        if (IsDigits(col, 4) && IsClockTime(IdPeekColumnView(FRest))) {
+            FTimeText = IdFetchColumnView(FRest);
+            return UnixColumn::TimeOfDay;
+        }
+        return UnixColumn::Name;
+    }
+
+    void ReadTimeOfDay()
+    {
+        if (!FYearFromLine) {
+            // No year in the line: this year, unless that puts the entry after tomorrow.
+            TDateTime candidate;
+            const bool valid = FMonth >= 1 && FMonth <= 12 && FDay >= 1 && FDay <= 31 &&
+                               IdTryEncodeDate(FNow.Year, static_cast<int>(FMonth), static_cast<int>(FDay), candidate);
+            FYear = valid && candidate > IdDateOf(FNowValue) + 1 ? FNow.Year - 1 : FNow.Year;
+            FYearInferred = true;
+        }
+        std::string_view t = FTimeText;
+        FHour = IdNumberOr(IdFetchToView(t, ":"), 0);
+        const bool fullTime = IdContains(t, ":") && IdIsNumber(IdPeekColumnView(FRest));
+        FMinute = IdNumberOr(IdFetchToView(t, ":"), 0);
+        FSecond = IdNumberOr(IdFetchToView(t, ":"), 0);
+        FMSec = IdNumberOr(IdFetchToView(t, " "), 999);
+        if (fullTime) {
+            const std::string_view col = IdFetchColumnView(FRest);
+            if (IdIsNumber(col)) {
+                FYear = IdNumberOr(col, FYear);
+                FYearFromLine = true;
+                FYearInferred = false;
+            }
+        }
+    }
+
+    // No date and nothing left for the name: the one column read as a date was the name.
+    void NameWithoutDate()
+    {
+        FAfterSize = IdTrimView(FAfterSize);
+        if (IdTrimView(FRest).empty() && !FAfterSize.empty() && FAfterSize.find(' ') == std::string_view::npos &&
+            !(FDateKnown && FMonth >= 1 && FMonth <= 12 && FDay >= 1 && FDay <= 31)) {
+            FRest = FAfterSize;
+            FDateKnown = false;
+        }
+    }
+
+    void Finish(UnixParts& parts) const
+    {
+        parts.type = FTypeLetter.empty() ? '\0' : FTypeLetter[0];
+        parts.ownerPerm = FOwnerPerm;
+        parts.groupPerm = FGroupPerm;
+        parts.otherPerm = FOtherPerm;
+        parts.linkCount = FLinkCount;
+        parts.owner = FOwner;
+        parts.group = FGroup;
+        parts.size = FSizeText;
+        parts.lead1 = FLead1;
+        parts.lead2 = FLead2;
+        parts.name = FRest;
+        parts.year = FYear;
+        parts.month = FMonth;
+        parts.day = FDay;
+        parts.hour = FHour;
+        parts.minute = FMinute;
+        parts.second = FSecond;
+        parts.msec = FMSec;
+        parts.yearInferred = FYearInferred;
+        parts.dateKnown = FDateKnown;
+    }
+
+    const std::string_view FLine;
+    TIdUnixFTPListItem& FItem;
+    TIdUnitreeFTPListItem* const FUnitree;
+    const TDateTime FNowValue;
+    const TIdDateTimeParts& FNow;
+    // FRest views the line, or one of the two copies when a column had to be rewritten.
+    std::string_view FRest;
+    std::string_view FAfterSize; // what follows the size column, should no date be found there
+    std::string FSpliced, FDateColumn;
+    std::string FOwner, FGroup, FLinkCount, FSizeText, FLead1, FLead2, FTypeLetter, FTimeText;
+    std::string FOwnerPerm, FGroupPerm, FOtherPerm;
+    int64_t FYear, FMonth, FDay, FHour, FMinute, FSecond, FMSec;
+    bool FYearFromLine = false, FYearInferred = false, FDateKnown = true;
+};
+
+} // namespace
+
 bool TIdFTPLPUnix::ParseGeneralLine(TIdFTPListItem& target, const std::string& path)
 {
     const bool plainUnix = typeid(target) == typeid(TIdUnixFTPListItem);
@@ -575,304 +941,10 @@ bool TIdFTPLPUnix::ParseGeneralLine(TIdFTPListItem& target, const std::string& p
     const std::string_view line = target.Data;
 
     const ListingNow clock = CurrentNow();
-    const TDateTime nowValue = clock.value;
-    const TIdDateTimeParts& now = clock.parts;
-    UnixParts parts;
-    int64_t year = now.Year, month = now.Month, day = now.Day;
-    int64_t hour = now.Hour, minute = now.Minute, second = now.Second, msec = now.MSec;
-    bool yearFromLine = false, yearInferred = false, dateKnown = true;
-
-    // rest views line, or one of these when a column had to be rewritten.
-    std::string_view rest = line;
-    std::string_view afterSize; // what follows the size column, should no date be found there
-    std::string spliced, dateColumn;
-    std::string owner, group, linkCount, sizeText, lead1, lead2, typeLetter, timeText;
-    std::string ownerPerm, groupPerm, otherPerm;
-    const auto midnight = [&] {
-        hour = 0;
-        minute = 0;
-        second = 0;
-        msec = 999;
-    };
-
-    UnixColumn state = UnixColumn::Inode;
-    while (state != UnixColumn::Done) {
-        switch (state) {
-        case UnixColumn::Inode:
-            if (IdIsUnixPermText(IdPeekColumnView(rest))) {
-                state = UnixColumn::Permissions;
-            } else {
-                lead1 = IdFetchColumnView(rest);
-                state = UnixColumn::BlockCount;
-            }
-            break;
-        case UnixColumn::BlockCount:
-            if (!IdIsUnixPermText(IdPeekColumnView(rest)))
-                lead2 = IdFetchColumnView(rest);
-            state = UnixColumn::Permissions;
-            break;
-        case UnixColumn::Permissions: {
-            const std::string_view perm = IdFetchColumnView(rest);
-            item.PermissionDisplay = IdLeftChars(perm, 10);
-            typeLetter = IdUpper(perm.substr(0, 1));
-            ownerPerm = perm.size() > 1 ? perm.substr(1, 3) : "";
-            groupPerm = perm.size() > 4 ? perm.substr(4, 3) : "";
-            otherPerm = perm.size() > 7 ? perm.substr(7, 3) : "";
-            state = UnixColumn::LinkCount;
-            break;
-        }
-        case UnixColumn::LinkCount: {
-            const std::string_view col = IdFetchColumnView(rest);
-            if (IdSameText(col, "FOLDER")) {
-                state = UnixColumn::Size;
-                break;
-            }
-            if (col.size() > 3 && col[0] == '0') {
-                // Link count run together with the owner ("0wheel").
-                linkCount = "0";
-                spliced = std::string(col.substr(1)) + " " + std::string(rest);
-                rest = spliced;
-            } else {
-                linkCount = col;
-            }
-            state = HasNoOwnerNoGroup(line) ? UnixColumn::Size : UnixColumn::Owner;
-            break;
-        }
-        case UnixColumn::Owner:
-            owner = IdFetchColumnView(rest);
-            state = UnixColumn::Group;
-            break;
-        case UnixColumn::Group:
-            group = IdFetchColumnView(rest);
-            state = UnixColumn::Size;
-            break;
-        case UnixColumn::Size: {
-            state = UnixColumn::DateStart;
-            const char first = rest.empty() ? '\0' : rest[0];
-            const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-            if (letter && !unitree) {
-                // What was read as the group was the size, or the group name has blanks.
-                const std::string formerOwner = owner;
-                sizeText = group;
-                group = owner;
-                owner.clear();
-                if (IdIsNumber(sizeText))
-                    break;
-                owner = formerOwner;
-                group.clear();
-                // The size is the number right before the date; a number before it is part
-                // of the group name.
-                const auto groupNumber = [&rest] {
-                    std::string_view r = rest;
-                    if (!IdIsNumber(IdFetchColumnView(r)))
-                        return false;
-                    const std::string_view after = IdPeekColumnView(r);
-                    CJKDate d;
-                    return IdMonthOfName(after) != 0 || ReadCJKColumn(after, d);
-                };
-                do {
-                    group += " " + sizeText;
-                    sizeText = IdFetchColumnView(rest);
-                } while ((!IdIsNumber(sizeText) || groupNumber()) && !(sizeText.empty() && rest.empty()));
-                group.erase(0, 1);
-                break;
-            }
-            const std::string_view col = IdFetchColumnView(rest);
-            if (IdContains(col, ",")) {
-                IdFetchColumnView(rest); // major and minor device number
-                sizeText.clear();
-            } else {
-                sizeText = col;
-            }
-            if (sizeText == "AR" || sizeText == "DK") {
-                if (unitree) {
-                    unitree->Migrated = unitree->Migrated || sizeText == "AR";
-                    unitree->FileFamily = IdFetchColumnView(rest);
-                }
-                sizeText = IdFetchColumnView(rest);
-            }
-            break;
-        }
-        case UnixColumn::DateStart: {
-            afterSize = IdTrimLeftView(rest);
-            CJKDate cjk;
-            std::string_view cjkTime;
-            if (ReadCJKDate(rest, cjk, cjkTime)) {
-                dateKnown = cjk.month >= 0 && cjk.day >= 0;
-                month = cjk.month;
-                day = cjk.day;
-                if (cjk.year >= 0) {
-                    year = cjk.year;
-                    yearFromLine = true;
-                }
-                rest = IdTrimLeftView(rest);
-                timeText = cjkTime;
-                if (yearFromLine && cjkTime.empty()) {
-                    midnight();
-                    state = UnixColumn::Name;
-                } else {
-                    state = UnixColumn::TimeOfDay;
-                }
-                break;
-            }
-            rest = IdTrimLeftView(rest);
-            // Dashes and slashes in the date column separate its fields like blanks.
-            const size_t dateEnd = std::min(rest.find(' '), rest.size());
-            if (rest.substr(0, dateEnd).find_first_of("-/") != std::string_view::npos) {
-                dateColumn.assign(rest);
-                for (size_t i = 0; i < dateEnd; ++i)
-                    if (dateColumn[i] == '-' || dateColumn[i] == '/')
-                        dateColumn[i] = ' ';
-                rest = dateColumn;
-            }
-            std::string_view col = IdFetchColumnView(rest);
-            if (col.size() > 3 && IdIsNumber(col)) {
-                year = IdNumberOr(col, year);
-                yearFromLine = true;
-                col = IdFetchColumnView(rest);
-            }
-            DropSuffix(col, ".");
-            for (const char* s : kMonthSuffixes)
-                DropSuffix(col, s);
-            if (IdIsNumber(col)) {
-                month = IdNumberOr(col, month);
-                std::string_view peek = IdPeekColumnView(rest);
-                DropSuffix(peek, ",");
-                DropSuffix(peek, ".");
-                if (const int named = IdMonthOfName(peek)) {
-                    day = month;
-                    month = named;
-                    IdFetchColumnView(rest);
-                    state = UnixColumn::YearOrTime;
-                } else if (month > 12) {
-                    day = month;
-                    month = IdNumberOr(IdFetchColumnView(rest), month);
-                    state = UnixColumn::YearOrTime;
-                } else {
-                    state = UnixColumn::Day;
-                }
-            } else if (const int named = IdMonthOfName(col)) {
-                month = named;
-                state = UnixColumn::Day;
-            } else if (col.find('.') == std::string_view::npos && IsDigits(IdPeekColumnView(rest), 2)) {
-                // A month name we cannot read ("Mär", Cyrillic): day and time or year
-                // follow; the entry stays, without a date.
-                IdFetchColumnView(rest);
-                const std::string_view next = IdPeekColumnView(rest);
-                if (IsDigits(next, 4) || IsClockTime(next))
-                    IdFetchColumnView(rest);
-                rest = IdTrimLeftView(rest);
-                dateKnown = false;
-                state = UnixColumn::Name;
-            } else {
-                // Dotted date: 2004.07.15; anything else leaves the date unavailable.
-                std::string_view dotted = col;
-                year = IdNumberOr(IdFetchToView(dotted, "."), 0);
-                month = IdNumberOr(IdFetchToView(dotted, "."), 0);
-                day = IdNumberOr(dotted, 0);
-                yearFromLine = true;
-                midnight();
-                state = UnixColumn::Name;
-            }
-            break;
-        }
-        case UnixColumn::Day: {
-            std::string_view col = IdFetchColumnView(rest);
-            for (const char* s : kDaySuffixes)
-                DropSuffix(col, s);
-            DropSuffix(col, ","); // "Oct 08, 2002"
-            day = IdNumberOr(col, day);
-            state = UnixColumn::YearOrTime;
-            break;
-        }
-        case UnixColumn::YearOrTime: {
-            // After a numeric date that held the year (2003-10-05) only a time may follow;
-            // anything else is the name.
-            if (yearFromLine && !IdContains(IdPeekColumnView(rest), ":")) {
-                midnight();
-                state = UnixColumn::Name;
-                break;
-            }
-            std::string_view col = IdFetchColumnView(rest);
-            DropSuffix(col, kYearSuffix);
-            if (!IdContains(col, ":")) {
-                if (IdIsNumber(IdTrimView(col)))
-                    yearFromLine = true;
-                year = IdNumberOr(col, year);
-                midnight();
-                state = UnixColumn::Name;
-                // Localized layouts put the time after the year ("Oct 08, 2002 09:47").
-                if (IsDigits(col, 4) && IsClockTime(IdPeekColumnView(rest))) {
-                    timeText = IdFetchColumnView(rest);
-                    state = UnixColumn::TimeOfDay;
-                }
-            } else {
-                timeText = col;
-                state = UnixColumn::TimeOfDay;
-            }
-            break;
-        }
-        case UnixColumn::TimeOfDay: {
-            if (!yearFromLine) {
-                // No year in the line: this year, unless that puts the entry after tomorrow.
-                TDateTime candidate;
-                const bool valid = month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
-                                   IdTryEncodeDate(now.Year, static_cast<int>(month), static_cast<int>(day), candidate);
-                year = valid && candidate > IdDateOf(nowValue) + 1 ? now.Year - 1 : now.Year;
-                yearInferred = true;
-            }
-            std::string_view t = timeText;
-            hour = IdNumberOr(IdFetchToView(t, ":"), 0);
-            const bool fullTime = IdContains(t, ":") && IdIsNumber(IdPeekColumnView(rest));
-            minute = IdNumberOr(IdFetchToView(t, ":"), 0);
-            second = IdNumberOr(IdFetchToView(t, ":"), 0);
-            msec = IdNumberOr(IdFetchToView(t, " "), 999);
-            if (fullTime) {
-                const std::string_view col = IdFetchColumnView(rest);
-                if (IdIsNumber(col)) {
-                    year = IdNumberOr(col, year);
-                    yearFromLine = true;
-                    yearInferred = false;
-                }
-            }
-            state = UnixColumn::Name;
-            break;
-        }
-        case UnixColumn::Name:
-            state = UnixColumn::Done;
-            break;
-        case UnixColumn::Done:
-            break;
-        }
-    }
-    // No date and nothing left for the name: the one column read as a date was the name.
-    afterSize = IdTrimView(afterSize);
-    if (IdTrimView(rest).empty() && !afterSize.empty() && afterSize.find(' ') == std::string_view::npos &&
-        !(dateKnown && month >= 1 && month <= 12 && day >= 1 && day <= 31)) {
-        rest = afterSize;
-        dateKnown = false;
-    }
-    parts.type = typeLetter.empty() ? '\0' : typeLetter[0];
-    parts.ownerPerm = ownerPerm;
-    parts.groupPerm = groupPerm;
-    parts.otherPerm = otherPerm;
-    parts.linkCount = linkCount;
-    parts.owner = owner;
-    parts.group = group;
-    parts.size = sizeText;
-    parts.lead1 = lead1;
-    parts.lead2 = lead2;
-    parts.name = rest;
-    parts.year = year;
-    parts.month = month;
-    parts.day = day;
-    parts.hour = hour;
-    parts.minute = minute;
-    parts.second = second;
-    parts.msec = msec;
-    parts.yearInferred = yearInferred;
-    parts.dateKnown = dateKnown;
-    SetUnixItem(item, line, path, now, nowValue, parts);
+    UnixParts parts; // views into the reader's columns: the reader outlives it
+    TIdGeneralUnixLine reader(line, item, unitree, clock);
+    reader.Read(parts);
+    SetUnixItem(item, line, path, clock.parts, clock.value, parts);
     if (!unixTarget)
         target.Assign(scratch);
     return true;
