@@ -1,5 +1,7 @@
 #include "Tz_text.h"
 
+#include "IdText.h"
+
 #include <QLocale>
 #include <QString>
 #include <gtest/gtest.h>
@@ -172,3 +174,37 @@ TEST(CompareText, IgnoresCaseButNotBytes)
 }
 
 } // namespace
+
+// The two number readers every settings value, port and row index goes through.
+TEST(NumberText, SignedAndUnsignedWholeNumbers)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        long long value;
+    } signedCases[] = {
+        {"42", true, 42}, {"-7", true, -7}, {"+5", true, 5},   {"+-5", false, 0}, {"-+5", false, 0},
+        {"+", false, 0},  {"", false, 0},   {"1.5", false, 0}, {" 1", false, 0},  {"99999999999999999999", false, 0}};
+    for (const auto& c : signedCases) {
+        long long v = 0;
+        EXPECT_EQ(IdTryStrToInt64(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+
+    const struct {
+        const char* text;
+        unsigned long long max;
+        bool ok;
+        unsigned long long value;
+    } digitCases[] = {
+        {"65535", 65535, true, 65535}, {"65536", 65535, false, 0}, {"0", 65535, true, 0},
+        {"0021", 65535, true, 21},     {"", 65535, false, 0},      {"-1", 65535, false, 0},
+        {"+1", 65535, false, 0},       {"2a", 65535, false, 0},    {"99999999999999999999", ~0ULL, false, 0}};
+    for (const auto& c : digitCases) {
+        unsigned long long v = 7;
+        EXPECT_EQ(IdTryParseDigits(c.text, c.max, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : 7) << c.text; // a refusal leaves the value alone
+    }
+}
