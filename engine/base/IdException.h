@@ -75,5 +75,7 @@ public:
     const char* ClassName() const noexcept override { return "EIdFTPServiceNotAvailable"; }
 };
 
+// The system's text for an error number (thread-safe strerror).
+std::string IdSystemErrorText(int err);
 // Formats "Socket Error # n" CR LF plus the system's text with a full stop.
 std::string IdSocketErrorText(int err);
