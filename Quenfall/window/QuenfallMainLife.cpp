@@ -70,6 +70,7 @@ void Tf_QuenfallMain::CreateEngine()
 
     IdAntiFreeze1 = std::make_unique<TIdAntiFreeze>();
     IdAntiFreeze1->OnlyWhenIdle = false;
+    IdFTP1->AntiFreeze = IdAntiFreeze1.get();
     // Counting the nesting tells a close request that an engine call is waiting below.
     IdAntiFreeze1->OnProcess = [this] {
         ++m_engineDepth;
@@ -234,6 +235,7 @@ Tf_QuenfallMain::~Tf_QuenfallMain()
         IdFTP1->OnDisconnected = nullptr;
         IdFTP1->OnConnected = nullptr;
         IdFTP1->Intercept = nullptr;
+        IdFTP1->AntiFreeze = nullptr;
     }
 }
 

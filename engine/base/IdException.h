@@ -36,8 +36,6 @@ QF_DECLARE_EXCEPTION(EIdReplyError, EIdException);
 QF_DECLARE_EXCEPTION(EIdSocksServerCommandError, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPOnCustomFTPProxyRequired, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPMustUseExtWithIPv6, EIdException);
-// The socket layer speaks IPv4 only.
-QF_DECLARE_EXCEPTION(EIdIPVersionUnsupported, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPPassiveMustBeTrueWithNATFT, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPFileAlreadyExists, EIdException);
 QF_DECLARE_EXCEPTION(EIdReplyTooLarge, EIdException);

@@ -84,6 +84,7 @@ void TIdFTP::InternalGet(const std::string& cmd, TIdStream& dest, bool resume)
                 announced = announcedSize(m_lastCmdResult);
                 dest.BeginTransfer();
                 received = ReadDataToEnd(dest);
+                EndData();
             }
         } else {
             StartActive();
@@ -95,6 +96,7 @@ void TIdFTP::InternalGet(const std::string& cmd, TIdStream& dest, bool resume)
             AcceptActive();
             dest.BeginTransfer();
             received = ReadDataToEnd(dest);
+            EndData();
         }
     } catch (...) {
         m_transferRunning = false;
@@ -144,6 +146,7 @@ void TIdFTP::InternalPut(const std::string& cmd, TIdStream& source, bool fromBeg
             AcceptActive();
         }
         WriteData(source, fromBeginning);
+        EndData();
     } catch (...) {
         m_transferRunning = false;
         FinishAfterFailure();
