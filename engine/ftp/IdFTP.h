@@ -252,6 +252,9 @@ protected:
     {
         return Transports ? *Transports : static_cast<TIdTransportFactory&>(TIdTcpTransportFactory::Instance());
     }
+    // While above 0, no reply is awaited longer (ms) than this, whatever ReadTimeout says.
+    int m_replyWaitCap = 0;
+    static constexpr int kFinalReplyAfterLocalFailureMs = 3000;
     bool m_resumeProbed = false;
     bool m_canResume = false;
     int m_workLevel[2] = {0, 0};

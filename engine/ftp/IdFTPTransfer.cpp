@@ -55,9 +55,20 @@ void TIdFTP::FinishAfterFailure()
         FinishDataOperation();
         return;
     }
+    // The transfer broke off on our side, and the server may answer late or never (still
+    // sending into the closed connection, or waiting for data that will not come): a few
+    // seconds are enough for one that noticed, instead of a whole read time-out. As after
+    // any read time-out the connection stays open.
+    struct CapReplyWait {
+        int& cap;
+        explicit CapReplyWait(int& c) : cap(c) { cap = kFinalReplyAfterLocalFailureMs; }
+        ~CapReplyWait() { cap = 0; }
+    } capped(m_replyWaitCap);
     try {
         FinishDataOperation();
     } catch (...) {
+        // The server's answer (or its silence) goes to the log only: the failure that
+        // stopped the transfer is the error to report.
     }
 }
 
