@@ -72,6 +72,7 @@ void Tf_QuenfallMain::CreateEngine()
 
     IdAntiFreeze1 = std::make_unique<TIdAntiFreeze>();
     IdAntiFreeze1->OnlyWhenIdle = false;
+    IdFTP1->AntiFreeze = IdAntiFreeze1.get();
 
     Runner = std::make_unique<TQfSessionRunner>(std::move(session), QfOptions);
     // The runner processes the events inside engine calls and so knows when one waits.
@@ -255,6 +256,7 @@ Tf_QuenfallMain::~Tf_QuenfallMain()
         session.OnWork = nullptr;
         session.OnWorkEnd = nullptr;
         IdFTP1->Intercept = nullptr;
+        IdFTP1->AntiFreeze = nullptr;
     }
 }
 

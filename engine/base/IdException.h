@@ -36,8 +36,6 @@ QF_DECLARE_EXCEPTION(EIdReplyError, EIdException);
 QF_DECLARE_EXCEPTION(EIdSocksServerCommandError, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPOnCustomFTPProxyRequired, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPMustUseExtWithIPv6, EIdException);
-// The socket layer speaks IPv4 only.
-QF_DECLARE_EXCEPTION(EIdIPVersionUnsupported, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPPassiveMustBeTrueWithNATFT, EIdException);
 QF_DECLARE_EXCEPTION(EIdFTPFileAlreadyExists, EIdException);
 QF_DECLARE_EXCEPTION(EIdReplyTooLarge, EIdException);
@@ -75,5 +73,7 @@ public:
     const char* ClassName() const noexcept override { return "EIdFTPServiceNotAvailable"; }
 };
 
+// The system's text for an error number (thread-safe strerror).
+std::string IdSystemErrorText(int err);
 // Formats "Socket Error # n" CR LF plus the system's text with a full stop.
 std::string IdSocketErrorText(int err);

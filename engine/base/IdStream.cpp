@@ -35,7 +35,7 @@ void TIdStringStream::SetPosition(int64_t pos) { m_pos = std::max<int64_t>(0, po
 namespace {
 [[noreturn]] void fileError(const std::string& what, const std::string& path, int err)
 {
-    throw EIdException(what + " \"" + path + "\": " + std::strerror(err));
+    throw EIdException(what + " \"" + path + "\": " + IdSystemErrorText(err));
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "IdReplyFTP.h"
 #include "IdSocket.h"
 #include "IdStream.h"
+#include "IdTransport.h"
 
 #include <atomic>
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class TIdAntiFreeze;
 class TIdLogEvent;
 
 using TIdBannerEvent = std::function<void(TIdComponent* sender, const std::vector<std::string>& lines)>;
@@ -61,9 +63,19 @@ public:
     // Passive data connections go to the control connection's peer, whatever address the
     // server announces: a hostile server could otherwise point them at any host.
     bool PassiveUseControlHost = true;
+    // Gets its turn between the slices of this engine's waits (null: none). It runs on the
+    // engine's thread: an engine on a worker thread has none or one of its own.
+    TIdAntiFreeze* AntiFreeze = nullptr;
+    // Tests only: answers this engine's host name lookups instead of the system resolver
+    // (an empty answer fails the lookup). Runs on the resolver thread.
+    TIdLookupHook LookupHook;
+    // Makes the control and data connections (null: plain TCP), so a layer such as TLS
+    // can wrap the byte streams without the FTP code knowing.
+    std::shared_ptr<TIdTransportFactory> Transports;
 
     TIdIPVersion IPVersion() const { return m_ipVersion; }
-    // Raises EIdIPVersionUnsupported for Id_IPv6: the socket layer speaks IPv4 only.
+    // The family host names are looked up in (a numeric address keeps its own). IPv6
+    // also switches UseExtensionDataPort on.
     void SetIPVersion(TIdIPVersion v);
     bool UseExtensionDataPort() const { return m_useExtDataPort; }
     void SetUseExtensionDataPort(bool v);
@@ -207,6 +219,10 @@ protected:
     void FinishAfterFailure();
     void noteLatin1Lines(std::vector<std::string> lines);
     void WriteData(TIdStream& source, bool fromBeginning);
+    // Ends our side of a data connection whose transfer went through.
+    void EndData();
+    // The anti-freeze's turn between transfer blocks.
+    void idleTurn();
     void FinishDataOperation();
     void FreeData();
     void DoWorkBegin(TWorkMode mode, int64_t max);
@@ -216,16 +232,24 @@ protected:
     virtual void DoBeforePut() {}
 
     TIdFTPListingState m_listing;
-    std::unique_ptr<TIdSocket> m_data;
-    std::unique_ptr<TIdSocket> m_listener;
+    std::unique_ptr<TIdTransport> m_data;
+    std::unique_ptr<TIdListener> m_listener;
     std::string m_pendingDataIP;
     uint16_t m_pendingDataPort = 0;
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_stop{false};
-    std::function<bool()> stopSignal()
+    // What the waits of this engine's connections consult.
+    TIdWaits waits()
     {
-        return [this] { return m_stop.load(); };
+        return {[this] { return m_stop.load(); }, [this] { return AntiFreeze; }};
     }
+    TIdTransportFactory& transports()
+    {
+        return Transports ? *Transports : static_cast<TIdTransportFactory&>(TIdTcpTransportFactory::Instance());
+    }
+    // While above 0, no reply is awaited longer (ms) than this, whatever ReadTimeout says.
+    int m_replyWaitCap = 0;
+    static constexpr int kFinalReplyAfterLocalFailureMs = 3000;
     bool m_resumeProbed = false;
     bool m_canResume = false;
     int m_workLevel[2] = {0, 0};

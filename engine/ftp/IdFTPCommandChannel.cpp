@@ -78,18 +78,21 @@ void TIdFTP::GetInternalResponse(TIdTextEncoding enc)
 {
     if (!m_io)
         throw EIdNotConnected("Not Connected");
+    int timeout = ReadTimeout;
+    if (m_replyWaitCap > 0 && (timeout < 0 || timeout > m_replyWaitCap))
+        timeout = m_replyWaitCap;
     // A reply trickled line by line still ends: the whole of it has a bound of its own.
     const auto bound =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(ReadTimeout) * kReplyTimeoutFactor);
-    const auto* boundPtr = ReadTimeout > 0 ? &bound : nullptr;
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(timeout) * kReplyTimeoutFactor);
+    const auto* boundPtr = timeout > 0 ? &bound : nullptr;
     std::vector<std::string> lines;
-    lines.push_back(m_io->ReadLnWait(ReadTimeout, enc, boundPtr));
+    lines.push_back(m_io->ReadLnWait(timeout, enc, boundPtr));
     const std::string& first = lines.front();
     if (first.size() >= 4 && first[3] == '-') {
         const std::string endCode = first.substr(0, 3);
         size_t bytes = first.size();
         for (;;) {
-            std::string line = m_io->ReadLnWait(ReadTimeout, enc, boundPtr);
+            std::string line = m_io->ReadLnWait(timeout, enc, boundPtr);
             bytes += line.size();
             lines.push_back(std::move(line));
             if (isEndLine(lines.back(), endCode))

@@ -42,7 +42,7 @@ void TIdFTP::OpenPassive(const std::string& transferCmd)
 {
     if (IsExtSupported("PRET"))
         SendCmd("PRET " + transferCmd, -1);
-    const std::string peer = m_io->Socket().PeerAddress();
+    const std::string peer = m_io->PeerAddress();
     std::string ip;
     long long port = 0;
     if (m_usingExtDataPort) {
@@ -57,8 +57,9 @@ void TIdFTP::OpenPassive(const std::string& transferCmd)
         port = p;
         ip = PassiveTarget(ip, peer, PassiveUseControlHost);
     }
-    m_data = std::make_unique<TIdSocket>();
-    m_data->ShouldStop = stopSignal();
+    // Made now, connected later: an upload sends its command in between, and an Abort
+    // meanwhile must find the data connection to close.
+    m_data = transports().NewTransport(TIdConnectionRole::Data, waits());
     m_pendingDataIP = ip;
     m_pendingDataPort = uint16_t(port & 0xFFFF);
 }
@@ -67,17 +68,17 @@ void TIdFTP::ConnectPassive() { m_data->Connect(m_pendingDataIP, m_pendingDataPo
 
 void TIdFTP::StartActive()
 {
-    m_listener = std::make_unique<TIdSocket>();
-    m_listener->ShouldStop = stopSignal();
-    const std::string local = m_io->Socket().LocalAddress();
+    const std::string local = m_io->LocalAddress();
     if (DataPort != 0)
-        m_listener->Listen(local, DataPort, DataPort);
+        m_listener = transports().Listen(local, DataPort, DataPort, waits());
     else
-        m_listener->Listen(local, DataPortMin, DataPortMax);
+        m_listener = transports().Listen(local, DataPortMin, DataPortMax, waits());
     const std::string announce = ExternalIP.empty() ? local : ExternalIP;
     const unsigned port = m_listener->LocalPort();
-    if (m_usingExtDataPort) {
-        SendCmd("EPRT |1|" + announce + "|" + std::to_string(port) + "|", 200);
+    // PORT cannot name an IPv6 address: such a listener is announced by EPRT (RFC 2428).
+    const bool v6 = TIdSocket::IsIPv6Address(announce);
+    if (m_usingExtDataPort || v6) {
+        SendCmd("EPRT |" + std::string(v6 ? "2" : "1") + "|" + announce + "|" + std::to_string(port) + "|", 200);
     } else {
         std::string a = announce;
         for (auto& c : a)
@@ -90,7 +91,7 @@ void TIdFTP::StartActive()
 void TIdFTP::AcceptActive()
 {
     // Only the server we talk to may connect; anyone else is refused and the wait goes on.
-    m_data = m_listener->Accept(ListenTimeout, m_io->Socket().PeerAddress());
+    m_data = m_listener->Accept(ListenTimeout, m_io->PeerAddress());
     m_listener.reset();
 }
 
@@ -128,7 +129,7 @@ int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
             size_t n = 0;
             try {
                 bool timedOut = false;
-                n = m_data->RecvWait(buffer.data() + filled, kReadSize - filled, timeout, timedOut);
+                n = m_data->Read(buffer.data() + filled, kReadSize - filled, timeout, timedOut);
                 if (timedOut)
                     throw EIdReadTimeout("Read timed out.");
             } catch (const EIdConnClosedGracefully&) {
@@ -149,7 +150,7 @@ int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
                 flush(false);
             // Not only per block: data trickling in small pieces would leave the window
             // without its turn for as long as a block takes to fill. DoIdle is rate-limited.
-            TIdAntiFreeze::DoIdle();
+            idleTurn();
         }
     } catch (...) {
         // A stalled or broken transfer still keeps the bytes that arrived.
@@ -186,20 +187,33 @@ void TIdFTP::WriteData(TIdStream& source, bool fromBeginning)
             if (n == 0)
                 break;
             try {
-                m_data->SendAll(block.data(), n, timeout);
+                m_data->Write(block.data(), n, timeout);
             } catch (const EIdSocketError& e) {
                 if (e.LastError != ENOTSOCK)
                     throw;
                 break;
             }
             DoWork(TWorkMode::wmWrite, int64_t(n));
-            TIdAntiFreeze::DoIdle();
+            idleTurn();
         }
     } catch (...) {
         DoWorkEnd(TWorkMode::wmWrite);
         throw;
     }
     DoWorkEnd(TWorkMode::wmWrite);
+}
+
+void TIdFTP::idleTurn()
+{
+    if (AntiFreeze)
+        AntiFreeze->DoIdle();
+}
+
+void TIdFTP::EndData()
+{
+    // A clean end (a layer such as TLS says goodbye here) before the final reply is read.
+    if (m_data)
+        m_data->Shutdown();
 }
 
 void TIdFTP::FreeData()

@@ -17,9 +17,9 @@ TIdFTP::~TIdFTP()
 
 void TIdFTP::SetIPVersion(TIdIPVersion v)
 {
-    if (v == TIdIPVersion::Id_IPv6)
-        throw EIdIPVersionUnsupported("IPv6 is not supported: connections use IPv4 only.");
     m_ipVersion = v;
+    if (v == TIdIPVersion::Id_IPv6)
+        m_useExtDataPort = true;
 }
 
 void TIdFTP::SetUseExtensionDataPort(bool v)
@@ -85,7 +85,10 @@ void TIdFTP::Connect()
         throw EIdAlreadyConnected("Already connected.");
     m_io->Intercept = Intercept;
     m_io->ConnectTimeout = ConnectTimeout;
-    m_io->ShouldStop = stopSignal();
+    m_io->Waits = waits();
+    m_io->Family = m_ipVersion == TIdIPVersion::Id_IPv6 ? TIdAddressFamily::IPv6 : TIdAddressFamily::IPv4;
+    m_io->LookupHook = LookupHook;
+    m_io->Transports = Transports;
 
     std::string host = Host;
     uint16_t port = Port;
@@ -123,7 +126,7 @@ void TIdFTP::Connect()
 
         if (UseHOST) {
             std::string name = ServerHOST.empty() ? Host : ServerHOST;
-            if (name == m_io->Socket().PeerAddress())
+            if (name == m_io->PeerAddress())
                 name = "[" + name + "]";
             bool dropped = false;
             try {

@@ -55,9 +55,20 @@ void TIdFTP::FinishAfterFailure()
         FinishDataOperation();
         return;
     }
+    // The transfer broke off on our side, and the server may answer late or never (still
+    // sending into the closed connection, or waiting for data that will not come): a few
+    // seconds are enough for one that noticed, instead of a whole read time-out. As after
+    // any read time-out the connection stays open.
+    struct CapReplyWait {
+        int& cap;
+        explicit CapReplyWait(int& c) : cap(c) { cap = kFinalReplyAfterLocalFailureMs; }
+        ~CapReplyWait() { cap = 0; }
+    } capped(m_replyWaitCap);
     try {
         FinishDataOperation();
     } catch (...) {
+        // The server's answer (or its silence) goes to the log only: the failure that
+        // stopped the transfer is the error to report.
     }
 }
 
@@ -84,6 +95,7 @@ void TIdFTP::InternalGet(const std::string& cmd, TIdStream& dest, bool resume)
                 announced = announcedSize(m_lastCmdResult);
                 dest.BeginTransfer();
                 received = ReadDataToEnd(dest);
+                EndData();
             }
         } else {
             StartActive();
@@ -95,6 +107,7 @@ void TIdFTP::InternalGet(const std::string& cmd, TIdStream& dest, bool resume)
             AcceptActive();
             dest.BeginTransfer();
             received = ReadDataToEnd(dest);
+            EndData();
         }
     } catch (...) {
         m_transferRunning = false;
@@ -144,6 +157,7 @@ void TIdFTP::InternalPut(const std::string& cmd, TIdStream& source, bool fromBeg
             AcceptActive();
         }
         WriteData(source, fromBeginning);
+        EndData();
     } catch (...) {
         m_transferRunning = false;
         FinishAfterFailure();

@@ -32,6 +32,9 @@
 #include "IdFTPListErrors.h"
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
 
 const TIdFTPListParserList& IdDefaultFTPListParsers()
 {
@@ -101,29 +104,73 @@ const TIdFTPListParserList& IdDefaultFTPListParsers()
     return table;
 }
 
-TIdFTPListParserList& GParserList()
+namespace {
+
+// Engines on several threads detect listings at once, so the table a detection walks never
+// changes under it: a change makes a new table. Every table is kept for the life of the
+// program, so a reference handed out stays valid; changes come at start-up and from tests,
+// a few hundred bytes each.
+class TParserTables {
+public:
+    TParserTables() { publish(IdDefaultFTPListParsers()); }
+    const TIdFTPListParserList& Current() const { return *m_current.load(std::memory_order_acquire); }
+    template <class Fn>
+    void Change(Fn change)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        TIdFTPListParserList next = Current();
+        change(next);
+        publish(std::move(next));
+    }
+
+private:
+    void publish(TIdFTPListParserList list)
+    {
+        m_all.push_back(std::move(list));
+        m_current.store(&m_all.back(), std::memory_order_release);
+    }
+    std::mutex m_mutex;
+    std::deque<TIdFTPListParserList> m_all; // a deque keeps its elements where they are
+    std::atomic<const TIdFTPListParserList*> m_current{nullptr};
+};
+
+TParserTables& Tables()
 {
-    static TIdFTPListParserList list = IdDefaultFTPListParsers();
-    return list;
+    static TParserTables tables;
+    return tables;
 }
 
-void RegisterFTPListParser(TIdFTPListParserRef parserClass) { GParserList().push_back(parserClass); }
+} // namespace
+
+const TIdFTPListParserList& GParserList() { return Tables().Current(); }
+
+void IdSetFTPListParsers(const TIdFTPListParserList& list)
+{
+    Tables().Change([&](TIdFTPListParserList& next) { next = list; });
+}
+
+void RegisterFTPListParser(TIdFTPListParserRef parserClass)
+{
+    Tables().Change([&](TIdFTPListParserList& next) { next.push_back(parserClass); });
+}
 
 void UnregisterFTPListParser(TIdFTPListParserRef parserClass)
 {
-    TIdFTPListParserList& list = GParserList();
-    const auto it = std::find(list.begin(), list.end(), parserClass);
-    if (it != list.end())
-        list.erase(it);
+    Tables().Change([&](TIdFTPListParserList& next) {
+        const auto it = std::find(next.begin(), next.end(), parserClass);
+        if (it != next.end())
+            next.erase(it);
+    });
 }
 
 namespace {
 
 bool IsNameOrFactParser(const std::string& ident) { return ident == "NLST" || ident == "MLST"; }
 
-TIdFTPListParserRef FindByListing(const TIdListingLines& lines, const std::string& sysDescript, bool details)
+TIdFTPListParserRef FindByListing(const TIdFTPListParserList& list, const TIdListingLines& lines,
+                                  const std::string& sysDescript, bool details)
 {
-    for (TIdFTPListParserRef cls : GParserList())
+    for (TIdFTPListParserRef cls : list)
         if (cls->CheckListing(*cls, lines, sysDescript, details))
             return cls;
     return nullptr;
@@ -147,13 +194,11 @@ bool CheckListParseCapa(const TIdListingLines& lines, TIdFTPListItems& items, st
 
 TIdFTPListParserRef IdChooseListParser(const TIdListingLines& lines, const std::string& sysDescript, bool details)
 {
-    if (details) {
-        const TIdFTPListParserList& list = GParserList();
-        if (std::none_of(list.begin(), list.end(),
-                         [](TIdFTPListParserRef c) { return !IsNameOrFactParser(c->GetIdent()); }))
-            throw EIdFTPListParseError("No FTP list parsers have been registered.");
-    }
-    return FindByListing(lines, sysDescript, details);
+    const TIdFTPListParserList& list = GParserList();
+    if (details && std::none_of(list.begin(), list.end(),
+                                [](TIdFTPListParserRef c) { return !IsNameOrFactParser(c->GetIdent()); }))
+        throw EIdFTPListParseError("No FTP list parsers have been registered.");
+    return FindByListing(list, lines, sysDescript, details);
 }
 
 std::unique_ptr<TIdListingParts> IdStartListingParts(const TIdFTPListParserClass& self)
@@ -183,7 +228,7 @@ bool ParseListing(const TIdListingLines& lines, TIdFTPListItems& items, const st
 
 std::string CheckListing(const TIdListingLines& lines, const std::string& sysDescript, bool details)
 {
-    TIdFTPListParserRef chosen = FindByListing(lines, sysDescript, details);
+    TIdFTPListParserRef chosen = FindByListing(GParserList(), lines, sysDescript, details);
     return chosen ? chosen->GetIdent() : std::string();
 }
 

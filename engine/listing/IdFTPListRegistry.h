@@ -8,13 +8,17 @@
 
 using TIdFTPListParserList = std::vector<TIdFTPListParserRef>;
 
-// The program-wide registry, filled with the standard table on first use.
-TIdFTPListParserList& GParserList();
+// The program-wide registry, filled with the standard table on first use. The table
+// returned never changes: a registration publishes a new one, so detections running on
+// other threads go on with the table they started with. Safe from any thread.
+const TIdFTPListParserList& GParserList();
 // The standard table in detection order.
 const TIdFTPListParserList& IdDefaultFTPListParsers();
 
 void RegisterFTPListParser(TIdFTPListParserRef parserClass);   // appends, duplicates allowed
 void UnregisterFTPListParser(TIdFTPListParserRef parserClass); // removes the first occurrence
+// Replaces the whole registry (tests restore the standard table with it).
+void IdSetFTPListParsers(const TIdFTPListParserList& list);
 
 // Detects the format and parses: format and parserClass receive the chosen parser
 // (empty / null when none recognised the listing, which answers false).

@@ -1,13 +1,17 @@
-// Keeps the GUI alive while the engine blocks: every wait of the TCP layer is cut into
-// slices, and between slices the anti-freeze lets the application process its events.
+// Keeps a GUI alive while its engine blocks: every wait of the engine's connections is cut
+// into slices, and between slices the anti-freeze lets the application process its events.
+// It belongs to one engine (TIdFTP::AntiFreeze) and runs on that engine's thread, so
+// engines on other threads never call it; an engine without one processes no events.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 class TIdAntiFreeze {
 public:
-    TIdAntiFreeze();
-    ~TIdAntiFreeze();
+    // No slice is longer, with or without an anti-freeze: a stop must end a wait within
+    // a quarter second.
+    static constexpr int kLongestSliceMs = 100;
 
     bool Active = true;
     // When true, events are processed only once a wait has lasted IdleTimeOut.
@@ -17,14 +21,14 @@ public:
     std::function<void()> OnProcess;
 
     // Called by the TCP layer between wait slices; waitedMs is how long the wait has lasted.
-    static void DoProcess(int waitedMs);
+    void DoProcess(int waitedMs);
     // Called between blocks of a transfer; processes events at most every few milliseconds
     // so a fast transfer is not slowed down by the GUI.
-    static void DoIdle();
-    // Longest slice a wait may block before calling DoProcess again (at most 100 ms,
-    // so the stop signal ends a wait quickly).
-    static int SliceMs();
+    void DoIdle();
+    // Longest slice a wait may block before calling DoProcess again.
+    int SliceMs() const;
 
 private:
-    static TIdAntiFreeze* s_instance;
+    void process();
+    std::chrono::steady_clock::time_point m_lastIdle{};
 };

@@ -14,16 +14,22 @@ void TIdIOHandlerSocket::Open(const std::string& host, uint16_t port)
     m_peerClosed = false;
     if (OnStatus)
         OnStatus(this, TIdStatus::hsResolving, "Resolving hostname " + host + ".");
-    m_socket.ShouldStop = ShouldStop;
-    const std::string ip = TIdSocket::Resolve(host, ShouldStop);
+    if (m_transport)
+        m_transport->Close();
+    const std::string ip = TIdSocket::Resolve(host, Family, Waits, LookupHook);
     if (OnStatus)
         OnStatus(this, TIdStatus::hsConnecting, "Connecting to " + ip + ".");
-    m_socket.Connect(ip, port, ConnectTimeout);
+    TIdTransportFactory& factory = Transports ? *Transports : TIdTcpTransportFactory::Instance();
+    // Ours before it connects, so a Close from a handler inside the wait ends the connect.
+    m_transport = factory.NewTransport(TIdConnectionRole::Control, Waits);
+    const std::shared_ptr<TIdTransport> t = m_transport;
+    t->Connect(ip, port, ConnectTimeout);
 }
 
 void TIdIOHandlerSocket::Close()
 {
-    m_socket.Close();
+    if (m_transport)
+        m_transport->Close();
     m_peerClosed = false;
 }
 
@@ -39,10 +45,11 @@ std::string TIdIOHandlerSocket::EncodeLine(const std::string& text, TIdTextEncod
 void TIdIOHandlerSocket::WriteLn(const std::string& text, TIdTextEncoding enc)
 {
     const std::string bytes = EncodeLine(text, enc);
-    if (!m_socket.IsOpen() || m_peerClosed)
+    if (!Opened() || m_peerClosed)
         throw EIdConnClosedGracefully("Connection Closed Gracefully.");
     const std::string line = bytes + "\r\n";
-    m_socket.SendAll(line.data(), line.size(), 0);
+    const std::shared_ptr<TIdTransport> t = m_transport;
+    t->Write(line.data(), line.size(), 0);
     if (Intercept)
         Intercept->LogSent(IdDecodeServerText(bytes));
 }
@@ -50,12 +57,15 @@ void TIdIOHandlerSocket::WriteLn(const std::string& text, TIdTextEncoding enc)
 bool TIdIOHandlerSocket::readRawLine(Deadline until, bool unbounded, std::string& line)
 {
     using Clock = std::chrono::steady_clock;
+    const std::shared_ptr<TIdTransport> t = m_transport;
+    if (!t)
+        throw EIdConnClosedGracefully("Connection Closed Gracefully.");
     for (;;) {
         try {
             if (m_in.TakeLine(line))
                 return true;
         } catch (const EIdReplyTooLarge&) {
-            m_socket.Close();
+            t->Close();
             throw;
         }
         int left = -1;
@@ -63,10 +73,11 @@ bool TIdIOHandlerSocket::readRawLine(Deadline until, bool unbounded, std::string
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             left = int(std::clamp<long long>(ms, 0, 1LL << 30));
         }
-        if (!m_socket.WaitReadable(left))
-            return false;
         char buf[16384];
-        const size_t n = m_socket.Recv(buf, sizeof buf);
+        bool timedOut = false;
+        const size_t n = t->Read(buf, sizeof buf, left, timedOut);
+        if (timedOut)
+            return false;
         if (n == 0)
             throw EIdConnClosedGracefully("Connection Closed Gracefully.");
         m_in.Append(buf, n);
@@ -98,23 +109,27 @@ bool TIdIOHandlerSocket::Readable(int timeoutMs)
 {
     if (!m_in.Empty())
         return true;
-    if (!m_socket.IsOpen())
+    const std::shared_ptr<TIdTransport> t = m_transport;
+    if (!t || !t->IsOpen())
         return false;
-    return m_socket.WaitReadable(timeoutMs);
+    // A layer above the socket may hold a whole reply while the socket has nothing.
+    if (t->Buffered() > 0)
+        return true;
+    return t->WaitReadable(timeoutMs);
 }
 
 void TIdIOHandlerSocket::CheckForDisconnect(bool raiseIfDisconnected, bool ignoreBuffer)
 {
-    if (m_socket.IsOpen() && !m_peerClosed && m_socket.PeerClosed(m_in.Raw()))
+    if (Opened() && !m_peerClosed && m_transport->PeerClosed(m_in.Raw()))
         m_peerClosed = true;
-    const bool closed = !m_socket.IsOpen() || m_peerClosed;
+    const bool closed = !Opened() || m_peerClosed;
     if (closed && raiseIfDisconnected && (ignoreBuffer || m_in.Empty()))
         throw EIdConnClosedGracefully("Connection Closed Gracefully.");
 }
 
 bool TIdIOHandlerSocket::Connected()
 {
-    if (!m_socket.IsOpen())
+    if (!Opened())
         return false;
     CheckForDisconnect(false, false);
     return !m_peerClosed || !m_in.Empty();

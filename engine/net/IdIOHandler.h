@@ -1,10 +1,12 @@
-// The control connection's line handler: writes command lines and reads reply lines.
+// The control connection's line handler: writes command lines and reads reply lines over
+// a transport (plain TCP, or what the engine's transport factory makes).
 #pragma once
 
 #include "IdCommandCodec.h"
 #include "IdComponent.h"
 #include "IdLineBuffer.h"
 #include "IdSocket.h"
+#include "IdTransport.h"
 
 #include <chrono>
 
@@ -24,13 +26,19 @@ public:
     TIdLogEvent* Intercept = nullptr;
     TIdTextEncoding DefStringEncoding = TIdTextEncoding::Enc8Bit;
     int ConnectTimeout = 20000;
-    // The stop signal: ends the resolve, connect and read waits with EIdStopped.
-    std::function<bool()> ShouldStop;
+    // The stop signal and the anti-freeze of the resolve, connect and read waits.
+    TIdWaits Waits;
+    // The family a host name is looked up in; a numeric address keeps its own.
+    TIdAddressFamily Family = TIdAddressFamily::IPv4;
+    // Tests only: answers the host name lookups of this connection.
+    TIdLookupHook LookupHook;
+    // Makes the connection; null: plain TCP.
+    std::shared_ptr<TIdTransportFactory> Transports;
 
     // Resolves, reports "Resolving hostname %s." and "Connecting to %s.", connects.
     void Open(const std::string& host, uint16_t port);
     void Close();
-    bool Opened() const { return m_socket.IsOpen(); }
+    bool Opened() const { return m_transport && m_transport->IsOpen(); }
 
     // Sends text (UTF-8 inside the program) and CR LF in the given encoding. Every command
     // passes here: one whose bytes would hold CR, LF or NUL is refused (EIdCommandInjection)
@@ -45,7 +53,7 @@ public:
     // Names the server sent in bytes that are not UTF-8.
     TIdServerNames& ServerNames() { return m_names; }
 
-    // True when input is buffered or arrives within timeoutMs.
+    // True when input is buffered (here or in the transport) or arrives within timeoutMs.
     bool Readable(int timeoutMs);
     void InputBufferClear() { m_in.Clear(); }
     bool InputBufferIsEmpty() const { return m_in.Empty(); }
@@ -56,13 +64,17 @@ public:
     // Open, and the peer has not closed or unread input is still buffered.
     bool Connected();
 
-    TIdSocket& Socket() { return m_socket; }
+    // The ends of the connection; empty when there is none.
+    std::string PeerAddress() const { return m_transport ? m_transport->PeerAddress() : std::string(); }
+    std::string LocalAddress() const { return m_transport ? m_transport->LocalAddress() : std::string(); }
     // Moves buffered input out (a data connection reading to its end).
     std::string TakeInput();
 
 private:
     bool readRawLine(Deadline until, bool unbounded, std::string& line);
-    TIdSocket m_socket;
+    // Shared so that a handler running inside a wait may close or replace the connection
+    // while the outer call still uses the one it started with.
+    std::shared_ptr<TIdTransport> m_transport;
     bool m_peerClosed = false; // the server hung up; what it sent before may still be buffered
     TIdLineBuffer m_in;
     TIdServerNames m_names;

@@ -214,6 +214,7 @@ TEST_F(CommandChannel, AntiFreezeRunsDuringWaitsAndNestedDisconnectEndsThem)
     srv.start();
     ftp->Connect();
     TIdAntiFreeze af;
+    ftp->AntiFreeze = &af;
     af.OnlyWhenIdle = false;
     int calls = 0;
     af.OnProcess = [&] {

@@ -125,6 +125,7 @@ TEST(DataPaths, TricklingDataStillGivesTheWindowItsTurn)
     af.OnlyWhenIdle = false;
     int turns = 0;
     af.OnProcess = [&] { ++turns; };
+    ftp->AntiFreeze = &af;
     ftp->Connect();
     TIdStringStream out;
     const int before = turns;

@@ -256,6 +256,36 @@ TEST_F(Hostile, LocalWriteFailureIsTheErrorNotTheServersReply)
     EXPECT_NE(std::find(received.begin(), received.end(), "426 Failure writing network stream."), received.end());
 }
 
+TEST_F(Hostile, AfterALocalFailureTheServersSilenceIsNotAwaitedAWholeReadTimeOut)
+{
+    // The read time-out is ten minutes and the server never answers the broken-off RETR:
+    // the engine must give up on that answer within the seconds the script waits for the
+    // next command, and stay in step for it.
+    struct FullDisk : TIdStringStream {
+        void Write(const char*, size_t) override { throw EIdException("Cannot write file: No space left on device"); }
+    } full;
+    ftp->ReadTimeout = 600000;
+    plainLogin(srv)
+        .pasv()
+        .expect("RETR big")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend(std::string(40000, 'x'))
+        .on("QUIT", "221 Goodbye")
+        .close(); // a client still waiting then fails instead of hanging the test
+    srv.start();
+    ftp->Connect();
+    try {
+        ftp->Get("big", full, false);
+        FAIL() << "no exception";
+    } catch (const EIdException& e) {
+        EXPECT_EQ(e.Message, "Cannot write file: No space left on device");
+    }
+    EXPECT_TRUE(ftp->Connected());
+    ftp->Disconnect();
+    expectDialogue(srv, loginThen({"PASV", "RETR big", "QUIT"}));
+}
+
 TEST_F(Hostile, UploadTheServerBreaksOffReportsTheServersReason)
 {
     // The data connection dropped by the server is explained by its reply.

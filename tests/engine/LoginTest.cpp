@@ -384,6 +384,7 @@ TEST(LoginErrors, ConnectToAnUnansweringServerEndsOnItsBound)
     af.OnlyWhenIdle = false;
     int processed = 0;
     af.OnProcess = [&] { ++processed; };
+    ftp.AntiFreeze = &af;
     try {
         ftp.Connect();
         ADD_FAILURE() << "connected to a full queue";
@@ -402,18 +403,19 @@ TEST(LoginProperties, RulesOfIpVersionPassiveAndNat)
 {
     TIdFTP ftp;
     EXPECT_FALSE(ftp.UseExtensionDataPort());
-    // The socket layer speaks IPv4 only: IPv6 is refused and nothing changes.
+    ftp.SetIPVersion(TIdIPVersion::Id_IPv6);
+    EXPECT_EQ(ftp.IPVersion(), TIdIPVersion::Id_IPv6);
+    EXPECT_TRUE(ftp.UseExtensionDataPort());
     try {
-        ftp.SetIPVersion(TIdIPVersion::Id_IPv6);
+        ftp.SetUseExtensionDataPort(false);
         FAIL() << "no exception";
-    } catch (const EIdIPVersionUnsupported& e) {
-        EXPECT_EQ(e.Message, "IPv6 is not supported: connections use IPv4 only.");
-        EXPECT_STREQ(e.ClassName(), "EIdIPVersionUnsupported");
+    } catch (const EIdFTPMustUseExtWithIPv6& e) {
+        EXPECT_EQ(e.Message, "UseExtensionDataPort must be true for IPv6 connections.");
     }
-    EXPECT_EQ(ftp.IPVersion(), TIdIPVersion::Id_IPv4);
-    EXPECT_FALSE(ftp.UseExtensionDataPort());
+    EXPECT_TRUE(ftp.UseExtensionDataPort());
     ftp.SetIPVersion(TIdIPVersion::Id_IPv4);
     ftp.SetUseExtensionDataPort(false);
+    EXPECT_FALSE(ftp.UseExtensionDataPort());
     ftp.SetTryNATFastTrack(true);
     try {
         ftp.SetPassive(false);

@@ -31,20 +31,59 @@ void sendAll(int fd, const std::string& s)
 }
 } // namespace
 
-ScriptedFtpServer::ScriptedFtpServer()
+namespace {
+uint16_t boundPort(int fd)
 {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    return a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port)
+                                   : ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+}
+} // namespace
+
+int ScriptedFtpServer::bindLoopback(uint16_t port)
+{
+    if (m_family == Family::IPv6) {
+        const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_addr = in6addr_loopback;
+        a.sin6_port = htons(port);
+        int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        return fd;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    a.sin_port = htons(port);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+}
+
+bool ScriptedFtpServer::HasIPv6Loopback()
+{
+    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+ScriptedFtpServer::ScriptedFtpServer(Family family) : m_family(family)
+{
+    m_listenFd = bindLoopback(0);
     ::listen(m_listenFd, 4);
-    socklen_t len = sizeof a;
-    getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&a), &len);
-    m_port = ntohs(a.sin_port);
+    m_port = boundPort(m_listenFd);
 }
 
 ScriptedFtpServer::~ScriptedFtpServer()
@@ -133,15 +172,9 @@ ScriptedFtpServer& ScriptedFtpServer::pasv(const std::string& announce, const st
 
 unsigned ScriptedFtpServer::openDataListener()
 {
-    m_dataListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_dataListenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    m_dataListenFd = bindLoopback(0);
     ::listen(m_dataListenFd, 2);
-    socklen_t len = sizeof a;
-    getsockname(m_dataListenFd, reinterpret_cast<sockaddr*>(&a), &len);
-    return ntohs(a.sin_port);
+    return boundPort(m_dataListenFd);
 }
 
 ScriptedFtpServer& ScriptedFtpServer::epsv()
@@ -171,8 +204,9 @@ ScriptedFtpServer& ScriptedFtpServer::expectEprt()
         }
         char host[64] = {};
         unsigned port = 0;
-        if (std::sscanf(line.c_str() + 5, "|1|%63[0-9.]|%u|", host, &port) != 2 || std::string(host) != "127.0.0.1" ||
-            port == 0 || port > 65535) {
+        const bool v6 = m_family == Family::IPv6;
+        if (std::sscanf(line.c_str() + 5, v6 ? "|2|%63[0-9a-f:]|%u|" : "|1|%63[0-9.]|%u|", host, &port) != 2 ||
+            std::string(host) != (v6 ? "::1" : "127.0.0.1") || port == 0 || port > 65535) {
             error("unreadable EPRT line " + line);
             return;
         }
@@ -207,12 +241,23 @@ ScriptedFtpServer& ScriptedFtpServer::dataAccept()
         if (m_dataListenFd <= -2) {
             // Active mode: connect to the port the client announced.
             const int port = -2 - m_dataListenFd;
-            m_dataFd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(uint16_t(port));
-            if (::connect(m_dataFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            int rc = -1;
+            if (m_family == Family::IPv6) {
+                m_dataFd = ::socket(AF_INET6, SOCK_STREAM, 0);
+                sockaddr_in6 a{};
+                a.sin6_family = AF_INET6;
+                a.sin6_addr = in6addr_loopback;
+                a.sin6_port = htons(uint16_t(port));
+                rc = ::connect(m_dataFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            } else {
+                m_dataFd = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(uint16_t(port));
+                rc = ::connect(m_dataFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            }
+            if (rc != 0)
                 error("could not connect to the client's PORT");
             m_dataListenFd = -1;
             return;

@@ -1,5 +1,5 @@
-// A scripted FTP server for transcript tests: it plays a fixed dialogue on 127.0.0.1 and
-// records every line the client sends, so a test can assert the exact transcript.
+// A scripted FTP server for transcript tests: it plays a fixed dialogue on 127.0.0.1 (or
+// ::1) and records every line the client sends, so a test can assert the exact transcript.
 #pragma once
 
 #include <condition_variable>
@@ -12,8 +12,12 @@
 
 class ScriptedFtpServer {
 public:
-    ScriptedFtpServer();
+    enum class Family { IPv4, IPv6 };
+    // Listens on 127.0.0.1, or on ::1 (control and data connections alike).
+    explicit ScriptedFtpServer(Family family = Family::IPv4);
     ~ScriptedFtpServer();
+    // False where the machine has no ::1 to listen on.
+    static bool HasIPv6Loopback();
 
     // Script steps, played in order on the control connection.
     ScriptedFtpServer& send(const std::string& lines); // each '\n'-separated line gets CR LF
@@ -33,7 +37,7 @@ public:
     ScriptedFtpServer& epsv();
     // expectPort() expects a "PORT a,b,c,d,p1,p2" line, answers 200 and connects there.
     ScriptedFtpServer& expectPort();
-    // expectEprt() does the same for "EPRT |1|a.b.c.d|port|".
+    // expectEprt() does the same for "EPRT |1|127.0.0.1|port|" (on ::1: "EPRT |2|::1|port|").
     ScriptedFtpServer& expectEprt();
     ScriptedFtpServer& dataAccept(); // accept the client's passive connection
     ScriptedFtpServer& dataSend(const std::string& bytes);
@@ -65,7 +69,9 @@ private:
     bool readLine(int fd, std::string& line, int timeoutMs);
     void error(const std::string& e);
     unsigned openDataListener();
+    int bindLoopback(uint16_t port); // a socket bound to our loopback address
 
+    Family m_family;
     std::vector<Step> m_steps;
     int m_listenFd = -1;
     int m_fd = -1;

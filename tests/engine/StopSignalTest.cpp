@@ -46,9 +46,9 @@ struct HeldLookup {
     std::condition_variable cv;
     bool released = false;
     std::atomic<bool> asked{false};
-    HeldLookup()
+    explicit HeldLookup(TIdFTP& ftp)
     {
-        TIdSocket::LookupHook = [this](const std::string&) {
+        ftp.LookupHook = [this](const std::string&) {
             asked = true;
             std::unique_lock<std::mutex> lock(m);
             cv.wait_for(lock, std::chrono::seconds(30), [this] { return released; });
@@ -62,7 +62,6 @@ struct HeldLookup {
             released = true;
         }
         cv.notify_all();
-        TIdSocket::LookupHook = nullptr;
         // The resolver thread holds a pointer to this object until it has answered.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -100,11 +99,12 @@ struct FullQueue {
 
 TEST(StopSignal, EndsAResolveThatHasNoAnswer)
 {
-    HeldLookup lookup;
     TIdFTP ftp;
+    HeldLookup lookup(ftp);
     ftp.Host = "files.quenfall.test";
     ftp.Port = 21;
     StopFromEvent stopper([&] { ftp.Stop(); });
+    ftp.AntiFreeze = &stopper.af;
     EXPECT_THROW(ftp.Connect(), EIdStopped);
     EXPECT_TRUE(lookup.asked);
     EXPECT_LT(stopper.msSinceStop(), 5000) << "the wait ran on after the stop";
@@ -119,6 +119,7 @@ TEST(StopSignal, EndsAConnectTheServerNeverAnswers)
     ftp.Port = q.port;
     ftp.ConnectTimeout = 0; // the system's own limit: minutes
     StopFromEvent stopper([&] { ftp.Stop(); });
+    ftp.AntiFreeze = &stopper.af;
     EXPECT_THROW(ftp.Connect(), EIdStopped);
     EXPECT_LT(stopper.msSinceStop(), 5000);
     EXPECT_FALSE(ftp.Connected());
@@ -142,6 +143,7 @@ TEST(StopSignal, EndsAWaitForTheGreeting)
     auto ftp = makeFtp(srv.port());
     ftp->ReadTimeout = 20000;
     StopFromEvent stopper([&] { ftp->Stop(); });
+    ftp->AntiFreeze = &stopper.af;
     EXPECT_THROW(ftp->Connect(), EIdStopped);
     EXPECT_LT(stopper.msSinceStop(), 2000);
     ftp->Disconnect();
@@ -153,12 +155,14 @@ TEST(StopSignal, EndsAnAcceptAndIsInheritedByTheAcceptedSocket)
     TIdSocket listener;
     listener.Listen("127.0.0.1", 0, 0);
     std::atomic<bool> stop{false};
-    listener.ShouldStop = [&] { return stop.load(); };
+    listener.Waits.ShouldStop = [&] { return stop.load(); };
     {
         StopFromEvent stopper([&] { stop = true; });
+        listener.Waits.AntiFreeze = [&] { return &stopper.af; };
         EXPECT_THROW(listener.Accept(60000, ""), EIdStopped);
         EXPECT_LT(stopper.msSinceStop(), 2000);
     }
+    listener.Waits.AntiFreeze = nullptr;
 
     // Without an anti-freeze a stop from another thread ends the wait too.
     stop = false;
@@ -177,7 +181,7 @@ TEST(StopSignal, EndsAnAcceptAndIsInheritedByTheAcceptedSocket)
     });
     char buf[16];
     bool timedOut = false;
-    EXPECT_THROW(data->RecvWait(buf, sizeof buf, 60000, timedOut), EIdStopped);
+    EXPECT_THROW(data->Read(buf, sizeof buf, 60000, timedOut), EIdStopped);
     stopper.join();
     ::close(client);
 }

@@ -648,7 +648,7 @@ TEST_F(RemotePane, TrennenAndClosingEndTheRunningOperationFirst)
 TEST_F(RemotePane, TrennenEndsAWaitForTheHostName)
 {
     auto release = std::make_shared<std::atomic<bool>>(false);
-    TIdSocket::LookupHook = [release](const std::string&) {
+    W->IdFTP1->LookupHook = [release](const std::string&) {
         for (int i = 0; i < 3000 && !*release; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return std::string("127.0.0.1");
@@ -662,7 +662,7 @@ TEST_F(RemotePane, TrennenEndsAWaitForTheHostName)
     W->btConnectClick();
     const auto afterClick = std::chrono::steady_clock::now() - clicked;
     *release = true;
-    TIdSocket::LookupHook = nullptr;
+    W->IdFTP1->LookupHook = nullptr;
     EXPECT_LT(afterClick, std::chrono::seconds(5)) << "the lookup's end was awaited";
     EXPECT_FALSE(W->Runner->Busy());
     EXPECT_FALSE(W->IdFTP1->StopRequested());

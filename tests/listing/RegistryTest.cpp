@@ -36,7 +36,7 @@ class RegistryTest : public ListingTest {
 protected:
     void TearDown() override
     {
-        GParserList() = IdDefaultFTPListParsers();
+        IdSetFTPListParsers(IdDefaultFTPListParsers());
         ListingTest::TearDown();
     }
 };

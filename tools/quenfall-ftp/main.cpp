@@ -6,7 +6,6 @@
 #include "IdText.h"
 
 #include "IdAllocator.h"
-#include "IdAntiFreeze.h"
 
 #include <cstdio>
 #include <cstdlib>
