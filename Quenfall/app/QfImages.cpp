@@ -185,7 +185,6 @@ TzImageList::TzImageList()
     };
     for (int i = 0; i < picCount; ++i) {
         QPixmap pm = ThemePixmap(names[i], 16);
-        m_fromTheme.push_back(!pm.isNull());
         m_pics.push_back(pm.isNull() ? DrawnPicture(i) : pm);
     }
 }

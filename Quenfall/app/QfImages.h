@@ -34,11 +34,9 @@ public:
     // Draws picture index at (x, y); greyed when not enabled. Bad indices draw nothing.
     void Draw(QPainter& painter, int x, int y, int index, bool enabled = true) const;
     // Whether picture index came from the icon theme (false: drawn by us).
-    bool FromTheme(int index) const { return m_fromTheme.at(size_t(index)); }
 
 private:
     std::vector<QPixmap> m_pics;
-    std::vector<bool> m_fromTheme;
 };
 
 enum class TzStatusPicture { CompGrey, CompBlue, GlobeGrey, GlobeBlue };

@@ -116,8 +116,6 @@ public:
     // Shows a modal dialog from inside an operation (a question before overwriting):
     // actions started while it is up count as nested and are refused. Returns show()'s result.
     int Modal(const std::function<int()>& show);
-    // Depth of nested event processing inside engine calls (0: not inside one).
-    int EventDepth() const { return m_eventDepth; }
     // Whether an engine call is waiting below the events being processed now.
     bool InsideEngineCall() const { return m_eventDepth > 0; }
     // Lets the window process its events in the middle of a long step of an operation

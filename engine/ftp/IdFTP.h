@@ -178,18 +178,24 @@ public:
     // The line handler; null until the first Connect.
     TIdIOHandlerSocket* IOHandler() const { return m_io.get(); }
 
-    // The XAUT login line for a WS_FTP challenge number (exposed for tests).
     // "227 ... (h1,h2,h3,h4,p1,p2)" to address and port; raises EConvertError on bad numbers.
     static void ParsePasvReply(const std::string& text, std::string& ip, uint16_t& port);
     // "229 ... (|||port|)" to the port; raises EConvertError unless it names one (1-65535).
     static uint16_t ParseEpsvReply(const std::string& text);
     // The address a passive data connection goes to.
     static std::string PassiveTarget(const std::string& announced, const std::string& peer, bool useControlHost);
+    // The XAUT login line for a WS_FTP challenge number (exposed for tests).
     static std::string BuildXAutCommand(const std::string& user, const std::string& pass, uint32_t challenge);
 
 protected:
     void DoStatus(TIdStatus status, const std::string& text);
-    void DoConnectOnce();
+    // The steps of Connect.
+    void ResetSessionState();
+    void OpenControlConnection();
+    void ReadGreeting();
+    // Sends HOST; false when the server hung up on it.
+    bool SendHost();
+    void LoginAfterGreeting();
     void Login();
     void LoginSequence();
     void SendAccount();

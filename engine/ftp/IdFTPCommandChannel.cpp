@@ -74,7 +74,10 @@ int TIdFTP::GetResponse(int accepted)
     return GetResponse(accepted < 0 ? std::vector<int>{} : std::vector<int>{accepted});
 }
 
-void TIdFTP::GetInternalResponse(TIdTextEncoding enc)
+// Replies are decoded by their bytes, whatever the encoding commands are written in: a
+// server may answer in UTF-8 before or after OPTS UTF8 ON. The parameter stays for callers
+// that name one.
+void TIdFTP::GetInternalResponse(TIdTextEncoding)
 {
     if (!m_io)
         throw EIdNotConnected("Not Connected");
@@ -86,13 +89,13 @@ void TIdFTP::GetInternalResponse(TIdTextEncoding enc)
         std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(timeout) * kReplyTimeoutFactor);
     const auto* boundPtr = timeout > 0 ? &bound : nullptr;
     std::vector<std::string> lines;
-    lines.push_back(m_io->ReadLnWait(timeout, enc, boundPtr));
+    lines.push_back(m_io->ReadLnWait(timeout, boundPtr));
     const std::string& first = lines.front();
     if (first.size() >= 4 && first[3] == '-') {
         const std::string endCode = first.substr(0, 3);
         size_t bytes = first.size();
         for (;;) {
-            std::string line = m_io->ReadLnWait(timeout, enc, boundPtr);
+            std::string line = m_io->ReadLnWait(timeout, boundPtr);
             bytes += line.size();
             lines.push_back(std::move(line));
             if (isEndLine(lines.back(), endCode))

@@ -64,6 +64,33 @@ bool TIdFTP::Connected() { return m_io && m_io->Connected(); }
 
 void TIdFTP::Connect()
 {
+    bool sendHost = UseHOST;
+    for (;;) {
+        ResetSessionState();
+        OpenControlConnection();
+        ReadGreeting();
+        try {
+            if (sendHost && !SendHost()) {
+                // Some servers hang up on HOST: try once more without it.
+                CloseNoQuit();
+                sendHost = false;
+                continue;
+            }
+            LoginAfterGreeting();
+        } catch (...) {
+            try {
+                Disconnect(true);
+            } catch (...) {
+                // The error that ended the login is the one to report.
+            }
+            throw;
+        }
+        return;
+    }
+}
+
+void TIdFTP::ResetSessionState()
+{
     // Fresh connection state; only the extended-data-port flag may carry over.
     m_tzInfo = TIdFTPTZInfo();
     if (m_useExtDataPort)
@@ -72,7 +99,10 @@ void TIdFTP::Connect()
     m_langSupport.clear();
     m_canUseMLS = false;
     m_compressionSupported = false;
+}
 
+void TIdFTP::OpenControlConnection()
+{
     if (!m_io) {
         m_io = std::make_unique<TIdIOHandlerSocket>();
         // The line handler reports the first status texts itself, as their sender.
@@ -103,9 +133,11 @@ void TIdFTP::Connect()
     DoStatus(TIdStatus::hsConnected, "Connected.");
     if (OnConnected)
         OnConnected(this);
-
     m_io->DefStringEncoding = DefStringEncoding;
+}
 
+void TIdFTP::ReadGreeting()
+{
     try {
         GetInternalResponse(m_io->DefStringEncoding);
         if (m_lastCmdResult.NumericCode() / 100 == 1) {
@@ -119,64 +151,45 @@ void TIdFTP::Connect()
         CloseNoQuit();
         throw;
     }
+    m_greeting = m_lastCmdResult;
+    m_serverDesc = m_greeting.Text.empty() ? std::string() : m_greeting.Text.front();
+}
 
+bool TIdFTP::SendHost()
+{
+    std::string name = ServerHOST.empty() ? Host : ServerHOST;
+    if (name == m_io->PeerAddress())
+        name = "[" + name + "]";
     try {
-        m_greeting = m_lastCmdResult;
-        m_serverDesc = m_greeting.Text.empty() ? std::string() : m_greeting.Text.front();
+        if (SendCmd("HOST " + name, -1) != 220)
+            m_io->CheckForDisconnect(true, true);
+    } catch (const EIdConnClosedGracefully&) {
+        return false;
+    } catch (const EIdSocketError& e) {
+        if (e.LastError != ECONNABORTED && e.LastError != ECONNRESET)
+            throw;
+        return false;
+    }
+    return true;
+}
 
-        if (UseHOST) {
-            std::string name = ServerHOST.empty() ? Host : ServerHOST;
-            if (name == m_io->PeerAddress())
-                name = "[" + name + "]";
-            bool dropped = false;
-            try {
-                if (SendCmd("HOST " + name, -1) != 220)
-                    m_io->CheckForDisconnect(true, true);
-            } catch (const EIdConnClosedGracefully&) {
-                dropped = true;
-            } catch (const EIdSocketError& e) {
-                if (e.LastError != ECONNABORTED && e.LastError != ECONNRESET)
-                    throw;
-                dropped = true;
-            }
-            if (dropped) {
-                // Some servers hang up on HOST: try once more without it.
-                CloseNoQuit();
-                UseHOST = false;
-                try {
-                    Connect();
-                } catch (...) {
-                    UseHOST = true;
-                    throw;
-                }
-                UseHOST = true;
-                return;
-            }
-        }
-
-        if (OnBannerBeforeLogin)
-            OnBannerBeforeLogin(this, m_greeting.FormattedReply());
-
-        if (AutoLogin) {
-            Login();
-            if (OnAfterClientLogin)
-                OnAfterClientLogin(this);
-            SendSyst();
-            if (NeedsSiteZone())
-                SendSiteZone();
-            SendTransferType();
-            DoStatus(TIdStatus::ftpReady, "Connection established");
-        } else {
-            SendSyst();
-            if (AutoIssueFEAT)
-                NegotiateFeatures();
-        }
-    } catch (...) {
-        try {
-            Disconnect(true);
-        } catch (...) {
-        }
-        throw;
+void TIdFTP::LoginAfterGreeting()
+{
+    if (OnBannerBeforeLogin)
+        OnBannerBeforeLogin(this, m_greeting.FormattedReply());
+    if (AutoLogin) {
+        Login();
+        if (OnAfterClientLogin)
+            OnAfterClientLogin(this);
+        SendSyst();
+        if (NeedsSiteZone())
+            SendSiteZone();
+        SendTransferType();
+        DoStatus(TIdStatus::ftpReady, "Connection established");
+    } else {
+        SendSyst();
+        if (AutoIssueFEAT)
+            NegotiateFeatures();
     }
 }
 

@@ -84,7 +84,7 @@ bool TIdIOHandlerSocket::readRawLine(Deadline until, bool unbounded, std::string
     }
 }
 
-std::string TIdIOHandlerSocket::ReadLnWait(int timeoutMs, TIdTextEncoding, const Deadline* bound)
+std::string TIdIOHandlerSocket::ReadLnWait(int timeoutMs, const Deadline* bound)
 {
     using Clock = std::chrono::steady_clock;
     // The time-out runs to the next line with content: blank lines do not restart it.
@@ -134,5 +134,3 @@ bool TIdIOHandlerSocket::Connected()
     CheckForDisconnect(false, false);
     return !m_peerClosed || !m_in.Empty();
 }
-
-std::string TIdIOHandlerSocket::TakeInput() { return m_in.TakeAll(); }

@@ -47,16 +47,16 @@ public:
     void WriteLn(const std::string& text) { WriteLn(text, DefStringEncoding); }
     // The bytes WriteLn would send for text (without CR LF); raises as WriteLn does.
     std::string EncodeLine(const std::string& text, TIdTextEncoding enc) const;
-    // The next line with content, trimmed and decoded to UTF-8. timeoutMs bounds the wait for
-    // it as a whole (blank lines do not restart it); bound, when given, ends it earlier.
-    std::string ReadLnWait(int timeoutMs, TIdTextEncoding enc, const Deadline* bound = nullptr);
+    // The next line with content, trimmed and decoded to UTF-8 by what its bytes are (UTF-8
+    // as it is, anything else one byte per character). timeoutMs bounds the wait for it as
+    // a whole (blank lines do not restart it); bound, when given, ends it earlier.
+    std::string ReadLnWait(int timeoutMs, const Deadline* bound = nullptr);
     // Names the server sent in bytes that are not UTF-8.
     TIdServerNames& ServerNames() { return m_names; }
 
     // True when input is buffered (here or in the transport) or arrives within timeoutMs.
     bool Readable(int timeoutMs);
     void InputBufferClear() { m_in.Clear(); }
-    bool InputBufferIsEmpty() const { return m_in.Empty(); }
     // Looks, without blocking, whether the peer has closed (the socket stays ours to close).
     // Raises "Connection Closed Gracefully." when asked to and nothing (or, with
     // ignoreBuffer, regardless of what) is left to read.
@@ -67,8 +67,6 @@ public:
     // The ends of the connection; empty when there is none.
     std::string PeerAddress() const { return m_transport ? m_transport->PeerAddress() : std::string(); }
     std::string LocalAddress() const { return m_transport ? m_transport->LocalAddress() : std::string(); }
-    // Moves buffered input out (a data connection reading to its end).
-    std::string TakeInput();
 
 private:
     bool readRawLine(Deadline until, bool unbounded, std::string& line);

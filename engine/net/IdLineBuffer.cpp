@@ -42,15 +42,6 @@ void TIdLineBuffer::Clear()
     m_scan = 0;
 }
 
-std::string TIdLineBuffer::TakeAll()
-{
-    compact();
-    std::string s;
-    s.swap(m_data);
-    Clear();
-    return s;
-}
-
 void TIdLineBuffer::compact()
 {
     if (m_pos == 0)

@@ -14,8 +14,6 @@ public:
     bool TakeLine(std::string& line);
     bool Empty() const { return m_pos == m_data.size(); }
     void Clear();
-    // Moves every unread byte out.
-    std::string TakeAll();
     // Appends to pending (a look at the socket puts what it found here).
     std::string& Raw()
     {
