@@ -37,6 +37,12 @@ QfHostList::QfHostList(Tf_QuenfallMain* window) : QObject(window), w(window)
     connect(w->bnSelect, &QPushButton::clicked, this, &QfHostList::bnSelectClick);
 }
 
+QfHostList::~QfHostList()
+{
+    w->lbHosts->OnDrawItem = nullptr;
+    w->lbHosts->OnAccessibleText = nullptr;
+}
+
 bool QfHostList::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress)

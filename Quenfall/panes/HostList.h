@@ -19,6 +19,9 @@ class QfHostList : public QObject {
     Q_OBJECT
 public:
     explicit QfHostList(Tf_QuenfallMain* window);
+    // Takes back what it drew in the list. The window destroys its controllers before
+    // its widgets.
+    ~QfHostList() override;
 
     void UpdateHostList();
     void lbHostsClick();

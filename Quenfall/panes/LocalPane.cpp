@@ -53,6 +53,13 @@ QfLocalPane::QfLocalPane(Tf_QuenfallMain* window) : QObject(window), w(window), 
     Wire();
 }
 
+QfLocalPane::~QfLocalPane()
+{
+    w->lbHomeFiles->OnDrawItem = nullptr;
+    w->lbHomeFiles->OnAccessibleText = nullptr;
+    w->sgHomeFiles->OnDrawCell = nullptr;
+}
+
 void QfLocalPane::Wire()
 {
     connect(w->TVDir, &QTreeView::clicked, this, [this] { TVDirClick(); });

@@ -21,6 +21,9 @@ class QfLocalPane : public QObject {
     Q_OBJECT
 public:
     explicit QfLocalPane(Tf_QuenfallMain* window);
+    // Takes back what it drew and answered for in the list and its header. The window
+    // destroys its controllers before its widgets.
+    ~QfLocalPane() override;
 
     // --- going to a folder ---
     void GotoDir(const std::string& dir);

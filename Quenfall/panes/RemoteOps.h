@@ -34,6 +34,8 @@ class TQfRemoteOps : public QObject {
     Q_OBJECT
 public:
     TQfRemoteOps(Tf_QuenfallMain& window, TQfFtpRunner& runner);
+    // The window destroys it before the remote pane and before its widgets.
+    ~TQfRemoteOps() override;
 
     void btDeleteClick();
     void bnRenameClick();

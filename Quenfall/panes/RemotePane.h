@@ -55,6 +55,9 @@ class TQfRemotePane : public QObject {
     Q_OBJECT
 public:
     TQfRemotePane(Tf_QuenfallMain& window, TQfFtpRunner& runner);
+    // Takes back what it drew and answered for in the lists. The window destroys its
+    // controllers before its widgets.
+    ~TQfRemotePane() override;
 
     // The logged-in flag: the enabled state of "Trennen".
     bool LoggedIn() const;
@@ -107,4 +110,5 @@ private:
 
     Tf_QuenfallMain& w;
     TQfFtpRunner& m_runner;
+    const QObject* m_maskEdit = nullptr; // the mask box's text field, compared by address only
 };

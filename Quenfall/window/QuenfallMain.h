@@ -304,9 +304,12 @@ private:
     void ReadSettings();
     // Ends the engine call that is waiting so the window can close afterwards.
     void StopEngineForClose();
+    // Destroys the controllers (and the size keeper) before the widgets they work on.
+    void DetachControllers();
 
     bool m_shown = false;
     bool m_destroyed = false;
     int m_engineDepth = 0;
     bool m_closePending = false;
+    QObject* m_sizeKeeper = nullptr;
 };

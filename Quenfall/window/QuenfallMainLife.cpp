@@ -4,11 +4,16 @@
 #include "QuenfallMain.h"
 
 #include "AboutBox.h"
+#include "HostList.h"
+#include "LocalPane.h"
 #include "QfApplication.h"
 #include "QfFonts.h"
 #include "QfFtpRunner.h"
 #include "QfModal.h"
 #include "QuenfallOptions.h"
+#include "RemoteOps.h"
+#include "RemotePane.h"
+#include "Transfers.h"
 #include "TzAlignPanel.h"
 #include "TzFileListBox.h"
 #include "TzHeaderGrid.h"
@@ -222,6 +227,27 @@ void Tf_QuenfallMain::FormDestroy()
     }
 }
 
+void Tf_QuenfallMain::DetachControllers()
+{
+    // The controllers filter the widgets' events, draw their rows and answer for them.
+    // While the widgets are destroyed one by one, a widget still whole can get an event
+    // (a file list's viewport after the other list is gone), so every controller goes
+    // first, in the reverse order of creation.
+    OnlineTimer->stop();
+    delete m_sizeKeeper;
+    m_sizeKeeper = nullptr;
+    delete Transfers;
+    Transfers = nullptr;
+    delete RemoteOps;
+    RemoteOps = nullptr;
+    delete RemotePane;
+    RemotePane = nullptr;
+    delete HostList;
+    HostList = nullptr;
+    delete LocalPane;
+    LocalPane = nullptr;
+}
+
 Tf_QuenfallMain::~Tf_QuenfallMain()
 {
     try {
@@ -235,6 +261,7 @@ Tf_QuenfallMain::~Tf_QuenfallMain()
         IdFTP1->OnConnected = nullptr;
         IdFTP1->Intercept = nullptr;
     }
+    DetachControllers();
 }
 
 void Tf_QuenfallMain::StopEngineForClose()
