@@ -189,7 +189,25 @@ void Tf_QuenfallMain::showEvent(QShowEvent* event)
         m_shown = true;
         FormShow();
     }
+    m_settingsSaved = false;
     QMainWindow::showEvent(event);
+}
+
+void Tf_QuenfallMain::SaveSettings()
+{
+    m_settingsSaved = true;
+    SaveWindowPos(this, AppIniName, "FTPMain");
+    TzIniFile ini(AppIniName);
+    ini.WriteString("Optionen", "Serverdir", edCurDir->text().toStdString());
+    ini.WriteString("Optionen", "Compdir", flb1->Directory());
+    ini.WriteBool("Optionen", "TraceInfo", mnu_ConInfo->isChecked());
+    ini.WriteString("Optionen", "HomeSuchfilter", HomeSortColumn);
+    ini.WriteBool("Optionen", "HomeDownSort", HomeDownSort);
+    ini.WriteString("Optionen", "ServerSuchfilter", ServerSortColumn);
+    ini.WriteBool("Optionen", "ServerDownSort", ServerDownSort);
+    ini.WriteInteger("Optionen", "PanelBreite", Panel10->width());
+    ini.WriteInteger("Optionen", "pnHosts", pnHosts->width());
+    ini.UpdateFile();
 }
 
 void Tf_QuenfallMain::FormDestroy()
@@ -197,20 +215,9 @@ void Tf_QuenfallMain::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    SaveWindowPos(this, AppIniName, "FTPMain");
-    {
-        TzIniFile ini(AppIniName);
-        ini.WriteString("Optionen", "Serverdir", edCurDir->text().toStdString());
-        ini.WriteString("Optionen", "Compdir", flb1->Directory());
-        ini.WriteBool("Optionen", "TraceInfo", mnu_ConInfo->isChecked());
-        ini.WriteString("Optionen", "HomeSuchfilter", HomeSortColumn);
-        ini.WriteBool("Optionen", "HomeDownSort", HomeDownSort);
-        ini.WriteString("Optionen", "ServerSuchfilter", ServerSortColumn);
-        ini.WriteBool("Optionen", "ServerDownSort", ServerDownSort);
-        ini.WriteInteger("Optionen", "PanelBreite", Panel10->width());
-        ini.WriteInteger("Optionen", "pnHosts", pnHosts->width());
-        ini.UpdateFile();
-    }
+    // Written when the close was accepted, unless the window was destroyed without one.
+    if (!m_settingsSaved)
+        SaveSettings();
     if (IdFTP1 && IdFTP1->Connected()) {
         DebugListBox->Clear();
         lbDirectory->Clear();
@@ -291,14 +298,25 @@ void Tf_QuenfallMain::StopEngineForClose()
 
 void Tf_QuenfallMain::closeEvent(QCloseEvent* event)
 {
-    if (EngineBusy()) {
-        // Closing now would free the engine under its own call.
+    // An engine call waits below this event, or an operation is between two of its
+    // calls (a question of it open): closing now would free the engine under it. The
+    // operation is ended, and the window closes by itself once it has unwound.
+    if (EngineBusy() || (Runner && Runner->Busy())) {
         event->ignore();
-        m_closePending = true;
+        // Again at every attempt: work queued behind the interrupted operation (a
+        // "Verbinden" pressed meanwhile) may have started a new call.
         StopEngineForClose();
-        QTimer::singleShot(50, this, &QWidget::close);
+        if (!m_closeRetry) {
+            m_closeRetry = true;
+            QTimer::singleShot(50, this, [this] {
+                m_closeRetry = false;
+                close();
+            });
+        }
         return;
     }
+    // On disk before the window goes, so nothing later in the shutdown can lose them.
+    SaveSettings();
     QMainWindow::closeEvent(event);
 }
 

@@ -1,4 +1,7 @@
-// Destroying the main window: nothing of a pane runs on a widget that is already gone.
+// Closing and destroying the main window: nothing of a pane runs on a widget that is
+// already gone, the settings are on disk once a close is accepted, and a close that
+// comes while a server operation runs (a transfer, a question of it) ends that
+// operation and closes the window without being asked again.
 #include "MainWindowTestEnv.h"
 
 #include "EngineTestUtil.h"
@@ -185,4 +188,113 @@ TEST_F(Shutdown, WidgetsGoWhileEventsArriveAndNoPaneReadsAGoneOne)
         ExpectExitSettings(serverDir);
         EXPECT_TRUE(Boxes.empty()) << BoxTexts();
     }
+}
+
+// A close the window accepts puts the settings on disk at once, before anything of
+// the window is destroyed.
+TEST_F(Shutdown, AnAcceptedCloseWritesTheSettingsAtOnce)
+{
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    W->edCurDir->setText(QStringLiteral("/vor dem Ende"));
+    W->ServerSortColumn = "Datum";
+    W->close();
+    EXPECT_FALSE(W->isVisible());
+    ExpectExitSettings("/vor dem Ende");
+    EXPECT_EQ(Ini("Optionen", "ServerSuchfilter"), "Datum");
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+}
+
+// Closing while a download runs: the window waits for the transfer, ends it, and
+// closes by itself; nothing is reported and the settings are written.
+TEST_F(Shutdown, CloseDuringATransferEndsItAndClosesByItself)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", kListing).on("QUIT", "221 Bye").acceptAgain();
+    plainLogin(srv);
+    srv.on("CWD /pub", "250 OK")
+        .on("TYPE I", "200 Type set to I")
+        .pasv()
+        .expect("RETR b.zip")
+        .send("150 Here it comes")
+        .dataAccept()
+        .dataSend(std::string(1000, 'z'))
+        .pause(2000);
+    srv.start();
+    W->GotoDir(TempRoot());
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    SelectRemote("b.zip");
+
+    // Closed as soon as the data flows.
+    bool closed = false, visibleAfterClose = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!closed && W->IdFTP1->TransferRunning()) {
+            closed = true;
+            W->close();
+            visibleAfterClose = W->isVisible();
+        }
+    });
+    watch.start(10);
+    W->bnDownloadClick();
+    watch.stop();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(visibleAfterClose); // not under the running transfer
+    QTRY_VERIFY_WITH_TIMEOUT(!W->isVisible(), 5000);
+    EXPECT_FALSE(W->IdFTP1->Connected());
+    EXPECT_FALSE(W->Runner->Busy());
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    ExpectExitSettings("/pub");
+}
+
+// Closing while a question of a running download is open: the answer no longer
+// starts anything, the other files are not asked about, and the window closes by
+// itself once the download has unwound.
+TEST_F(Shutdown, CloseDuringAQuestionOfAnOperationEndsItAndClosesByItself)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", kListing).on("QUIT", "221 Bye").acceptAgain();
+    plainLogin(srv);
+    srv.on("CWD /pub", "250 OK").on("TYPE I", "200 Type set to I");
+    srv.start();
+    const std::string local = TempRoot() + "local/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(local)));
+    for (const char* name : {"a.txt", "b.zip"})
+        std::ofstream(local + name) << "kept";
+    W->GotoDir(local);
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    SelectRemote("a.txt");
+    SelectRemote("b.zip");
+
+    int questions = 0;
+    bool visibleAfterClose = false;
+    TzScopedHandler<TzMessageHandler> answer(Tz_SetMessageHandler, [&](const TzMessageRequest& r) {
+        Boxes.push_back(r);
+        if (++questions == 1) {
+            W->close();
+            visibleAfterClose = W->isVisible();
+        }
+        return QMessageBox::Yes; // replace the local file
+    });
+    W->bnDownloadClick();
+    EXPECT_EQ(questions, 1) << BoxTexts();
+    EXPECT_TRUE(visibleAfterClose); // not while the download still runs
+    QTRY_VERIFY_WITH_TIMEOUT(!W->isVisible(), 5000);
+    EXPECT_FALSE(W->Runner->Busy());
+    EXPECT_FALSE(W->IdFTP1->Connected());
+    for (const char* name : {"a.txt", "b.zip"}) {
+        std::ifstream in(local + name);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "kept") << name;
+    }
+    ExpectExitSettings("/pub");
 }
