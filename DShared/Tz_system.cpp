@@ -164,12 +164,21 @@ bool Tz_WriteFileAtomic(const std::string& path, std::string_view bytes, std::st
     if (!folder.empty() && !MakePrivatePath(folder))
         return fail(QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(QString::fromStdString(folder)));
     QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered save file misses a write that fails when its buffer is
+    // flushed (a full disk) and renames the cut-off text over the old file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
     // The settings and the profile file hold scrambled secrets: owner only.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
         QString why = file.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
+    // The save file ignores a failed sync; a disk that reports the lack of room only
+    // then must not cost the old file either.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
         file.cancelWriting();
         return fail(why);
     }

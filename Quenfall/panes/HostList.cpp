@@ -37,6 +37,12 @@ TQfHostList::TQfHostList(Tf_QuenfallMain* window) : QObject(window), w(window)
     connect(w->bnSelect, &QPushButton::clicked, this, &TQfHostList::bnSelectClick);
 }
 
+TQfHostList::~TQfHostList()
+{
+    w->lbHosts->OnDrawItem = nullptr;
+    w->lbHosts->OnAccessibleText = nullptr;
+}
+
 bool TQfHostList::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress)

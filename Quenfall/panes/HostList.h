@@ -19,6 +19,9 @@ class TQfHostList : public QObject {
     Q_OBJECT
 public:
     explicit TQfHostList(Tf_QuenfallMain* window);
+    // Takes back what it drew in the list. The window destroys its controllers before
+    // its widgets.
+    ~TQfHostList() override;
 
     void UpdateHostList();
     void lbHostsClick();

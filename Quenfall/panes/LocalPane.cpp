@@ -54,6 +54,13 @@ TQfLocalPane::TQfLocalPane(Tf_QuenfallMain* window)
     Wire();
 }
 
+TQfLocalPane::~TQfLocalPane()
+{
+    w->lbHomeFiles->OnDrawItem = nullptr;
+    w->lbHomeFiles->OnAccessibleText = nullptr;
+    w->sgHomeFiles->OnDrawCell = nullptr;
+}
+
 void TQfLocalPane::Wire()
 {
     connect(w->TVDir, &QTreeView::clicked, this, [this] { TVDirClick(); });

@@ -21,6 +21,9 @@ class TQfLocalPane : public QObject {
     Q_OBJECT
 public:
     explicit TQfLocalPane(Tf_QuenfallMain* window);
+    // Takes back what it drew and answered for in the list and its header. The window
+    // destroys its controllers before its widgets.
+    ~TQfLocalPane() override;
 
     // --- going to a folder ---
     void GotoDir(const std::string& dir);

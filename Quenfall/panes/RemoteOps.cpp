@@ -191,15 +191,17 @@ std::string Qf_PrivateTempDir()
 TQfRemoteOps::TQfRemoteOps(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state)
     : QObject(&window), w(window), m_runner(runner), m_state(state)
 {
+    // Connected in this controller's name, so they end with it.
     const auto wire = [this](QObject* menu, const char* name, void (Tf_QuenfallMain::*handler)()) {
         if (auto* a = menu->findChild<QAction*>(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, &w, [this, handler] { (w.*handler)(); });
+            connect(a, &QAction::triggered, this, [this, handler] { (w.*handler)(); });
     };
-    connect(w.mnu_DelFileOnServer, &QAction::triggered, &w, [this] { w.btDeleteClick(); });
-    connect(w.mnu_RenFileOnServer, &QAction::triggered, &w, [this] { w.bnRenameClick(); });
-    connect(w.VerzeichnisaufServererstellen1, &QAction::triggered, &w,
+    connect(w.mnu_DelFileOnServer, &QAction::triggered, this, [this] { w.btDeleteClick(); });
+    connect(w.mnu_RenFileOnServer, &QAction::triggered, this, [this] { w.bnRenameClick(); });
+    connect(w.VerzeichnisaufServererstellen1, &QAction::triggered, this,
             [this] { w.VerzeichnisaufServererstellen1Click(); });
-    connect(w.MarkiertesVerzeichnislschen1, &QAction::triggered, &w, [this] { w.MarkiertesVerzeichnislschen1Click(); });
+    connect(w.MarkiertesVerzeichnislschen1, &QAction::triggered, this,
+            [this] { w.MarkiertesVerzeichnislschen1Click(); });
     wire(w.PopServer, "OnlinealsTextbearbeiten1", &Tf_QuenfallMain::OnlinealsTextbearbeiten1Click);
     wire(w.PopServer, "emporrDownloadffnen1", &Tf_QuenfallMain::emporrDownloadffnen1Click);
     wire(w.PopServer, "Umbenennen1", &Tf_QuenfallMain::bnRenameClick);
@@ -211,6 +213,12 @@ TQfRemoteOps::TQfRemoteOps(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQ
     wire(w.popServerDir, "Verzeichnislschen1", &Tf_QuenfallMain::MarkiertesVerzeichnislschen1Click);
     if (w.RemotePane && !w.RemotePane->OnDeleteKey)
         w.RemotePane->OnDeleteKey = [this] { w.btDeleteClick(); };
+}
+
+TQfRemoteOps::~TQfRemoteOps()
+{
+    if (w.RemotePane)
+        w.RemotePane->OnDeleteKey = nullptr;
 }
 
 bool TQfRemoteOps::LoggedIn() const { return m_state.LoggedIn(); }

@@ -32,6 +32,8 @@ class TQfRemoteOps : public QObject {
     Q_OBJECT
 public:
     TQfRemoteOps(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state);
+    // The window destroys it before the remote pane and before its widgets.
+    ~TQfRemoteOps() override;
 
     void btDeleteClick();
     void bnRenameClick();

@@ -173,23 +173,34 @@ TQfRemotePane::TQfRemotePane(Tf_QuenfallMain& window, TQfSessionRunner& runner, 
     Wire();
 }
 
+TQfRemotePane::~TQfRemotePane()
+{
+    w.lbFiles->OnDrawItem = nullptr;
+    w.lbDirectory->OnDrawItem = nullptr;
+    w.sgServerFiles->OnDrawCell = nullptr;
+    w.lbFiles->OnAccessibleText = nullptr;
+    w.lbDirectory->OnAccessibleText = nullptr;
+}
+
 void TQfRemotePane::Wire()
 {
-    connect(w.btConnect, &QPushButton::clicked, &w, [this] { w.btConnectClick(); });
-    connect(w.btInterrupt, &QPushButton::clicked, &w, [this] { w.btInterruptClick(); });
-    connect(w.OnlineTimer, &QTimer::timeout, &w, [this] { w.OnlineTimerTimer(); });
-    connect(w.lbDirectory, &TzListBox::DblClick, &w, [this] { w.lvDirectoryDblClick(); });
+    // Connected in this controller's name, so they end with it.
+    connect(w.btConnect, &QPushButton::clicked, this, [this] { w.btConnectClick(); });
+    connect(w.btInterrupt, &QPushButton::clicked, this, [this] { w.btInterruptClick(); });
+    connect(w.OnlineTimer, &QTimer::timeout, this, [this] { w.OnlineTimerTimer(); });
+    connect(w.lbDirectory, &TzListBox::DblClick, this, [this] { w.lvDirectoryDblClick(); });
     connect(w.lbDirectory, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbDirectoryKeyUp(key); });
-    connect(w.bnPrevDir, &QToolButton::clicked, &w, [this] { w.bnPrevDirClick(); });
-    connect(w.sAllServer, &QToolButton::clicked, &w, [this] { w.sAllServerClick(); });
-    connect(w.edServerFilter, &QComboBox::activated, &w, [this](int) { w.edServerFilterClick(); });
+    connect(w.bnPrevDir, &QToolButton::clicked, this, [this] { w.bnPrevDirClick(); });
+    connect(w.sAllServer, &QToolButton::clicked, this, [this] { w.sAllServerClick(); });
+    connect(w.edServerFilter, &QComboBox::activated, this, [this](int) { w.edServerFilterClick(); });
+    m_maskEdit = w.edServerFilter->lineEdit();
     w.edServerFilter->lineEdit()->installEventFilter(this);
     connect(w.edCurDir, &QLineEdit::returnPressed, this, [this] { edCurDirEnter(); });
-    connect(w.lbFiles, &TzListBox::Click, &w, [this] { w.lbFilesClick(); });
+    connect(w.lbFiles, &TzListBox::Click, this, [this] { w.lbFilesClick(); });
     connect(w.lbFiles, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbFilesKeyUp(key); });
-    connect(w.sgServerFiles, &TzHeaderGrid::MouseDown, &w,
+    connect(w.sgServerFiles, &TzHeaderGrid::MouseDown, this,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { w.sgServerFilesMouseDown(x, y); });
-    connect(w.sgServerFiles, &TzHeaderGrid::MouseUp, &w,
+    connect(w.sgServerFiles, &TzHeaderGrid::MouseUp, this,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { w.sgServerFilesMouseUp(); });
     w.lbFiles->OnDrawItem = [this](TzListBox* list, QPainter& p, int r, const QRect& rect, const TzDrawState& s) {
         w.lbFilesDrawItem(list, p, r, rect, s);
@@ -211,7 +222,7 @@ bool TQfRemotePane::LoggedIn() const { return m_state.LoggedIn(); }
 
 bool TQfRemotePane::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == w.edServerFilter->lineEdit() && event->type() == QEvent::KeyRelease) {
+    if (watched == m_maskEdit && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat())
             w.edServerFilterKeyUp(key->key());

@@ -59,8 +59,11 @@ class TQfRemotePane : public QObject {
     Q_OBJECT
 public:
     TQfRemotePane(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state);
+    // Takes back what it drew and answered for in the lists. The window destroys its
+    // controllers before its widgets.
+    ~TQfRemotePane() override;
 
-    // The logged-in flag: the enabled state of "Trennen".
+    // The logged-in flag of the session state ("Trennen" follows it).
     bool LoggedIn() const;
 
     // --- connect and disconnect ---
@@ -112,4 +115,5 @@ private:
     Tf_QuenfallMain& w;
     TQfSessionRunner& m_runner;
     TQfSessionState& m_state;
+    const QObject* m_maskEdit = nullptr; // the mask box's text field, compared by address only
 };

@@ -155,13 +155,26 @@ TQfTransfers::TQfTransfers(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQ
     Wire();
 }
 
+TQfTransfers::~TQfTransfers()
+{
+    TIdRemoteSession& session = m_runner.Session();
+    session.OnWorkBegin = nullptr;
+    session.OnWork = nullptr;
+    session.OnWorkEnd = nullptr;
+    m_runner.BeforeEvents = nullptr;
+    w.sb->SetSource(nullptr);
+}
+
 void TQfTransfers::Wire()
 {
-    connect(w.bnUpload, &QPushButton::clicked, &w, [this] { w.bnUploadClick(); });
-    connect(w.bnDownload, &QPushButton::clicked, &w, [this] { w.bnDownloadClick(); });
-    connect(w.bnAbort, &QPushButton::clicked, &w, [this] { w.bnAbortClick(); });
-    connect(w.UploadausVerzeichnis1, &QAction::triggered, &w, [this] { w.btUploadClick(); });
-    connect(w.DownloadnachVerzeichnis1, &QAction::triggered, &w, [this] { w.btDownloadClick(); });
+    // Connected in this controller's name, so they end with it.
+    connect(w.bnUpload, &QPushButton::clicked, this, [this] { w.bnUploadClick(); });
+    connect(w.bnDownload, &QPushButton::clicked, this, [this] { w.bnDownloadClick(); });
+    connect(w.bnAbort, &QPushButton::clicked, this, [this] { w.bnAbortClick(); });
+    connect(w.UploadausVerzeichnis1, &QAction::triggered, this, [this] { w.btUploadClick(); });
+    connect(w.DownloadnachVerzeichnis1, &QAction::triggered, this, [this] { w.btDownloadClick(); });
+    m_remoteView = w.lbFiles->viewport();
+    m_localView = w.lbHomeFiles->viewport();
     for (TzListBox* lb : {w.lbFiles, w.lbHomeFiles}) {
         lb->viewport()->installEventFilter(this);
         lb->viewport()->setAcceptDrops(true);
@@ -210,9 +223,9 @@ bool TQfTransfers::DropOnList(QWidget* list, const QMimeData& data)
 
 bool TQfTransfers::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget* list = watched == w.lbFiles->viewport()       ? static_cast<QWidget*>(w.lbFiles)
-                    : watched == w.lbHomeFiles->viewport() ? static_cast<QWidget*>(w.lbHomeFiles)
-                                                           : nullptr;
+    QWidget* list = watched == m_remoteView  ? static_cast<QWidget*>(w.lbFiles)
+                    : watched == m_localView ? static_cast<QWidget*>(w.lbHomeFiles)
+                                             : nullptr;
     if (!list)
         return false;
     switch (event->type()) {

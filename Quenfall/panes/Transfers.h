@@ -36,6 +36,9 @@ QString Qf_SpeedText(double speedKBs);
 class TQfTransfers : public QObject {
 public:
     TQfTransfers(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state);
+    // Unhooks the engine's work events, the runner's frames and the status bar's texts.
+    // The window destroys its controllers before its widgets.
+    ~TQfTransfers() override;
 
     // --- upload ---
     void bnUploadClick();
@@ -110,6 +113,10 @@ private:
     qint64 m_lastFrameMs = 0;
     bool m_frameDue = false;   // an event arrived since the last frame
     bool m_frameShown = false; // a frame was shown since the transfer began
+    // The two file lists' viewports as the filter sees them: compared by address only,
+    // so no event can make the filter read a list.
+    const QObject* m_remoteView = nullptr;
+    const QObject* m_localView = nullptr;
     QPoint m_pressPos;
     QWidget* m_pressList = nullptr;
     int64_t m_pb1Max = 0;   // the running file's size in units of 1000 bytes

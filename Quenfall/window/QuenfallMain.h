@@ -308,8 +308,14 @@ private:
     void ReadSettings();
     // Ends the engine call that is waiting so the window can close afterwards.
     void StopEngineForClose();
+    // Placement and the remembered folders and sort settings into the settings file.
+    void SaveSettings();
+    // Destroys the controllers (and the size keeper) before the widgets they work on.
+    void DetachControllers();
 
     bool m_shown = false;
     bool m_destroyed = false;
-    bool m_closePending = false;
+    bool m_settingsSaved = false; // since the window was last shown
+    bool m_closeRetry = false;    // a refused close is tried again once the operation has unwound
+    QObject* m_sizeKeeper = nullptr;
 };

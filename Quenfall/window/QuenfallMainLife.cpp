@@ -4,12 +4,17 @@
 #include "QuenfallMain.h"
 
 #include "AboutBox.h"
+#include "HostList.h"
+#include "LocalPane.h"
 #include "QfApplication.h"
 #include "QfFonts.h"
 #include "QfModal.h"
 #include "QfSessionRunner.h"
 #include "QfSessionState.h"
 #include "QuenfallOptions.h"
+#include "RemoteOps.h"
+#include "RemotePane.h"
+#include "Transfers.h"
 #include "TzAlignPanel.h"
 #include "TzFileListBox.h"
 #include "TzHeaderGrid.h"
@@ -209,7 +214,25 @@ void Tf_QuenfallMain::showEvent(QShowEvent* event)
         m_shown = true;
         FormShow();
     }
+    m_settingsSaved = false;
     QMainWindow::showEvent(event);
+}
+
+void Tf_QuenfallMain::SaveSettings()
+{
+    m_settingsSaved = true;
+    SaveWindowPos(this, AppIniName, "FTPMain");
+    TzIniFile ini(AppIniName);
+    ini.WriteString("Optionen", "Serverdir", edCurDir->text().toStdString());
+    ini.WriteString("Optionen", "Compdir", flb1->Directory());
+    ini.WriteBool("Optionen", "TraceInfo", mnu_ConInfo->isChecked());
+    ini.WriteString("Optionen", "HomeSuchfilter", HomeSortColumn);
+    ini.WriteBool("Optionen", "HomeDownSort", HomeDownSort);
+    ini.WriteString("Optionen", "ServerSuchfilter", ServerSortColumn);
+    ini.WriteBool("Optionen", "ServerDownSort", ServerDownSort);
+    ini.WriteInteger("Optionen", "PanelBreite", Panel10->width());
+    ini.WriteInteger("Optionen", "pnHosts", pnHosts->width());
+    ini.UpdateFile();
 }
 
 void Tf_QuenfallMain::FormDestroy()
@@ -217,26 +240,36 @@ void Tf_QuenfallMain::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    SaveWindowPos(this, AppIniName, "FTPMain");
-    {
-        TzIniFile ini(AppIniName);
-        ini.WriteString("Optionen", "Serverdir", edCurDir->text().toStdString());
-        ini.WriteString("Optionen", "Compdir", flb1->Directory());
-        ini.WriteBool("Optionen", "TraceInfo", mnu_ConInfo->isChecked());
-        ini.WriteString("Optionen", "HomeSuchfilter", HomeSortColumn);
-        ini.WriteBool("Optionen", "HomeDownSort", HomeDownSort);
-        ini.WriteString("Optionen", "ServerSuchfilter", ServerSortColumn);
-        ini.WriteBool("Optionen", "ServerDownSort", ServerDownSort);
-        ini.WriteInteger("Optionen", "PanelBreite", Panel10->width());
-        ini.WriteInteger("Optionen", "pnHosts", pnHosts->width());
-        ini.UpdateFile();
-    }
+    // Written when the close was accepted, unless the window was destroyed without one.
+    if (!m_settingsSaved)
+        SaveSettings();
     if (Runner && !Runner->Busy() && Runner->Session().Connected()) {
         DebugListBox->Clear();
         lbDirectory->Clear();
         lbFiles->Clear();
         Runner->CloseForExit();
     }
+}
+
+void Tf_QuenfallMain::DetachControllers()
+{
+    // The controllers filter the widgets' events, draw their rows and answer for them.
+    // While the widgets are destroyed one by one, a widget still whole can get an event
+    // (a file list's viewport after the other list is gone), so every controller goes
+    // first, in the reverse order of creation.
+    OnlineTimer->stop();
+    delete m_sizeKeeper;
+    m_sizeKeeper = nullptr;
+    delete Transfers;
+    Transfers = nullptr;
+    delete RemoteOps;
+    RemoteOps = nullptr;
+    delete RemotePane;
+    RemotePane = nullptr;
+    delete HostList;
+    HostList = nullptr;
+    delete LocalPane;
+    LocalPane = nullptr;
 }
 
 Tf_QuenfallMain::~Tf_QuenfallMain()
@@ -258,6 +291,7 @@ Tf_QuenfallMain::~Tf_QuenfallMain()
         IdFTP1->Intercept = nullptr;
         IdFTP1->AntiFreeze = nullptr;
     }
+    DetachControllers();
 }
 
 void Tf_QuenfallMain::StopEngineForClose()
@@ -272,14 +306,25 @@ void Tf_QuenfallMain::StopEngineForClose()
 
 void Tf_QuenfallMain::closeEvent(QCloseEvent* event)
 {
-    if (EngineBusy()) {
-        // Closing now would free the engine under its own call.
+    // An engine call waits below this event, or an operation is between two of its
+    // calls (a question of it open): closing now would free the engine under it. The
+    // operation is ended, and the window closes by itself once it has unwound.
+    if (EngineBusy() || (Runner && Runner->Busy())) {
         event->ignore();
-        m_closePending = true;
+        // Again at every attempt: work queued behind the interrupted operation (a
+        // "Verbinden" pressed meanwhile) may have started a new call.
         StopEngineForClose();
-        QTimer::singleShot(50, this, &QWidget::close);
+        if (!m_closeRetry) {
+            m_closeRetry = true;
+            QTimer::singleShot(50, this, [this] {
+                m_closeRetry = false;
+                close();
+            });
+        }
         return;
     }
+    // On disk before the window goes, so nothing later in the shutdown can lose them.
+    SaveSettings();
     QMainWindow::closeEvent(event);
 }
 

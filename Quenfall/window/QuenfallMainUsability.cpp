@@ -72,9 +72,9 @@ void Tf_QuenfallMain::ApplyLabelBuddies()
 
 void Tf_QuenfallMain::ApplyMinimumSize()
 {
-    if (!property("qfMinSizeWatched").toBool()) {
-        setProperty("qfMinSizeWatched", true);
+    if (!m_sizeKeeper) {
         auto* keeper = new MinimumSizeKeeper(this);
+        m_sizeKeeper = keeper;
         for (QWidget* watched : {centralWidget(), static_cast<QWidget*>(pnHosts), static_cast<QWidget*>(Panel1),
                                  static_cast<QWidget*>(Panel10), static_cast<QWidget*>(pnServerFileInfo)})
             watched->installEventFilter(keeper);

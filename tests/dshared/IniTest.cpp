@@ -4,6 +4,11 @@
 
 #include <QDir>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
 namespace {
 
 using TzIni = TzTempEnv;
@@ -180,6 +185,81 @@ TEST_F(TzIni, FailedWriteReportsAndKeepsChangesPending)
     EXPECT_FALSE(ini.UpdateFile());
     EXPECT_FALSE(ini.ErrorString().empty());
     EXPECT_TRUE(ini.Modified());
+}
+
+// Lowers one resource limit of the process for a scope; a file grown past its size
+// limit then fails to write instead of ending the process.
+class ScopedLimit {
+public:
+    ScopedLimit(int resource, rlim_t soft) : m_resource(resource)
+    {
+        ::getrlimit(resource, &m_saved);
+        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = soft;
+        m_set = ::setrlimit(resource, &lowered) == 0;
+    }
+    ~ScopedLimit()
+    {
+        ::setrlimit(m_resource, &m_saved);
+        ::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    int m_resource;
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+// The lowest file descriptor number not in use: with the limit there, no file opens.
+rlim_t NextDescriptor()
+{
+    const int fd = ::dup(0);
+    ::close(fd);
+    return rlim_t(fd);
+}
+
+// The file is replaced as a whole: when the new text cannot be written, the old file
+// stays byte for byte and nothing is left beside it; the changes stay pending, and
+// once they can be written the text is laid out as it always was.
+TEST_F(TzIni, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    const std::string old = "; von Hand\r\n[Optionen]\r\nServerdir=/alt\r\nfremd=\xE4\xF6 bleibt\r\n\r\n"
+                            "[WinPos]\r\nFTPMain=1^2^3^4^1^\r\n";
+    const std::string written = "; von Hand\n[Optionen]\nServerdir=/neu\nfremd=\xE4\xF6 bleibt\npnHosts=156\n\n"
+                                "[WinPos]\nFTPMain=1^2^3^4^1^\n";
+    const struct {
+        const char* why;
+        int resource;
+        rlim_t limit;
+    } causes[] = {
+        {"no temporary file can be made", RLIMIT_NOFILE, NextDescriptor()},
+        {"the new text does not fit", RLIMIT_FSIZE, 8},
+    };
+    for (const auto& c : causes) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(Tz_WriteFileAtomic(AppIniName, old));
+        TzIniFile ini(AppIniName);
+        ASSERT_TRUE(ini.WriteString("Optionen", "Serverdir", "/neu"));
+        ASSERT_TRUE(ini.WriteInteger("Optionen", "pnHosts", 156));
+        bool ok = true;
+        {
+            ScopedLimit limit(c.resource, c.limit);
+            ASSERT_TRUE(limit.Set());
+            ok = ini.UpdateFile();
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(ini.ErrorString().empty());
+        EXPECT_TRUE(ini.Modified());
+        EXPECT_EQ(ReadAll(AppIniName), old);
+        EXPECT_EQ(QDir(QString::fromStdString(MyProgDataPath)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+        ASSERT_TRUE(ini.UpdateFile()) << ini.ErrorString();
+        EXPECT_EQ(ReadAll(AppIniName), written);
+        EXPECT_EQ(Mode(AppIniName), 0600u);
+    }
 }
 
 } // namespace
