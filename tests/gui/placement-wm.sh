@@ -5,24 +5,7 @@
 #   placement-wm.sh PATH-TO-PROGRAM
 set -u
 prog=${1:?usage: placement-wm.sh PROGRAM}
-for tool in Xvfb openbox xdotool xwininfo xdpyinfo; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-
-root=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$root"; }
-trap cleanup EXIT
-
-n=$(( (RANDOM % 300) + 400 ))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 & pids+=($!)
-sleep 1
-export HOME=$root/home XDG_CONFIG_HOME=$root/config QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+. "$(dirname "$0")/wm-session.sh" xdotool xwininfo
 
 geometry() { # client area x y w h of window $1
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
