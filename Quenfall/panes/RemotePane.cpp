@@ -301,6 +301,7 @@ void TQfRemotePane::ConnectSteps(TIdRemoteSession& session)
         try {
             m_runner.DisconnectIfConnected();
         } catch (...) {
+            // The connect's own error is the one to report.
         }
         throw;
     }

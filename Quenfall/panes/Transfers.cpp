@@ -95,6 +95,7 @@ public:
             if (m_file)
                 m_file->Close();
         } catch (...) {
+            // The transfer's error is reported; what reached the disk stays for resuming.
         }
     }
 
@@ -592,6 +593,7 @@ void TQfTransfers::bnDownloadClick()
                 try {
                     w.LocalRefresh();
                 } catch (...) {
+                    // Only the list's picture of the folder is stale; the file is on disk.
                 }
                 Tz_ShowMessage(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), &w);
             }

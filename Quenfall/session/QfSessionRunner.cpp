@@ -216,6 +216,7 @@ void TQfSessionRunner::Interrupt(bool dropConnection)
         try {
             m_session->Disconnect(false);
         } catch (...) {
+            // Dropping a connection has nothing to lose: the operation unwinds anyway.
         }
     }
 }

@@ -157,6 +157,7 @@ int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
         try {
             flush(true);
         } catch (...) {
+            // The transfer's own error is the one to report; what could be kept was.
         }
         DoWorkEnd(TWorkMode::wmRead);
         throw;

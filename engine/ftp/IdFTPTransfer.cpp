@@ -50,6 +50,7 @@ void TIdFTP::FinishAfterFailure()
     } catch (const EIdSocketError&) {
         serverSide = true;
     } catch (...) {
+        // Any other failure is ours: serverSide stays false.
     }
     if (serverSide) {
         FinishDataOperation();
@@ -251,6 +252,7 @@ void TIdFTP::Get(const std::string& source, const std::string& destFile, bool ca
         try {
             file.Close(); // keep what arrived; the transfer's error is the one to report
         } catch (...) {
+            // A close that fails too adds nothing to the error being reported.
         }
         throw;
     }
