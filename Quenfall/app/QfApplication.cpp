@@ -89,6 +89,17 @@ bool QfApplication::ShowErrorBox(const QString& message)
     return true;
 }
 
+QString Qf_CurrentExceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what()).trimmed();
+    } catch (...) {
+        return {};
+    }
+}
+
 bool QfApplication::HandleCurrentException()
 {
     try {

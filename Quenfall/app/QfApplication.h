@@ -28,3 +28,7 @@ public:
 
 // The box's text: trailing line ends dropped, a full stop added when there is none.
 QString Qf_ErrorText(const QString& message);
+
+// The text of the exception being handled (call inside a catch block); empty when it
+// carries none.
+QString Qf_CurrentExceptionText();

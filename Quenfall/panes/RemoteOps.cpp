@@ -602,8 +602,13 @@ void TQfRemoteOps::emporrDownloadffnen1Click()
             } catch (const EQfInterrupted&) {
                 throw;
             } catch (...) {
-                // That file is not opened; the others still are.
+                // That file is not opened and says why; the others still are.
                 m_runner.CheckInterrupted();
+                const QString cause = Qf_CurrentExceptionText();
+                const QString text = QStringLiteral("Die Datei ") + QString::fromStdString(item->FileName()) +
+                                     QStringLiteral(" konnte nicht zum Öffnen geladen werden.");
+                w.AddLogLine(cause.isEmpty() ? text : text + QLatin1Char(' ') + cause, true);
+                Tz_ShowMessage(cause.isEmpty() ? text : text + QLatin1Char('\n') + cause, &w);
             }
         }
         m_runner.DisconnectIfConnected();

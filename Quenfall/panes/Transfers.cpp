@@ -1,6 +1,7 @@
 #include "Transfers.h"
 
 #include "LocalPane.h"
+#include "QfApplication.h"
 #include "QfModal.h"
 #include "QfSessionRunner.h"
 #include "QfSessionState.h"
@@ -338,6 +339,16 @@ bool TQfTransfers::FileExistsOnServer(const std::string& name) const
     return false;
 }
 
+void TQfTransfers::ReportFailure(const QString& message, QString cause)
+{
+    // The box keeps its fixed text; the connection log keeps why the file failed.
+    if (cause.isNull())
+        cause = Qf_CurrentExceptionText();
+    if (!cause.isEmpty())
+        w.AddLogLine(message + QStringLiteral(": ") + cause, true);
+    Tz_ShowMessage(message, &w);
+}
+
 void TQfTransfers::Transfer(const std::function<void()>& call)
 {
     m_aborted = false;
@@ -426,7 +437,7 @@ void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
             } catch (...) {
                 m_runner.CheckInterrupted();
                 w.CurrentTransferName.clear();
-                Tz_ShowMessage(QString::fromUtf8(kUploadError) + QString::fromStdString(path), &w);
+                ReportFailure(QString::fromUtf8(kUploadError) + QString::fromStdString(path));
             }
             w.pb2->setValue(counter);
             w.pb2->repaint();
@@ -481,7 +492,7 @@ void TQfTransfers::btUploadClick()
         } catch (...) {
             m_runner.CheckInterrupted();
             w.CurrentTransferName.clear();
-            Tz_ShowMessage(QStringLiteral("Fehler beinm Upload"), &w);
+            ReportFailure(QStringLiteral("Fehler beinm Upload"));
         }
     });
 }
@@ -498,7 +509,7 @@ void TQfTransfers::UploadThisfile(const std::string& file)
         } catch (...) {
             m_runner.CheckInterrupted();
             w.CurrentTransferName.clear();
-            Tz_ShowMessage(QString::fromUtf8(kUploadError) + QString::fromStdString(file), &w);
+            ReportFailure(QString::fromUtf8(kUploadError) + QString::fromStdString(file));
         }
         w.Tz_FtpChangeDir(m_state.CurrentFolder());
         SelectUploaded(lastName);
@@ -589,13 +600,14 @@ void TQfTransfers::bnDownloadClick()
             } catch (...) {
                 m_runner.CheckInterrupted();
                 w.CurrentTransferName.clear();
+                const QString cause = Qf_CurrentExceptionText();
                 // What arrived stays and shows, so the file can be resumed.
                 try {
                     w.LocalRefresh();
                 } catch (...) {
                     // Only the list's picture of the folder is stale; the file is on disk.
                 }
-                Tz_ShowMessage(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), &w);
+                ReportFailure(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), cause);
             }
         }
         if (SoundIn && QFileInfo::exists(QString::fromStdString(sound)))
@@ -634,7 +646,7 @@ void TQfTransfers::btDownloadClick()
                     OpenDocument(Tz_ExtractFilePath(path));
                 } catch (...) {
                     m_runner.CheckInterrupted();
-                    Tz_ShowMessage(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), &w);
+                    ReportFailure(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name));
                 }
             }
             w.CurrentTransferName.clear();

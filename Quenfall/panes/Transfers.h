@@ -97,6 +97,9 @@ private:
     void WriteProgressTexts(TzStatusBar& bar) const;
     // Calls a transfer; one the user aborted counts as failed even when the engine
     // ended it quietly.
+    // The fixed box for a file that failed, with the cause (the exception being handled
+    // unless given) written to the connection log first. Call inside a catch block.
+    void ReportFailure(const QString& message, QString cause = QString());
     void Transfer(const std::function<void()>& call);
     void UploadOne(TIdRemoteSession& session, const std::string& path, std::string& lastName);
 

@@ -543,6 +543,31 @@ TEST_P(RemoteOpsReal, EditOnlineAndOpen)
     EXPECT_EQ(opened[0], std::make_pair(PrivateDir() + "index.html", std::string("<p>neu</p>\n")));
     EXPECT_EQ(opened[1], std::make_pair(PrivateDir() + "x.txt", std::string("x\n")));
     EXPECT_FALSE(W->IdFTP1->Connected());
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+
+    // A file gone from the server: a box names it with the server's reason, the log
+    // keeps it, and the other file still opens.
+    ASSERT_EQ(::remove((web + "x.txt").c_str()), 0);
+    opened.clear();
+    {
+        const TzScopedHandler opener(Tz_SetUrlOpener, [&](const QUrl& url) {
+            const std::string path = url.toLocalFile().toStdString();
+            opened.emplace_back(path, ReadFile(path));
+            return true;
+        });
+        Pick("index.html");
+        W->lbFiles->SetSelected(FileRow(*W, "x.txt"), true);
+        W->emporrDownloadffnen1Click();
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, PrivateDir() + "index.html");
+    ASSERT_EQ(Boxes.size(), 1u) << BoxTexts();
+    const QString said = QStringLiteral("Die Datei x.txt konnte nicht zum Öffnen geladen werden.");
+    EXPECT_TRUE(Boxes[0].text.startsWith(said + QLatin1Char('\n'))) << BoxTexts();
+    EXPECT_GT(Boxes[0].text.size(), said.size() + 1) << "no reason given";
+    const auto& log = W->DebugListBox->Items();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [&](const std::string& line) { return line.rfind(said.toStdString(), 0) == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RemoteOpsReal,

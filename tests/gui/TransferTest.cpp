@@ -548,6 +548,12 @@ TEST_P(TransferReal, DownloadBatchReplaceResumeCancelAndAFailingFile)
     SelectRemote({"x.bin", "y.txt", "z.txt"});
     W->bnDownloadClick();
     EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Download der Datei: y.txt"}));
+    // The box keeps its fixed text; the connection log keeps the server's reason.
+    const auto& log = W->DebugListBox->Items();
+    const std::string logged = "Fehler beim Download der Datei: y.txt: ";
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+        return line.size() > logged.size() && line.compare(0, logged.size(), logged) == 0;
+    })) << "no cause in the log";
     EXPECT_EQ(ReadFile(sub + "x.bin"), x);
     EXPECT_EQ(ReadFile(sub + "z.txt"), "server z");
     EXPECT_EQ(W->pb2->value(), 0);
