@@ -121,12 +121,7 @@ bool TQfSessionRunner::CloseForExit()
     if (Busy() || !m_session->Connected())
         return false;
     try {
-        m_session->Quit();
-    } catch (...) {
-        // Closing below drops the connection all the same.
-    }
-    try {
-        m_session->Disconnect(true);
+        m_session->Quit(); // QUIT, then close; a failed QUIT closes all the same
     } catch (...) {
         // Nothing more can be done about a connection at exit.
     }

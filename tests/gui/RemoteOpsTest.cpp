@@ -529,7 +529,7 @@ TEST_P(RemoteOpsReal, EditOnlineAndOpen)
 
     // Two files opened with the desktop, each after its download.
     std::vector<std::pair<std::string, std::string>> opened; // path, content when opened
-    {
+    const auto openBoth = [&] {
         const TzScopedHandler opener(Tz_SetUrlOpener, [&](const QUrl& url) {
             const std::string path = url.toLocalFile().toStdString();
             opened.emplace_back(path, ReadFile(path));
@@ -538,7 +538,8 @@ TEST_P(RemoteOpsReal, EditOnlineAndOpen)
         Pick("index.html");
         W->lbFiles->SetSelected(FileRow(*W, "x.txt"), true);
         W->emporrDownloadffnen1Click();
-    }
+    };
+    openBoth();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], std::make_pair(PrivateDir() + "index.html", std::string("<p>neu</p>\n")));
     EXPECT_EQ(opened[1], std::make_pair(PrivateDir() + "x.txt", std::string("x\n")));
@@ -549,16 +550,7 @@ TEST_P(RemoteOpsReal, EditOnlineAndOpen)
     // keeps it, and the other file still opens.
     ASSERT_EQ(::remove((web + "x.txt").c_str()), 0);
     opened.clear();
-    {
-        const TzScopedHandler opener(Tz_SetUrlOpener, [&](const QUrl& url) {
-            const std::string path = url.toLocalFile().toStdString();
-            opened.emplace_back(path, ReadFile(path));
-            return true;
-        });
-        Pick("index.html");
-        W->lbFiles->SetSelected(FileRow(*W, "x.txt"), true);
-        W->emporrDownloadffnen1Click();
-    }
+    openBoth();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, PrivateDir() + "index.html");
     ASSERT_EQ(Boxes.size(), 1u) << BoxTexts();
