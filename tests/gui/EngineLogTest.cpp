@@ -3,9 +3,9 @@
 // The scripted server listens on 127.0.0.1 only.
 #include "GuiTestEnv.h"
 
-#include "EngineTestUtil.h"
 #include "QuenfallMain.h"
 #include "QuenfallOptions.h"
+#include "ScriptedDialogue.h"
 #include "TzListBox.h"
 #include "TzStatusBar.h"
 

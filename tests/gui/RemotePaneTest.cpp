@@ -6,13 +6,13 @@
 
 #include "InternetQuestion.h"
 
-#include "EngineTestUtil.h"
 #include "IdFTPLPMList.h"
 #include "QfSessionRunner.h"
 #include "QuenfallMain.h"
 #include "QuenfallOptions.h"
 #include "RealFtpServerGTest.h"
 #include "RemotePane.h"
+#include "ScriptedDialogue.h"
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
 #include "TzStatusBar.h"

@@ -5,13 +5,13 @@
 // 127.0.0.1 and against the scripted server.
 #include "MainWindowTestEnv.h"
 
-#include "EngineTestUtil.h"
 #include "LocalPane.h"
 #include "QfOptionValues.h"
 #include "QfSessionRunner.h"
 #include "QuenfallMain.h"
 #include "RealFtpServerGTest.h"
 #include "RemotePane.h"
+#include "ScriptedDialogue.h"
 #include "Transfers.h"
 #include "TzListBox.h"
 #include "TzProgressBar.h"
