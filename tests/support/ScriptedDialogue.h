@@ -29,14 +29,6 @@ inline ScriptedFtpServer& plainLogin(ScriptedFtpServer& srv, const std::string& 
     return srv.send("220 Scripted server ready").dialogue(plainLoginDialogue(feat));
 }
 
-// What the client sends for plainLogin(), then `rest`.
-inline Lines loginThen(const Lines& rest)
-{
-    Lines all{"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST", "TYPE A"};
-    all.insert(all.end(), rest.begin(), rest.end());
-    return all;
-}
-
 inline void expectScriptOk(ScriptedFtpServer& srv)
 {
     const auto errors = srv.finish();
