@@ -16,7 +16,7 @@ namespace qf_test {
 
 // Runs act once, as soon as state() holds (looked at every few milliseconds among the
 // events of any loop that runs). Fails the test when it never held within timeoutMs.
-// The watch ends with the returned object (or with context).
+// The watch ends when this object goes (or context does).
 class WhenState {
 public:
     WhenState(QObject* context, std::function<bool()> state, std::function<void()> act, int timeoutMs = 20000,
