@@ -2,12 +2,11 @@
 // from there, so no test touches the real user's files.
 #pragma once
 
+#include "TestScopes.h"
 #include "Tz_system.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -16,24 +15,13 @@ class TzTempEnv : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        Remember("HOME");
-        Remember("XDG_CONFIG_HOME");
-        Root = m_dir.path().toStdString() + "/";
-        ::setenv("HOME", (Root + "home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (Root + "config").c_str(), 1);
+        m_home.emplace("qf-dshared");
+        ASSERT_TRUE(m_home->valid());
+        Root = m_home->root();
         Tz_ToolsInit();
         Tz_InitFixedPaths("/opt/quenfall/bin/Quenfall");
     }
-    void TearDown() override
-    {
-        for (auto& [name, value] : m_saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
+    void TearDown() override { m_home.reset(); }
 
     static std::string ReadAll(const std::string& path)
     {
@@ -55,11 +43,5 @@ protected:
     std::string Root; // ends with "/"
 
 private:
-    void Remember(const char* name)
-    {
-        const char* v = std::getenv(name);
-        m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
-    QTemporaryDir m_dir;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    std::optional<qf_test::TempHome> m_home;
 };

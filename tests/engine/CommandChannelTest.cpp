@@ -67,13 +67,14 @@ TEST_F(CommandChannel, MultiLineReplyEndsOnlyAtItsOwnEndLine)
               (std::vector<std::string>{"Status of server", "still going", "212 not the end", "indented", "End"}));
     EXPECT_EQ(ftp->SendCmd("NOOP", 200), 200);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"STAT", "NOOP", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(CommandChannel, RefusalRaisesServerTextAndKeepsConnection)
 {
     connect();
-    srv.on("DELE x", "550 Permission denied").on("NOOP", "200 ok").on("DELE y", "550 nope").on("QUIT", "221 Goodbye");
+    srv.dialogue(
+        {{"DELE x", "550 Permission denied"}, {"NOOP", "200 ok"}, {"DELE y", "550 nope"}, {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     try {
@@ -89,7 +90,7 @@ TEST_F(CommandChannel, RefusalRaisesServerTextAndKeepsConnection)
     // Accepting every code never raises for a refusal.
     EXPECT_EQ(ftp->SendCmd("DELE y", -1), 550);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"DELE x", "NOOP", "DELE y", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(CommandChannel, Reply421ClosesEvenWhenEveryCodeIsAccepted)
@@ -106,13 +107,13 @@ TEST_F(CommandChannel, Reply421ClosesEvenWhenEveryCodeIsAccepted)
     } catch (const EIdConnClosedGracefully& e) {
         EXPECT_EQ(e.Message, "Connection Closed Gracefully.");
     }
-    expectDialogue(srv, loginThen({"NOOP"})); // no QUIT after a 421
+    expectDialogue(srv); // no QUIT after a 421
 }
 
 TEST_F(CommandChannel, GarbageReplyKeepsConnectionWithoutResync)
 {
     connect();
-    srv.on("NOOP", "hello").on("NOOP", "200 ok").on("QUIT", "221 Goodbye");
+    srv.dialogue({{"NOOP", "hello"}, {"NOOP", "200 ok"}, {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     try {
@@ -123,7 +124,7 @@ TEST_F(CommandChannel, GarbageReplyKeepsConnectionWithoutResync)
     }
     EXPECT_EQ(ftp->SendCmd("NOOP", 200), 200);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"NOOP", "NOOP", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(CommandChannel, ReadTimeoutThenLateReplyAnswersNextCommand)
@@ -144,7 +145,7 @@ TEST_F(CommandChannel, ReadTimeoutThenLateReplyAnswersNextCommand)
     // The late reply is taken as the reply to the next command.
     EXPECT_EQ(ftp->SendCmd("PWD", -1), 200);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"NOOP", "PWD", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(CommandChannel, RefusesLineBreaksAndNulWithoutWriting)
@@ -164,7 +165,7 @@ TEST_F(CommandChannel, RefusesLineBreaksAndNulWithoutWriting)
     }
     EXPECT_EQ(ftp->SendCmd("NOOP", 200), 200);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"NOOP", "QUIT"})); // no DELE reached the wire
+    expectDialogue(srv); // no DELE reached the wire
 }
 
 TEST_F(CommandChannel, HostileRepliesRaiseInsteadOfGrowing)
@@ -176,7 +177,7 @@ TEST_F(CommandChannel, HostileRepliesRaiseInsteadOfGrowing)
     EXPECT_THROW(ftp->SendCmd("NOOP", -1), EIdReplyTooLarge);
     EXPECT_FALSE(ftp->Connected());
     ftp->Disconnect(); // already closed: no QUIT
-    expectDialogue(srv, loginThen({"NOOP"}));
+    expectDialogue(srv);
 }
 
 TEST_F(CommandChannel, EndlessMultiLineReplyIsCut)
@@ -191,7 +192,7 @@ TEST_F(CommandChannel, EndlessMultiLineReplyIsCut)
     EXPECT_THROW(ftp->SendCmd("STAT", -1), EIdReplyTooLarge);
     EXPECT_FALSE(ftp->Connected());
     ftp->Disconnect(); // already closed: no QUIT
-    expectDialogue(srv, loginThen({"STAT"}));
+    expectDialogue(srv);
 }
 
 TEST(CommandChannelNoConnection, NeverConnectedRaisesNotConnected)
@@ -225,7 +226,7 @@ TEST_F(CommandChannel, AntiFreezeRunsDuringWaitsAndNestedDisconnectEndsThem)
     EXPECT_THROW(ftp->SendCmd("NOOP", -1), EIdConnClosedGracefully);
     EXPECT_GE(calls, 3);
     EXPECT_FALSE(ftp->Connected());
-    expectDialogue(srv, loginThen({"NOOP"})); // the user's disconnect sends no QUIT
+    expectDialogue(srv); // the user's disconnect sends no QUIT
 }
 
 } // namespace

@@ -22,7 +22,7 @@ TEST(Commands, CurrentFolderFromPwdReplies)
         ftp->Connect();
         EXPECT_EQ(ftp->RetrieveCurrentDir(), expected) << reply;
         ftp->Disconnect();
-        expectDialogue(srv, loginThen({"PWD", "QUIT"}));
+        expectDialogue(srv);
     }
 }
 
@@ -30,19 +30,18 @@ TEST(Commands, AcceptedCodesAndRefusals)
 {
     ScriptedFtpServer srv;
     auto ftp = makeFtp(srv.port());
-    plainLogin(srv)
-        .on("CWD /pub", "257 odd but fine")
-        .on("CWD ..", "250 ok")
-        .on("DELE my file.txt", "200 deleted")
-        .on("MKD new", "250 created anyway")
-        .on("RNFR gone", "550 No such file")
-        .on("RNFR a", "350 ready")
-        .on("RNTO b", "250 renamed")
-        .on("RMD old", "250 removed")
-        .on("SITE CHMOD 644 a", "200 ok")
-        .on("CDUP", "200 ok")
-        .on("NOOP", "200 ok")
-        .on("QUIT", "221 Goodbye");
+    plainLogin(srv).dialogue({{"CWD /pub", "257 odd but fine"},
+                              {"CWD ..", "250 ok"},
+                              {"DELE my file.txt", "200 deleted"},
+                              {"MKD new", "250 created anyway"},
+                              {"RNFR gone", "550 No such file"},
+                              {"RNFR a", "350 ready"},
+                              {"RNTO b", "250 renamed"},
+                              {"RMD old", "250 removed"},
+                              {"SITE CHMOD 644 a", "200 ok"},
+                              {"CDUP", "200 ok"},
+                              {"NOOP", "200 ok"},
+                              {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     ftp->ChangeDir("/pub");
@@ -62,30 +61,28 @@ TEST(Commands, AcceptedCodesAndRefusals)
     ftp->Noop();
     ftp->Disconnect();
     // No RNTO after a refused RNFR.
-    expectDialogue(srv, loginThen({"CWD /pub", "CWD ..", "DELE my file.txt", "MKD new", "RNFR gone", "RNFR a", "RNTO b",
-                                   "RMD old", "SITE CHMOD 644 a", "CDUP", "NOOP", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST(Commands, SizeSwitchesToBinaryAndBack)
 {
     ScriptedFtpServer srv;
     auto ftp = makeFtp(srv.port());
-    plainLogin(srv)
-        .on("TYPE I", "200 ok")
-        .on("SIZE a", "213 12345")
-        .on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok")
-        .on("SIZE b", "213 file.txt 12345")
-        .on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok")
-        .on("SIZE c", "550 No such file")
-        .on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok")
-        .on("SIZE d", "213 lots")
-        .on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok")
-        .on("SIZE e", "213 6442450944")
-        .on("QUIT", "221 Goodbye");
+    plainLogin(srv).dialogue({{"TYPE I", "200 ok"},
+                              {"SIZE a", "213 12345"},
+                              {"TYPE A", "200 ok"},
+                              {"TYPE I", "200 ok"},
+                              {"SIZE b", "213 file.txt 12345"},
+                              {"TYPE A", "200 ok"},
+                              {"TYPE I", "200 ok"},
+                              {"SIZE c", "550 No such file"},
+                              {"TYPE A", "200 ok"},
+                              {"TYPE I", "200 ok"},
+                              {"SIZE d", "213 lots"},
+                              {"TYPE A", "200 ok"},
+                              {"TYPE I", "200 ok"},
+                              {"SIZE e", "213 6442450944"},
+                              {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     EXPECT_EQ(ftp->Size("a"), 12345);
@@ -96,8 +93,7 @@ TEST(Commands, SizeSwitchesToBinaryAndBack)
     ftp->SetTransferType(TIdFTPTransferType::ftBinary); // same value: nothing sent
     EXPECT_EQ(ftp->Size("e"), 6442450944LL);            // binary already: just SIZE
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"TYPE I", "SIZE a", "TYPE A", "TYPE I", "SIZE b", "TYPE A", "TYPE I", "SIZE c",
-                                   "TYPE A", "TYPE I", "SIZE d", "TYPE A", "TYPE I", "SIZE e", "QUIT"}));
+    expectDialogue(srv);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ TEST(DataPaths, AppendUploadOverEpsvAfterPret)
     TIdStringStream src("line three\n");
     ftp->Put(src, "log.txt", true, -1);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PRET APPE log.txt", "EPSV", "APPE log.txt", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(srv.uploaded(), "line three\n");
 }
 
@@ -53,7 +53,7 @@ TEST(DataPaths, ActiveDownloadOverEprt)
     TIdStringStream out;
     ftp->Get("a.bin", out, false);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"EPRT |1|127.0.0.1|*", "RETR a.bin", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(out.DataString(), "payload");
     EXPECT_EQ(srv.lastPortLine().rfind("EPRT |1|127.0.0.1|", 0), 0u) << srv.lastPortLine();
 }
@@ -76,7 +76,7 @@ TEST(DataPaths, AcceptTimeOutWhenTheServerNeverConnects)
     }
     EXPECT_FALSE(ftp->TransferRunning());
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PORT 127,0,0,1,*", "RETR a.bin", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(out.DataString(), "");
 }
 
@@ -106,7 +106,7 @@ TEST(DataPaths, DataReadTimeOutWhenTheServerFallsSilent)
     }
     EXPECT_EQ(out.DataString(), "first part"); // what arrived is kept
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR slow.bin", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST(DataPaths, TricklingDataStillGivesTheWindowItsTurn)
@@ -133,7 +133,7 @@ TEST(DataPaths, TricklingDataStillGivesTheWindowItsTurn)
     EXPECT_EQ(out.DataString().size(), 4000u);
     EXPECT_GE(turns - before, 8) << "over about 400 ms of trickling data";
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR trickle.bin", "QUIT"}));
+    expectDialogue(srv);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Misbehaving servers and bad input: no command smuggled in, nothing on disk destroyed,
 // every wait bounded, the first cause reported, names sent back in the server's own bytes.
 #include "EngineTestUtil.h"
+#include "TestScopes.h"
 
 #include "IdLogEvent.h"
 
@@ -27,17 +28,14 @@ class Hostile : public ::testing::Test {
 protected:
     ScriptedFtpServer srv;
     std::unique_ptr<TIdFTP> ftp = makeFtp(srv.port());
-    fs::path dir;
+    qf_test::TempDir tmp{"qf-hostile"};
+    fs::path dir = tmp.path();
 
     void SetUp() override
     {
+        ASSERT_TRUE(tmp.valid());
         ftp->SetPassive(true);
-        dir = fs::temp_directory_path() / ("qf-hostile-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 };
 
 // ---- 1. No second command gets onto the wire ----
@@ -68,7 +66,7 @@ TEST_F(Hostile, LineBreaksAndNulNeverReachTheWireOnAnyCommandPath)
     EXPECT_FALSE(fs::exists(dir / "got"));
     ftp->Noop();
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"NOOP", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Hostile, InvalidUtf8IsReplacedAndTheLogShowsTheBytesSent)
@@ -77,11 +75,8 @@ TEST_F(Hostile, InvalidUtf8IsReplacedAndTheLogShowsTheBytesSent)
     Lines sent;
     log.OnSent = [&](const std::string& l) { sent.push_back(l); };
     ftp->Intercept = &log;
-    plainLogin(srv)
-        .on("CWD a??DELE b", "550 no")
-        .on("MKD x??y???z??", "550 no")
-        .on("RMD caf?", "550 no")
-        .on("QUIT", "221 Goodbye");
+    plainLogin(srv).dialogue(
+        {{"CWD a??DELE b", "550 no"}, {"MKD x??y???z??", "550 no"}, {"RMD caf?", "550 no"}, {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     for (const bool utf8 : {false, true}) {
@@ -98,7 +93,7 @@ TEST_F(Hostile, InvalidUtf8IsReplacedAndTheLogShowsTheBytesSent)
         }
     }
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"CWD a??DELE b", "MKD x??y???z??", "RMD caf?", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(Lines(sent.end() - 4, sent.end()), (Lines{"CWD a??DELE b", "MKD x??y???z??", "RMD caf?", "QUIT"}));
 }
 
@@ -150,8 +145,7 @@ TEST_F(Hostile, RefusedDownloadLeavesTheDiskAsItWas)
     }
     ftp->Noop();
     ftp->Disconnect();
-    expectDialogue(
-        srv, loginThen({"PASV", "RETR keep.bin", "PASV", "RETR new.bin", "PASV", "RETR stall.bin", "NOOP", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(readFile(dir / "keep.bin"), old);
     EXPECT_FALSE(fs::exists(dir / "new.bin"));
     EXPECT_FALSE(fs::exists(dir / "stall.bin"));
@@ -182,7 +176,7 @@ TEST_F(Hostile, BlankLinesAndATrickledReplyDoNotHoldTheClient)
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_LT(waited, std::chrono::milliseconds(3000)); // 40 blank lines take 4 s
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"NOOP", "QUIT"}));
+    expectDialogue(srv);
 
     ScriptedFtpServer s2;
     auto f2 = makeFtp(s2.port());
@@ -196,7 +190,7 @@ TEST_F(Hostile, BlankLinesAndATrickledReplyDoNotHoldTheClient)
     waited = std::chrono::steady_clock::now() - start;
     EXPECT_LT(waited, std::chrono::milliseconds(4000)); // 40 lines take 6 s
     f2->Disconnect();
-    expectDialogue(s2, loginThen({"NOOP", "QUIT"}));
+    expectDialogue(s2);
 }
 
 TEST_F(Hostile, StalledDownloadKeepsTheBytesOfItsUnfinishedBlock)
@@ -217,7 +211,7 @@ TEST_F(Hostile, StalledDownloadKeepsTheBytesOfItsUnfinishedBlock)
     ftp->Connect();
     EXPECT_THROW(ftp->Get("slow.bin", (dir / "slow.bin").string(), true, false), EIdReadTimeout);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR slow.bin", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(readFile(dir / "slow.bin"), part);
 }
 
@@ -252,7 +246,7 @@ TEST_F(Hostile, LocalWriteFailureIsTheErrorNotTheServersReply)
     }
     ftp->Noop(); // the reply was read: still in step
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR big", "NOOP", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_NE(std::find(received.begin(), received.end(), "426 Failure writing network stream."), received.end());
 }
 
@@ -283,7 +277,7 @@ TEST_F(Hostile, AfterALocalFailureTheServersSilenceIsNotAwaitedAWholeReadTimeOut
     }
     EXPECT_TRUE(ftp->Connected());
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR big", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Hostile, UploadTheServerBreaksOffReportsTheServersReason)
@@ -309,7 +303,7 @@ TEST_F(Hostile, UploadTheServerBreaksOffReportsTheServersReason)
     }
     ftp->Noop();
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "STOR big", "NOOP", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Hostile, ShortBinaryDownloadIsIncompleteAndKeepsItsPart)
@@ -342,7 +336,7 @@ TEST_F(Hostile, ShortBinaryDownloadIsIncompleteAndKeepsItsPart)
     }
     ftp->Get("whole.bin", (dir / "whole.bin").string(), true, false);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"TYPE I", "PASV", "RETR short.bin", "PASV", "RETR whole.bin", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(fs::file_size(dir / "short.bin"), 60000u);
     EXPECT_EQ(readFile(dir / "whole.bin"), "whole");
 }
@@ -366,14 +360,14 @@ TEST_F(Hostile, ListedNamesGoBackInTheServersOwnBytes)
                   latin1Bytes + "\r\n")
         .dataClose()
         .send("226 Directory send OK.")
-        .on("TYPE I", "200 ok")
-        .on("SIZE " + utf8Name, "213 3")
-        .on("TYPE A", "200 ok")
-        .on("TYPE I", "200 ok")
-        .on("SIZE " + latin1Bytes, "213 3")
-        .on("TYPE A", "200 ok")
-        .on("MKD neu M\xC3\xA4rz", "257 created")
-        .on("QUIT", "221 Goodbye");
+        .dialogue({{"TYPE I", "200 ok"},
+                   {"SIZE " + utf8Name, "213 3"},
+                   {"TYPE A", "200 ok"},
+                   {"TYPE I", "200 ok"},
+                   {"SIZE " + latin1Bytes, "213 3"},
+                   {"TYPE A", "200 ok"},
+                   {"MKD neu M\xC3\xA4rz", "257 created"},
+                   {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     ASSERT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::Enc8Bit);
@@ -386,8 +380,7 @@ TEST_F(Hostile, ListedNamesGoBackInTheServersOwnBytes)
     EXPECT_EQ(ftp->Size(items[1].FileName()), 3);
     ftp->MakeDir("neu M\xC3\xA4rz"); // typed: UTF-8
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "LIST", "TYPE I", "SIZE " + utf8Name, "TYPE A", "TYPE I",
-                                   "SIZE " + latin1Bytes, "TYPE A", "MKD neu M\xC3\xA4rz", "QUIT"}));
+    expectDialogue(srv);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST_F(Listing, UnixListWithTotalLine)
     ftp->Connect();
     ftp->List(&raw);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "LIST", "QUIT"}));
+    expectDialogue(srv);
     ASSERT_EQ(raw.size(), 3u);
     TIdFTPListItems& items = ftp->DirectoryListing();
     EXPECT_EQ(ftp->DirectoryFormat(), "Unix");
@@ -70,19 +70,19 @@ TEST_F(Listing, EmptyFolderAndBusyServer)
     ftp->List(&raw); // 450: an empty listing, no exception
     EXPECT_TRUE(raw.empty());
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "LIST", "PASV", "LIST", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Listing, MlsdWhenOfferedAndWithoutTypeSwitch)
 {
     srv.send("220 ready")
-        .on("HOST [127.0.0.1]", "220 ok")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "230 in")
-        .on("FEAT", "211-Features:\n MLST type*;size*;modify*;\n UTF8\n211 End")
-        .on("TYPE I", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE I", "200 ok")
+        .dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                   {"USER bob", "331 pw"},
+                   {"PASS secret", "230 in"},
+                   {"FEAT", "211-Features:\n MLST type*;size*;modify*;\n UTF8\n211 End"},
+                   {"TYPE I", "200 ok"},
+                   {"SYST", "215 UNIX"},
+                   {"TYPE I", "200 ok"}})
         .pasv()
         .expect("MLSD")
         .send("150 ok")
@@ -96,8 +96,7 @@ TEST_F(Listing, MlsdWhenOfferedAndWithoutTypeSwitch)
     ftp->Connect();
     ftp->List(&raw);
     ftp->Disconnect();
-    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE I", "SYST", "TYPE I", "PASV",
-                         "MLSD", "QUIT"});
+    expectDialogue(srv);
     EXPECT_EQ(raw, (Lines{"type=dir;modify=20200101120000; pub", "type=file;size=42;modify=20200102030405; a b.txt"}));
     EXPECT_EQ(ftp->DirectoryFormat(), "MLST");
     ASSERT_EQ(ftp->DirectoryListing().Count(), 2);
@@ -109,14 +108,14 @@ TEST_F(Listing, NamesOnlyAndTypeRestored)
 {
     ftp->SetTransferType(TIdFTPTransferType::ftBinary);
     srv.send("220 ready")
-        .on("HOST [127.0.0.1]", "220 ok")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "230 in")
-        .on("FEAT", "500 no")
-        .on("TYPE I", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE I", "200 ok")
-        .on("TYPE A", "200 ok")
+        .dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                   {"USER bob", "331 pw"},
+                   {"PASS secret", "230 in"},
+                   {"FEAT", "500 no"},
+                   {"TYPE I", "200 ok"},
+                   {"SYST", "215 UNIX"},
+                   {"TYPE I", "200 ok"},
+                   {"TYPE A", "200 ok"}})
         .pasv()
         .expect("NLST")
         .send("150 ok")
@@ -142,8 +141,7 @@ TEST_F(Listing, NamesOnlyAndTypeRestored)
     EXPECT_EQ(ftp->ListResult().Lines, (Lines{"a", "b c"}));
     EXPECT_EQ(ftp->TransferType(), TIdFTPTransferType::ftBinary);
     ftp->Disconnect();
-    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE I", "SYST", "TYPE I", "TYPE A",
-                         "PASV", "NLST", "TYPE I", "TYPE A", "PASV", "LIST /nope", "TYPE I", "QUIT"});
+    expectDialogue(srv);
 }
 
 // Memory running out while a listing arrives is an engine error, not a crash; the session
@@ -192,7 +190,7 @@ TEST_F(Listing, OutOfMemoryWhileReceivingIsAnErrorThatKeepsTheSession)
     EXPECT_EQ(ftp->DirectoryListing()[0].FileName(), "kept");
     ftp->Noop();
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "LIST", "PASV", "LIST", "NOOP", "QUIT"}));
+    expectDialogue(srv);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ TEST_F(Login, PlainLoginTranscriptStatusesAndQuit)
     EXPECT_EQ(ftp->Capabilities(), Lines{"SIZE"});
     ftp->Disconnect();
     EXPECT_FALSE(ftp->Connected());
-    expectDialogue(srv, loginThen({"QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(statusTexts(), (Lines{"Resolving hostname 127.0.0.1.", "Connecting to 127.0.0.1.", "Connected.",
                                     "Connection established", "Disconnecting.", "Disconnected."}));
     // The first two come from the line handler, the rest from the engine.
@@ -66,18 +66,18 @@ TEST_F(Login, HostNameIsSentWithoutBracketsAndBinaryTypeIsAnnounced)
     ftp->Host = "localhost";
     ftp->SetTransferType(TIdFTPTransferType::ftBinary); // not connected: nothing sent
     srv.send("220 ready")
-        .on("HOST localhost", "220 ok")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "230 in")
-        .on("FEAT", "500 unknown")
-        .on("TYPE I", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE I", "200 ok")
-        .on("QUIT", "221 Goodbye");
+        .dialogue({{"HOST localhost", "220 ok"},
+                   {"USER bob", "331 pw"},
+                   {"PASS secret", "230 in"},
+                   {"FEAT", "500 unknown"},
+                   {"TYPE I", "200 ok"},
+                   {"SYST", "215 UNIX"},
+                   {"TYPE I", "200 ok"},
+                   {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     ftp->Disconnect();
-    expectDialogue(srv, {"HOST localhost", "USER bob", "PASS secret", "FEAT", "TYPE I", "SYST", "TYPE I", "QUIT"});
+    expectDialogue(srv);
 }
 
 TEST_F(Login, PreliminaryGreetingThenReady)
@@ -85,20 +85,20 @@ TEST_F(Login, PreliminaryGreetingThenReady)
     Lines warning;
     ftp->OnBannerWarning = [&](TIdComponent*, const Lines& l) { warning = l; };
     srv.send("120 Wait a moment").send("220 Now ready");
-    srv.on("HOST [127.0.0.1]", "220 ok")
-        .on("USER bob", "230 in")
-        .on("FEAT", "500 no")
-        .on("TYPE A", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE A", "200 ok")
-        .on("QUIT", "221 Goodbye");
+    srv.dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                  {"USER bob", "230 in"},
+                  {"FEAT", "500 no"},
+                  {"TYPE A", "200 ok"},
+                  {"SYST", "215 UNIX"},
+                  {"TYPE A", "200 ok"},
+                  {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     EXPECT_EQ(warning, Lines{"120 Wait a moment"});
     EXPECT_EQ(ftp->Greeting().Code, "220");
     ftp->Disconnect();
     // "USER" answered 230: no PASS.
-    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "FEAT", "TYPE A", "SYST", "TYPE A", "QUIT"});
+    expectDialogue(srv);
 }
 
 TEST_F(Login, RefusedGreetingClosesWithoutQuit)
@@ -113,7 +113,7 @@ TEST_F(Login, RefusedGreetingClosesWithoutQuit)
         EXPECT_EQ(e.Message, "Not welcome here\n");
     }
     EXPECT_FALSE(ftp->Connected());
-    expectDialogue(srv, {});
+    expectDialogue(srv);
     // Commands on the closed connection fail as closed, not as never connected.
     EXPECT_THROW(ftp->SendCmd("NOOP"), EIdConnClosedGracefully);
 }
@@ -121,53 +121,52 @@ TEST_F(Login, RefusedGreetingClosesWithoutQuit)
 TEST_F(Login, HostRefusedButConnectedContinues)
 {
     srv.send("220 ready")
-        .on("HOST [127.0.0.1]", "500 HOST not understood")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "230 in")
-        .on("FEAT", "500 no")
-        .on("TYPE A", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE A", "200 ok")
-        .on("QUIT", "221 Goodbye");
+        .dialogue({{"HOST [127.0.0.1]", "500 HOST not understood"},
+                   {"USER bob", "331 pw"},
+                   {"PASS secret", "230 in"},
+                   {"FEAT", "500 no"},
+                   {"TYPE A", "200 ok"},
+                   {"SYST", "215 UNIX"},
+                   {"TYPE A", "200 ok"},
+                   {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->Connected());
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Login, ServerDroppingOnHostGetsOneRetryWithoutHost)
 {
     srv.send("220 ready")
-        .expect("HOST [127.0.0.1]")
+        .expect("HOST [127.0.0.1]") // the first connection, dropped
         .close()
         .acceptAgain()
         .send("220 ready again")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "230 in")
-        .on("FEAT", "500 no")
-        .on("TYPE A", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE A", "200 ok")
-        .on("QUIT", "221 Goodbye");
+        .dialogue({{"USER bob", "331 pw"},
+                   {"PASS secret", "230 in"},
+                   {"FEAT", "500 no"},
+                   {"TYPE A", "200 ok"},
+                   {"SYST", "215 UNIX"},
+                   {"TYPE A", "200 ok"},
+                   {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->Connected());
     EXPECT_TRUE(ftp->UseHOST);
     EXPECT_EQ(ftp->Greeting().Text, Lines{"ready again"});
     ftp->Disconnect();
-    expectDialogue(srv, {"HOST [127.0.0.1]", // first connection, dropped
-                         "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST", "TYPE A", "QUIT"});
+    expectDialogue(srv);
     EXPECT_EQ(srv.connections(), 2);
 }
 
 TEST_F(Login, AccountRequiredWithoutAccountFailsAndQuits)
 {
     srv.send("220 ready")
-        .on("HOST [127.0.0.1]", "220 ok")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "332 Need account for login")
-        .on("QUIT", "221 bye");
+        .dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                   {"USER bob", "331 pw"},
+                   {"PASS secret", "332 Need account for login"},
+                   {"QUIT", "221 bye"}});
     srv.start();
     try {
         ftp->Connect();
@@ -177,40 +176,39 @@ TEST_F(Login, AccountRequiredWithoutAccountFailsAndQuits)
         EXPECT_EQ(e.Message, "Need account for login\n");
     }
     EXPECT_FALSE(ftp->Connected());
-    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS secret", "QUIT"});
+    expectDialogue(srv);
 }
 
 TEST_F(Login, AccountFromEventIsSent)
 {
     ftp->OnNeedAccount = [](TIdComponent*, std::string& acct) { acct = "billing"; };
     srv.send("220 ready")
-        .on("HOST [127.0.0.1]", "220 ok")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "332 Need account")
-        .on("ACCT billing", "230 in")
-        .on("FEAT", "500 no")
-        .on("TYPE A", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE A", "200 ok")
-        .on("QUIT", "221 Goodbye");
+        .dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                   {"USER bob", "331 pw"},
+                   {"PASS secret", "332 Need account"},
+                   {"ACCT billing", "230 in"},
+                   {"FEAT", "500 no"},
+                   {"TYPE A", "200 ok"},
+                   {"SYST", "215 UNIX"},
+                   {"TYPE A", "200 ok"},
+                   {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     ftp->Disconnect();
-    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS secret", "ACCT billing", "FEAT", "TYPE A", "SYST",
-                         "TYPE A", "QUIT"});
+    expectDialogue(srv);
 }
 
 TEST_F(Login, Syst500AndFeat500)
 {
     srv.send("220 ready")
-        .on("HOST [127.0.0.1]", "220 ok")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "230 in")
-        .on("FEAT", "500 FEAT not understood")
-        .on("TYPE A", "200 ok")
-        .on("SYST", "500 SYST not understood")
-        .on("TYPE A", "200 ok")
-        .on("QUIT", "221 Goodbye");
+        .dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                   {"USER bob", "331 pw"},
+                   {"PASS secret", "230 in"},
+                   {"FEAT", "500 FEAT not understood"},
+                   {"TYPE A", "200 ok"},
+                   {"SYST", "500 SYST not understood"},
+                   {"TYPE A", "200 ok"},
+                   {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     EXPECT_EQ(ftp->SystemDesc(), "Unknown");
@@ -218,22 +216,23 @@ TEST_F(Login, Syst500AndFeat500)
     EXPECT_FALSE(ftp->CanUseMLS());
     EXPECT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::Enc8Bit);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Login, FeaturesSwitchOnClntMlsdAndUtf8)
 {
     srv.send("220 ready")
-        .on("HOST [127.0.0.1]", "220 ok")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "230 in")
-        .on("FEAT", "211-Extensions supported:\n CLNT\n MLST type*;size*;modify*;\n LANG EN*;DE\n MODE Z\n UTF8\n "
-                    "EPRT\n211 END")
-        .on("CLNT Quenfall 5.1", "200 Noted")
-        .on("TYPE A", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE A", "200 ok")
-        .on("QUIT", "221 Goodbye");
+        .dialogue(
+            {{"HOST [127.0.0.1]", "220 ok"},
+             {"USER bob", "331 pw"},
+             {"PASS secret", "230 in"},
+             {"FEAT", "211-Extensions supported:\n CLNT\n MLST type*;size*;modify*;\n LANG EN*;DE\n MODE Z\n UTF8\n "
+                      "EPRT\n211 END"},
+             {"CLNT Quenfall 5.1", "200 Noted"},
+             {"TYPE A", "200 ok"},
+             {"SYST", "215 UNIX"},
+             {"TYPE A", "200 ok"},
+             {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->CanUseMLS());
@@ -242,8 +241,7 @@ TEST_F(Login, FeaturesSwitchOnClntMlsdAndUtf8)
     EXPECT_EQ(ftp->ExtFacts("MLST"), (Lines{"type*", "size*", "modify*"}));
     EXPECT_EQ(ftp->CurrentEncoding(), TIdTextEncoding::EncUTF8);
     ftp->Disconnect();
-    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "CLNT Quenfall 5.1", "TYPE A", "SYST",
-                         "TYPE A", "QUIT"});
+    expectDialogue(srv);
 }
 
 // A typed non-ASCII name goes out as UTF-8 in both modes and comes back unchanged; a name the
@@ -270,30 +268,28 @@ TEST(LoginEncoding, NonAsciiNamesRoundTripInBothModes)
         EXPECT_EQ(ftp->RetrieveCurrentDir(), "/" + name);
         ftp->ChangeDir("/" + name + "/sub");
         ftp->Disconnect();
-        expectDialogue(srv, loginThen({"MKD " + name, "PWD", "CWD /" + latin1 + "/sub", "QUIT"}));
+        expectDialogue(srv);
     }
 }
 
 TEST_F(Login, SiteZoneForServUAndForSiteFeature)
 {
     srv.send("220 Serv-U FTP Server v6.4 ready")
-        .on("HOST [127.0.0.1]", "220 ok")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "230 in")
-        .on("FEAT", "500 no")
-        .on("TYPE A", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("SITE ZONE", "210 UTC-300")
-        .on("TYPE A", "200 ok")
-        .on("QUIT", "221 Goodbye");
+        .dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                   {"USER bob", "331 pw"},
+                   {"PASS secret", "230 in"},
+                   {"FEAT", "500 no"},
+                   {"TYPE A", "200 ok"},
+                   {"SYST", "215 UNIX"},
+                   {"SITE ZONE", "210 UTC-300"},
+                   {"TYPE A", "200 ok"},
+                   {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     EXPECT_TRUE(ftp->TZInfo().GMTOffsetAvailable);
     EXPECT_NEAR(ftp->TZInfo().GMTOffset, -300.0 / 1440.0, 1e-9);
     ftp->Disconnect();
-    const Lines withZone{"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST",
-                         "SITE ZONE",        "TYPE A",   "QUIT"};
-    expectDialogue(srv, withZone);
+    expectDialogue(srv);
 
     struct ZoneCase {
         std::string reply;
@@ -310,21 +306,21 @@ TEST_F(Login, SiteZoneForServUAndForSiteFeature)
         ScriptedFtpServer s2;
         auto f2 = makeFtp(s2.port());
         s2.send("220 ready")
-            .on("HOST [127.0.0.1]", "220 ok")
-            .on("USER bob", "331 pw")
-            .on("PASS secret", "230 in")
-            .on("FEAT", "211-Features:\n SITE CHMOD;ZONE\n211 End")
-            .on("TYPE A", "200 ok")
-            .on("SYST", "215 UNIX")
-            .on("SITE ZONE", z.reply)
-            .on("TYPE A", "200 ok")
-            .on("QUIT", "221 Goodbye");
+            .dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                       {"USER bob", "331 pw"},
+                       {"PASS secret", "230 in"},
+                       {"FEAT", "211-Features:\n SITE CHMOD;ZONE\n211 End"},
+                       {"TYPE A", "200 ok"},
+                       {"SYST", "215 UNIX"},
+                       {"SITE ZONE", z.reply},
+                       {"TYPE A", "200 ok"},
+                       {"QUIT", "221 Goodbye"}});
         s2.start();
         f2->Connect();
         EXPECT_EQ(f2->TZInfo().GMTOffsetAvailable, z.available);
         EXPECT_NEAR(f2->TZInfo().GMTOffset, z.offset, 1e-9);
         f2->Disconnect();
-        expectDialogue(s2, withZone);
+        expectDialogue(s2);
     }
 }
 
@@ -338,7 +334,7 @@ TEST_F(Login, DisconnectDoesNotWaitForASilentServer)
     // Had it waited for the reply, the late 221 would be the last reply read.
     EXPECT_EQ(ftp->LastCmdResult().Code, "200");
     EXPECT_FALSE(ftp->Connected());
-    expectDialogue(srv, loginThen({"QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Login, IdleConnectionDroppedByTheServer)
@@ -355,7 +351,7 @@ TEST_F(Login, IdleConnectionDroppedByTheServer)
     EXPECT_EQ(disconnected, 1);
     const Lines texts = statusTexts();
     EXPECT_EQ(texts.back(), "Disconnected.");
-    expectDialogue(srv, loginThen({})); // no NOOP and no QUIT on the dropped connection
+    expectDialogue(srv); // no NOOP and no QUIT on the dropped connection
 }
 
 // A server whose accept queue is full drops our SYN: the connect must end on our own
@@ -464,7 +460,7 @@ TEST(LoginErrors, HostRequiredRefusedAndAlreadyConnected)
         EXPECT_EQ(e.Message, "Already connected.");
     }
     live->Disconnect();
-    expectDialogue(srv, loginThen({"QUIT"}));
+    expectDialogue(srv);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 namespace {
 
 using K = TIdFtpProxyType;
-using Exchange = std::vector<std::pair<std::string, std::string>>; // client line, server reply
 
 struct ProxyCase {
     const char* name;
@@ -14,8 +13,8 @@ struct ProxyCase {
     bool viaProxyHost; // proxy host set (the TCP connection goes to the proxy)
     uint16_t ftpPort;  // the real server's port as configured
     std::string puser, ppass;
-    Exchange login;    // between the HOST line and FEAT
-    const char* error; // exception message when the kind fails, else null
+    ScriptedDialogue login; // between the HOST line and FEAT
+    const char* error;      // exception message when the kind fails, else null
 };
 
 void playCase(const ProxyCase& c)
@@ -34,23 +33,15 @@ void playCase(const ProxyCase& c)
         ftp->Port = c.ftpPort;
         hostLine = "HOST ftp.example.org";
     }
-    srv.send("220 proxy ready").on(hostLine, "220 ok");
-    Lines dialogue{hostLine};
-    for (const auto& [line, reply] : c.login) {
-        srv.on(line, reply);
-        dialogue.push_back(line);
-    }
-    if (c.error) {
+    srv.send("220 proxy ready").on(hostLine, "220 ok").dialogue(c.login);
+    if (c.error)
         srv.on("QUIT", "221 bye");
-        dialogue.push_back("QUIT");
-    } else {
-        srv.on("FEAT", "500 no")
-            .on("TYPE A", "200 ok")
-            .on("SYST", "215 UNIX")
-            .on("TYPE A", "200 ok")
-            .on("QUIT", "221 Goodbye");
-        dialogue.insert(dialogue.end(), {"FEAT", "TYPE A", "SYST", "TYPE A", "QUIT"});
-    }
+    else
+        srv.dialogue({{"FEAT", "500 no"},
+                      {"TYPE A", "200 ok"},
+                      {"SYST", "215 UNIX"},
+                      {"TYPE A", "200 ok"},
+                      {"QUIT", "221 Goodbye"}});
     srv.start();
     if (c.error) {
         try {
@@ -67,7 +58,7 @@ void playCase(const ProxyCase& c)
         EXPECT_EQ(ftp->Port, c.viaProxyHost ? c.ftpPort : srv.port());
         ftp->Disconnect();
     }
-    expectDialogue(srv, dialogue);
+    expectDialogue(srv);
 }
 
 TEST(ProxyLogin, EveryKindSendsItsSequence)
@@ -116,20 +107,19 @@ TEST(ProxyLogin, SiteWithoutProxyHostGoesToTheServerItself)
     ftp->ProxySettings.ProxyType = K::fpcmSite;
     const std::string ftpHost = "127.0.0.1:" + std::to_string(srv.port());
     srv.send("220 ready")
-        .on("HOST [127.0.0.1]", "220 ok")
-        .on("SITE " + ftpHost, "500 what")
-        .on("USER bob", "331 pw")
-        .on("PASS secret", "230 in")
-        .on("FEAT", "500 no")
-        .on("TYPE A", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE A", "200 ok")
-        .on("QUIT", "221 Goodbye");
+        .dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                   {"SITE " + ftpHost, "500 what"},
+                   {"USER bob", "331 pw"},
+                   {"PASS secret", "230 in"},
+                   {"FEAT", "500 no"},
+                   {"TYPE A", "200 ok"},
+                   {"SYST", "215 UNIX"},
+                   {"TYPE A", "200 ok"},
+                   {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     ftp->Disconnect();
-    expectDialogue(srv, {"HOST [127.0.0.1]", "SITE " + ftpHost, "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST",
-                         "TYPE A", "QUIT"});
+    expectDialogue(srv);
 }
 
 TEST(OneTimePassword, ChallengeIsAnsweredWithSixWords)
@@ -138,19 +128,18 @@ TEST(OneTimePassword, ChallengeIsAnsweredWithSixWords)
     auto ftp = makeFtp(srv.port());
     ftp->Password = "AbCdEfGhIjK";
     srv.send("220 ready")
-        .on("HOST [127.0.0.1]", "220 ok")
-        .on("USER bob", "331 Response to otp-md5 99 alpha1 required for bob.")
-        .on("PASS BODE HOP JAKE STOW JUT RAP", "230 in")
-        .on("FEAT", "500 no")
-        .on("TYPE A", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE A", "200 ok")
-        .on("QUIT", "221 Goodbye");
+        .dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                   {"USER bob", "331 Response to otp-md5 99 alpha1 required for bob."},
+                   {"PASS BODE HOP JAKE STOW JUT RAP", "230 in"},
+                   {"FEAT", "500 no"},
+                   {"TYPE A", "200 ok"},
+                   {"SYST", "215 UNIX"},
+                   {"TYPE A", "200 ok"},
+                   {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     ftp->Disconnect();
-    expectDialogue(srv, {"HOST [127.0.0.1]", "USER bob", "PASS BODE HOP JAKE STOW JUT RAP", "FEAT", "TYPE A", "SYST",
-                         "TYPE A", "QUIT"});
+    expectDialogue(srv);
 }
 
 TEST(WsFtpChallenge, LoginIsOneXautLine)
@@ -159,17 +148,17 @@ TEST(WsFtpChallenge, LoginIsOneXautLine)
     auto ftp = makeFtp(srv.port());
     const std::string xaut = TIdFTP::BuildXAutCommand("bob", "secret", 2917462u);
     srv.send("220 host WS_FTP Server 5.0.0 (2917462)")
-        .on("HOST [127.0.0.1]", "220 ok")
-        .on(xaut, "230 in")
-        .on("FEAT", "500 no")
-        .on("TYPE A", "200 ok")
-        .on("SYST", "215 UNIX")
-        .on("TYPE A", "200 ok")
-        .on("QUIT", "221 Goodbye");
+        .dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                   {xaut, "230 in"},
+                   {"FEAT", "500 no"},
+                   {"TYPE A", "200 ok"},
+                   {"SYST", "215 UNIX"},
+                   {"TYPE A", "200 ok"},
+                   {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     ftp->Disconnect();
-    expectDialogue(srv, {"HOST [127.0.0.1]", xaut, "FEAT", "TYPE A", "SYST", "TYPE A", "QUIT"});
+    expectDialogue(srv);
 
     // Two characters per byte of "bob:secret", the secret never in clear, and the challenge matters.
     ASSERT_EQ(xaut.rfind("XAUT 2 ", 0), 0u);
@@ -184,19 +173,18 @@ TEST(WsFtpChallenge, NoNumberMeansAPlainLogin)
         SCOPED_TRACE(greeting);
         ScriptedFtpServer srv;
         auto ftp = makeFtp(srv.port());
-        srv.send(greeting)
-            .on("HOST [127.0.0.1]", "220 ok")
-            .on("USER bob", "331 pw")
-            .on("PASS secret", "230 in")
-            .on("FEAT", "500 no")
-            .on("TYPE A", "200 ok")
-            .on("SYST", "215 UNIX")
-            .on("TYPE A", "200 ok")
-            .on("QUIT", "221 Goodbye");
+        srv.send(greeting).dialogue({{"HOST [127.0.0.1]", "220 ok"},
+                                     {"USER bob", "331 pw"},
+                                     {"PASS secret", "230 in"},
+                                     {"FEAT", "500 no"},
+                                     {"TYPE A", "200 ok"},
+                                     {"SYST", "215 UNIX"},
+                                     {"TYPE A", "200 ok"},
+                                     {"QUIT", "221 Goodbye"}});
         srv.start();
         ftp->Connect();
         ftp->Disconnect();
-        expectDialogue(srv, loginThen({"QUIT"}));
+        expectDialogue(srv);
     }
 }
 

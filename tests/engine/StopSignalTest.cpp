@@ -147,7 +147,7 @@ TEST(StopSignal, EndsAWaitForTheGreeting)
     EXPECT_THROW(ftp->Connect(), EIdStopped);
     EXPECT_LT(stopper.msSinceStop(), 2000);
     ftp->Disconnect();
-    expectDialogue(srv, {}); // stopped before the greeting: not a line, not even QUIT
+    expectDialogue(srv); // stopped before the greeting: not a line, not even QUIT
 }
 
 TEST(StopSignal, EndsAnAcceptAndIsInheritedByTheAcceptedSocket)

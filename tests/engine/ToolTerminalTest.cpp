@@ -64,7 +64,7 @@ TEST(ToolTerminal, PasswordIsNotEchoedAndServerControlsAreEscaped)
     const std::string shown =
         runOnTerminal({"--transcript", "--port", std::to_string(srv.port()), "bob@127.0.0.1", "pwd"},
                       "Password for bob: ", "secret\n");
-    expectDialogue(srv, loginThen({"PWD", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
     EXPECT_NE(shown.find("PASS ****"), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\x1B'), std::string::npos) << shown;

@@ -1,6 +1,7 @@
 // Data connections on the wire: passive and active set-up, downloads, uploads, work events,
 // resume, the finishing replies and ABOR.
 #include "EngineTestUtil.h"
+#include "TestScopes.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -50,23 +51,20 @@ protected:
     std::unique_ptr<TIdFTP> ftp = makeFtp(srv.port());
     Lines statuses;
     WorkLog work;
-    fs::path dir;
+    qf_test::TempDir tmp{"qf-transfer"};
+    fs::path dir = tmp.path();
 
     void SetUp() override
     {
+        ASSERT_TRUE(tmp.valid());
         ftp->SetPassive(true);
         ftp->OnStatus = [this](TIdComponent*, TIdStatus, const std::string& t) {
             if (t.find("ransfer") != std::string::npos)
                 statuses.push_back(t);
         };
         work.attach(*ftp);
-        dir = fs::temp_directory_path() / ("qf-transfer-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         plainLogin(srv);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // The user presses "Abbrechen" while the first block is reported.
     void abortOnFirstBlock()
@@ -96,7 +94,7 @@ TEST_F(Transfer, PassiveDownloadReportsBlocksAndTotals)
     ftp->Get("big.bin", (dir / "big.bin").string(), true, false);
     EXPECT_EQ(ftp->LastCmdResult().Code, "226");
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR big.bin", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(readFile(dir / "big.bin"), data);
     EXPECT_EQ(work.counts, (std::vector<int64_t>{32768, 65536, 70000}));
     EXPECT_EQ(work.events, (Lines{"read begin 0", "read end"}));
@@ -119,7 +117,7 @@ TEST_F(Transfer, PasvWithoutBracketsAndAnAnnouncedAddressThatIsIgnored)
     TIdStringStream out;
     ftp->Get("a", out, false);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR a", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(out.DataString(), "abc");
 }
 
@@ -173,7 +171,7 @@ TEST_F(Transfer, Passive450MeansNoDataAndNoException)
     TIdStringStream out;
     ftp->Get("busy", out, false);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR busy", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_TRUE(out.DataString().empty());
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer aborted"}));
 }
@@ -193,7 +191,7 @@ TEST_F(Transfer, RefusedDownloadRaisesAfterReportingAbort)
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer aborted"}));
     ftp->Noop(); // the connection is still in step
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR missing", "NOOP", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Transfer, EmptyFileMakesAnEmptyLocalFile)
@@ -203,7 +201,7 @@ TEST_F(Transfer, EmptyFileMakesAnEmptyLocalFile)
     ftp->Connect();
     ftp->Get("empty", (dir / "empty").string(), true, false);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR empty", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_TRUE(fs::exists(dir / "empty"));
     EXPECT_EQ(fs::file_size(dir / "empty"), 0u);
     EXPECT_TRUE(work.counts.empty());
@@ -227,7 +225,7 @@ TEST_F(Transfer, UploadFromBeginningReportsEveryBlock)
     ftp->Connect();
     ftp->Put((dir / "up.bin").string()); // destination defaults to the file's name
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "STOR up.bin", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(srv.uploaded(), data);
     EXPECT_EQ(work.events, (Lines{"write begin 100000", "write end"}));
     EXPECT_EQ(work.counts, (std::vector<int64_t>{32768, 65536, 98304, 100000}));
@@ -258,7 +256,7 @@ TEST_F(Transfer, UploadFromAStreamOfShortReadsKeepsBlockEvents)
     ftp->Connect();
     ftp->Put(src, "trickle", false, -1);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "STOR trickle", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(srv.uploaded(), data);
     std::vector<int64_t> blocks;
     for (int64_t at = 32768; at < int64_t(data.size()); at += 32768)
@@ -286,7 +284,7 @@ TEST_F(Transfer, AbortFromOnWorkDuringDownload)
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer complete", "Transfer aborted"}));
     EXPECT_TRUE(ftp->Connected());
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR long", "ABOR", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Transfer, AbortAnsweredWithAStrayPreliminaryLine)
@@ -310,7 +308,7 @@ TEST_F(Transfer, AbortAnsweredWithAStrayPreliminaryLine)
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer complete", "Transfer aborted"}));
     EXPECT_EQ(ftp->RetrieveCurrentDir(), "/"); // still in step
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR long", "ABOR", "PWD", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Transfer, AbortFromOnWorkDuringUploadRaisesAfterTheReplies)
@@ -337,7 +335,7 @@ TEST_F(Transfer, AbortFromOnWorkDuringUploadRaisesAfterTheReplies)
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer complete", "Transfer aborted"}));
     EXPECT_EQ(ftp->LastCmdResult().Code, "226");
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "STOR up", "ABOR", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Transfer, AbortWithoutTransferSendsAborAndReadsItsReply)
@@ -348,7 +346,7 @@ TEST_F(Transfer, AbortWithoutTransferSendsAborAndReadsItsReply)
     ftp->Abort();
     EXPECT_EQ(ftp->LastCmdResult().Code, "225");
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"ABOR", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Transfer, ResumeIsProbedOnceAndContinuesAtTheLocalSize)
@@ -378,15 +376,15 @@ TEST_F(Transfer, ResumeIsProbedOnceAndContinuesAtTheLocalSize)
     ftp->Get("part", (dir / "part").string(), false, true);
     ftp->Get("part", (dir / "part").string(), false, true); // no second probe
     ftp->Disconnect();
-    expectDialogue(
-        srv, loginThen({"REST 1", "REST 0", "PASV", "REST 4", "RETR part", "PASV", "REST 8", "RETR part", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(readFile(dir / "part"), "0123456789");
 }
 
 TEST_F(Transfer, NoResumeSupportAndAnExistingFileIsRefusedLocally)
 {
     std::ofstream(dir / "keep", std::ios::binary) << "mine";
-    srv.on("REST 1", "500 REST not understood").on("REST 0", "500 REST not understood").on("QUIT", "221 Goodbye");
+    srv.dialogue(
+        {{"REST 1", "500 REST not understood"}, {"REST 0", "500 REST not understood"}, {"QUIT", "221 Goodbye"}});
     srv.start();
     ftp->Connect();
     try {
@@ -397,7 +395,7 @@ TEST_F(Transfer, NoResumeSupportAndAnExistingFileIsRefusedLocally)
     }
     EXPECT_EQ(readFile(dir / "keep"), "mine");
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"REST 1", "REST 0", "QUIT"}));
+    expectDialogue(srv);
 }
 
 TEST_F(Transfer, PositionsBeyondFourGibibytes)
@@ -423,7 +421,7 @@ TEST_F(Transfer, PositionsBeyondFourGibibytes)
     ftp->Connect();
     ftp->Get("huge", (dir / "huge").string(), false, true);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"REST 1", "REST 0", "PASV", "REST " + std::to_string(big), "RETR huge", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(int64_t(fs::file_size(dir / "huge")), big + 4);
     EXPECT_EQ(work.counts, (std::vector<int64_t>{4}));
 }
@@ -463,7 +461,7 @@ TEST_F(Transfer, ActiveDownloadAcceptsOnlyTheServer)
     TIdStringStream out;
     ftp->Get("a.bin", out, false);
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PORT 127,0,0,1,*", "RETR a.bin", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(out.DataString(), data);
     EXPECT_EQ(srv.lastPortLine().rfind("PORT 127,0,0,1,", 0), 0u);
 }
@@ -480,7 +478,7 @@ TEST_F(Transfer, PassiveConnectFailureRaisesTheRealErrorAtOnce)
     EXPECT_EQ(statuses, (Lines{"Starting FTP transfer", "Transfer aborted"}));
     ftp->Noop();
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "NOOP", "QUIT"}));
+    expectDialogue(srv);
 }
 
 } // namespace

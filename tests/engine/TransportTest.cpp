@@ -103,31 +103,23 @@ TEST(Transports, RepliesALayerHoldsAreSeenByEveryWait)
     ftp->Noop();
     EXPECT_EQ(ftp->LastCmdResult().Text, Lines{"in step"});
     ftp->Disconnect();
-    expectDialogue(srv, loginThen({"PASV", "RETR long", "ABOR", "NOOP", "QUIT"}));
+    expectDialogue(srv);
     EXPECT_EQ(factory->made, (Lines{"control", "data"}));
 }
 
 // ---- IPv6 ----
 
-// One dialogue on ::1: the server's steps and the client's lines both come from it.
-struct V6Step {
-    std::string client; // a line the client sends ("" for none)
-    std::string reply;  // the server's answer
-};
-
-ScriptedFtpServer& v6Login(ScriptedFtpServer& srv, Lines& dialogue)
+// Our login on ::1.
+ScriptedFtpServer& v6Login(ScriptedFtpServer& srv)
 {
-    const std::vector<V6Step> login = {
-        {"HOST [::1]", "220 Host accepted"}, {"USER bob", "331 Password required"},
-        {"PASS secret", "230 Logged in"},    {"FEAT", "211-Features:\n EPRT\n EPSV\n211 End"},
-        {"TYPE A", "200 Type set to A"},     {"SYST", "215 UNIX Type: L8"},
-        {"TYPE A", "200 Type set to A"}};
-    srv.send("220 Scripted server ready");
-    for (const auto& s : login) {
-        srv.on(s.client, s.reply);
-        dialogue.push_back(s.client);
-    }
-    return srv;
+    return srv.send("220 Scripted server ready")
+        .dialogue({{"HOST [::1]", "220 Host accepted"},
+                   {"USER bob", "331 Password required"},
+                   {"PASS secret", "230 Logged in"},
+                   {"FEAT", "211-Features:\n EPRT\n EPSV\n211 End"},
+                   {"TYPE A", "200 Type set to A"},
+                   {"SYST", "215 UNIX Type: L8"},
+                   {"TYPE A", "200 Type set to A"}});
 }
 
 class Ipv6 : public ::testing::Test {
@@ -142,12 +134,11 @@ protected:
     }
     std::unique_ptr<ScriptedFtpServer> srv;
     std::unique_ptr<TIdFTP> ftp;
-    Lines dialogue;
 };
 
 TEST_F(Ipv6, PassiveTransfersOverEpsv)
 {
-    v6Login(*srv, dialogue)
+    v6Login(*srv)
         .epsv()
         .expect("RETR a.bin")
         .send("150 ok")
@@ -172,8 +163,7 @@ TEST_F(Ipv6, PassiveTransfersOverEpsv)
     TIdStringStream up("uploaded over IPv6");
     ftp->Put(up, "b.bin", false, -1);
     ftp->Disconnect();
-    dialogue.insert(dialogue.end(), {"EPSV", "RETR a.bin", "EPSV", "STOR b.bin", "QUIT"});
-    expectDialogue(*srv, dialogue);
+    expectDialogue(*srv);
     EXPECT_EQ(in.DataString(), "six bytes");
     EXPECT_EQ(srv->uploaded(), "uploaded over IPv6");
 }
@@ -181,7 +171,7 @@ TEST_F(Ipv6, PassiveTransfersOverEpsv)
 TEST_F(Ipv6, ActiveTransferAnnouncesItsListenerByEprt)
 {
     // PORT cannot carry an IPv6 address: EPRT names the family and the address.
-    v6Login(*srv, dialogue)
+    v6Login(*srv)
         .expectEprt()
         .expect("RETR a.bin")
         .send("150 ok")
@@ -196,8 +186,7 @@ TEST_F(Ipv6, ActiveTransferAnnouncesItsListenerByEprt)
     TIdStringStream in;
     ftp->Get("a.bin", in, false);
     ftp->Disconnect();
-    dialogue.insert(dialogue.end(), {"EPRT |2|::1|*", "RETR a.bin", "QUIT"});
-    expectDialogue(*srv, dialogue);
+    expectDialogue(*srv);
     EXPECT_EQ(in.DataString(), "payload");
 }
 
@@ -205,7 +194,7 @@ TEST_F(Ipv6, PasvRepliesStillLeadToTheControlHost)
 {
     // With the extended commands off, PASV is sent; its IPv4 address is not followed
     // (the data listener is on ::1 only).
-    v6Login(*srv, dialogue)
+    v6Login(*srv)
         .pasv("10,0,0,1")
         .expect("LIST")
         .send("150 ok")
@@ -220,8 +209,7 @@ TEST_F(Ipv6, PasvRepliesStillLeadToTheControlHost)
     std::vector<std::string> lines;
     ftp->List(&lines);
     ftp->Disconnect();
-    dialogue.insert(dialogue.end(), {"PASV", "LIST", "QUIT"});
-    expectDialogue(*srv, dialogue);
+    expectDialogue(*srv);
     EXPECT_EQ(lines, Lines{"-rw-r--r-- 1 u g 5 Jan  1  2001 f.txt"});
 }
 

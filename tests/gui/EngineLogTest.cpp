@@ -3,9 +3,10 @@
 // The scripted server listens on 127.0.0.1 only.
 #include "GuiTestEnv.h"
 
-#include "EngineTestUtil.h"
 #include "QuenfallMain.h"
 #include "QuenfallOptions.h"
+#include "ScriptedDialogue.h"
+#include "StateWait.h"
 #include "TzListBox.h"
 #include "TzStatusBar.h"
 
@@ -13,9 +14,7 @@
 #include "IdLogEvent.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -104,26 +103,26 @@ TEST_F(ConnectionLog, ClosingWhileTheEngineWaitsEndsTheCallFirst)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ScriptedFtpServer srv;
     // The server greets, then keeps the client waiting for the HOST reply.
-    srv.send("220 ready").expect("HOST [127.0.0.1]").pause(3000);
+    srv.send("220 ready").expect("HOST [127.0.0.1]").mark("HOST").pause(3000);
     srv.start();
     Configure(*w.IdFTP1, srv.port());
     w.IdFTP1->ReadTimeout = 30000;
 
     bool busyAtClose = false, visibleAfterClose = false;
-    QTimer::singleShot(200, &w, [&] {
-        busyAtClose = w.EngineBusy();
-        w.close();
-        visibleAfterClose = w.isVisible();
-    });
+    const qf_test::WhenState waiting(
+        &w, [&] { return srv.reached("HOST"); },
+        [&] {
+            busyAtClose = w.EngineBusy();
+            w.close();
+            visibleAfterClose = w.isVisible();
+        });
     EXPECT_THROW(w.IdFTP1->Connect(), EIdException);
+    EXPECT_TRUE(waiting.done());
     EXPECT_TRUE(busyAtClose);
     EXPECT_TRUE(visibleAfterClose); // refused while the call was still running
     EXPECT_FALSE(w.IdFTP1->Connected());
     // Once the call has unwound, the window closes by itself.
-    QElapsedTimer t;
-    t.start();
-    while (w.isVisible() && t.elapsed() < 10000)
-        QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000));
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(Boxes.empty());
 }

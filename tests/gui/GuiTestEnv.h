@@ -5,16 +5,15 @@
 
 #include "QfApplication.h"
 #include "QfModal.h"
+#include "TestScopes.h"
 #include "Tz_desktop.h"
 #include "Tz_dialogs.h"
 #include "Tz_ini.h"
 #include "Tz_system.h"
 
-#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -26,14 +25,8 @@ class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
-            const char* v = std::getenv(name);
-            m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-        }
-        const std::string root = m_dir.path().toStdString();
-        ::setenv("HOME", (root + "/home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        m_home.emplace("qf-gui");
+        ASSERT_TRUE(m_home->valid());
         Tz_ToolsInit();
         Tz_InitFixedPaths(); // where the window will look for its settings
         QfApplication::SetQuietErrors(false);
@@ -56,12 +49,7 @@ protected:
     {
         m_messages.reset();
         m_modals.reset();
-        for (auto& [name, value] : m_saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
+        m_home.reset();
     }
 
     static std::string IniText()
@@ -86,11 +74,10 @@ protected:
     std::vector<TzMessageRequest> Boxes;
     QMessageBox::StandardButton BoxAnswer = QMessageBox::Ok;
     std::function<int(QDialog&)> ModalAnswer;
-    std::string TempRoot() const { return m_dir.path().toStdString() + "/"; }
+    std::string TempRoot() const { return m_home->root(); }
 
 private:
-    QTemporaryDir m_dir;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    std::optional<qf_test::TempHome> m_home;
     std::optional<TzScopedHandler<TzMessageHandler>> m_messages;
     std::optional<TzScopedHandler<QfModalHandler>> m_modals;
 };

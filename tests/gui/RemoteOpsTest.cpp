@@ -4,12 +4,12 @@
 #include "GuiTestEnv.h"
 
 #include "EditAscii.h"
-#include "EngineTestUtil.h"
 #include "FileAttr.h"
 #include "QuenfallMain.h"
 #include "RealFtpServerGTest.h"
 #include "RemoteOps.h"
 #include "RemotePane.h"
+#include "ScriptedDialogue.h"
 #include "Transfers.h"
 #include "TzListBox.h"
 #include "Tz_desktop.h"

@@ -6,13 +6,14 @@
 
 #include "InternetQuestion.h"
 
-#include "EngineTestUtil.h"
 #include "IdFTPLPMList.h"
 #include "QfSessionRunner.h"
 #include "QuenfallMain.h"
 #include "QuenfallOptions.h"
 #include "RealFtpServerGTest.h"
 #include "RemotePane.h"
+#include "ScriptedDialogue.h"
+#include "StateWait.h"
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
 #include "TzStatusBar.h"
@@ -30,7 +31,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -39,8 +39,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 namespace {
 
@@ -315,6 +316,7 @@ TEST_F(RemotePane, ActionsDuringASlowListing)
         .send("150 Here it comes")
         .dataAccept()
         .dataSend("drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 first\r\n")
+        .mark("listing")
         .pause(1500)
         .expect("ABOR")
         .dataClose()
@@ -330,15 +332,18 @@ TEST_F(RemotePane, ActionsDuringASlowListing)
     Fields("127.0.0.1", srv.port(), "bob", "secret", "/");
 
     bool refusedWhileBusy = false;
-    QTimer::singleShot(400, W.get(), [&] {
-        // Nested inside the listing: a folder-up click and a mask Enter are refused.
-        refusedWhileBusy = W->Runner->Busy();
-        W->bnPrevDir->click();
-        W->edServerFilterKeyUp(Qt::Key_Return);
-        W->sAllServerClick();
-    });
-    QTimer::singleShot(900, W.get(), [&] { W->btConnect->setEnabled(true), W->btConnect->click(); });
+    const qf_test::WhenState listing(
+        W.get(), [&] { return srv.reached("listing") && W->IdFTP1->TransferRunning(); },
+        [&] {
+            // Nested inside the listing: a folder-up click and a mask Enter are refused.
+            refusedWhileBusy = W->Runner->Busy();
+            W->bnPrevDir->click();
+            W->edServerFilterKeyUp(Qt::Key_Return);
+            W->sAllServerClick();
+            W->btConnect->setEnabled(true), W->btConnect->click();
+        });
     W->btConnectClick();
+    EXPECT_TRUE(listing.done());
     expectScriptOk(srv);
 
     EXPECT_TRUE(refusedWhileBusy);
@@ -598,16 +603,19 @@ TEST_F(RemotePane, TrennenAndClosingEndTheRunningOperationFirst)
 {
     {
         ScriptedFtpServer srv;
-        plainLogin(srv).expect("CWD /").pause(3000);
+        plainLogin(srv).expect("CWD /").mark("CWD").pause(3000);
         srv.start();
         Fields("127.0.0.1", srv.port(), "bob", "secret");
         W->lbDirectory->Add("old");
         bool refused = false;
-        QTimer::singleShot(300, W.get(), [&] {
-            refused = W->Runner->Busy();
-            W->btInterruptClick();
-        });
+        const qf_test::WhenState waiting(
+            W.get(), [&] { return srv.reached("CWD"); },
+            [&] {
+                refused = W->Runner->Busy();
+                W->btInterruptClick();
+            });
         W->btConnectClick();
+        EXPECT_TRUE(waiting.done());
         EXPECT_TRUE(refused);
         EXPECT_FALSE(W->Runner->Busy());
         EXPECT_FALSE(W->IdFTP1->Connected());
@@ -625,17 +633,21 @@ TEST_F(RemotePane, TrennenAndClosingEndTheRunningOperationFirst)
             .expect("LIST")
             .send("150 Here it comes")
             .dataAccept()
+            .mark("data")
             .pause(3000);
         srv.start();
         Fields("127.0.0.1", srv.port(), "bob", "secret");
         W->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
         bool visibleAfterClose = false;
-        QTimer::singleShot(300, W.get(), [&] {
-            W->close();
-            visibleAfterClose = W->isVisible();
-        });
+        const qf_test::WhenState listing(
+            W.get(), [&] { return srv.reached("data") && W->IdFTP1->TransferRunning(); },
+            [&] {
+                W->close();
+                visibleAfterClose = W->isVisible();
+            });
         W->btConnectClick();
+        EXPECT_TRUE(listing.done());
         EXPECT_TRUE(visibleAfterClose); // not while the listing still ran
         EXPECT_FALSE(W->IdFTP1->Connected());
         QTRY_VERIFY_WITH_TIMEOUT(!W->isVisible(), 5000);
@@ -647,22 +659,37 @@ TEST_F(RemotePane, TrennenAndClosingEndTheRunningOperationFirst)
 // the stop signal alone ends the wait. The lookup is held by a test hook, never real DNS.
 TEST_F(RemotePane, TrennenEndsAWaitForTheHostName)
 {
-    auto release = std::make_shared<std::atomic<bool>>(false);
-    W->IdFTP1->LookupHook = [release](const std::string&) {
-        for (int i = 0; i < 3000 && !*release; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Held until released (at most 30 s); shared, as the resolver thread may outlive the test.
+    struct Held {
+        std::mutex m;
+        std::condition_variable cv;
+        bool released = false;
+        std::atomic<bool> asked{false};
+    };
+    auto held = std::make_shared<Held>();
+    W->IdFTP1->LookupHook = [held](const std::string&) {
+        held->asked = true;
+        std::unique_lock<std::mutex> lock(held->m);
+        held->cv.wait_for(lock, std::chrono::seconds(30), [&] { return held->released; });
         return std::string("127.0.0.1");
     };
     Fields("files.quenfall.test", 21, "bob", "secret");
     std::chrono::steady_clock::time_point clicked;
-    QTimer::singleShot(300, W.get(), [&] {
-        clicked = std::chrono::steady_clock::now();
-        W->btInterruptClick();
-    });
+    const qf_test::WhenState lookingUp(
+        W.get(), [&] { return held->asked.load(); },
+        [&] {
+            clicked = std::chrono::steady_clock::now();
+            W->btInterruptClick();
+        });
     W->btConnectClick();
     const auto afterClick = std::chrono::steady_clock::now() - clicked;
-    *release = true;
+    {
+        std::lock_guard<std::mutex> lock(held->m);
+        held->released = true;
+    }
+    held->cv.notify_all();
     W->IdFTP1->LookupHook = nullptr;
+    EXPECT_TRUE(lookingUp.done());
     EXPECT_LT(afterClick, std::chrono::seconds(5)) << "the lookup's end was awaited";
     EXPECT_FALSE(W->Runner->Busy());
     EXPECT_FALSE(W->IdFTP1->StopRequested());

@@ -4,9 +4,9 @@
 // operation and closes the window without being asked again.
 #include "MainWindowTestEnv.h"
 
-#include "EngineTestUtil.h"
 #include "QfSessionRunner.h"
 #include "RemotePane.h"
+#include "ScriptedDialogue.h"
 #include "TzListBox.h"
 #include "Tz_handler.h"
 #include "Tz_hosts.h"

@@ -5,13 +5,14 @@
 // 127.0.0.1 and against the scripted server.
 #include "MainWindowTestEnv.h"
 
-#include "EngineTestUtil.h"
 #include "LocalPane.h"
 #include "QfOptionValues.h"
 #include "QfSessionRunner.h"
 #include "QuenfallMain.h"
 #include "RealFtpServerGTest.h"
 #include "RemotePane.h"
+#include "ScriptedDialogue.h"
+#include "TestScopes.h"
 #include "Transfers.h"
 #include "TzListBox.h"
 #include "TzProgressBar.h"
@@ -37,7 +38,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include <sys/resource.h>
@@ -310,7 +310,29 @@ TEST_F(Transfer, AFrameDrawsOnlyWhatChanged)
     W->Transfers->PaintIntervalMs = 0;
     W->IdFTP1Work(TWorkMode::wmRead, 1000000);
     W->Runner->ProcessEvents();
-    QTest::qWait(50); // the first frame's new file name may lay out the bar once
+    {
+        // The first frame's new file name may lay out the bar once: let the window settle
+        // until a round of its events draws and lays out nothing.
+        struct Activity : QObject {
+            int events = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                const auto t = e->type();
+                events += t == QEvent::Paint || t == QEvent::LayoutRequest || t == QEvent::UpdateRequest;
+                return false;
+            }
+        } activity;
+        qApp->installEventFilter(&activity);
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                activity.events = 0;
+                QCoreApplication::processEvents();
+                return activity.events == 0;
+            },
+            5000);
+        qApp->removeEventFilter(&activity);
+        ASSERT_TRUE(settled);
+    }
 
     struct Recorder : QObject {
         QWidget* window = nullptr;
@@ -604,10 +626,12 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     // The click reaches the window among its events while the data flows, as a user's
     // would; by then a frame shows the progress.
     bool clicked = false;
+    bool delivered = false;
     bool abortEnabled = false;
     QString shownAtClick;
     int barAtClick = -1;
     const auto onClick = QObject::connect(W->bnAbort, &QPushButton::clicked, W.get(), [&] {
+        delivered = true;
         shownAtClick = W->sb->Panel(1)->text();
         barAtClick = W->pb1->value();
     });
@@ -616,9 +640,13 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
         if (!clicked && count > (1 << 20)) {
             clicked = true;
             abortEnabled = W->bnAbort->isEnabled();
-            QTimer::singleShot(0, W->bnAbort, [this] { W->bnAbort->click(); }); // acted on at the next work event
+            // Posted as a user's click is: it reaches the button with the window's next events.
+            QMetaObject::invokeMethod(
+                W->bnAbort, [this] { W->bnAbort->click(); }, Qt::QueuedConnection);
         }
-        if (clicked) // the rest of the file must not arrive before the window looks at its events
+        // Until the click has arrived, each block is held a moment, so the rest of the file
+        // cannot arrive before the window looks at its events, however busy the machine.
+        if (clicked && !delivered)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     SelectRemote({"big.bin"});
@@ -711,8 +739,17 @@ TEST_P(TransferReal, WriteFailureReportsTheFileAndTheBatchGoesOn)
 
 namespace {
 
-void Drop(QWidget* list, QMimeData* data)
+// Drops data onto list and waits until the command the drop starts (once the drop has
+// ended) has run through the runner.
+void Drop(TQfSessionRunner& runner, QWidget* list, QMimeData* data)
 {
+    int ended = 0;
+    const auto before = runner.OnBusyChanged;
+    const qf_test::ScopedValue<std::function<void(bool)>> busy(runner.OnBusyChanged, [&](bool isBusy) {
+        if (before)
+            before(isBusy);
+        ended += !isBusy;
+    });
     QWidget* vp = static_cast<QAbstractScrollArea*>(list)->viewport();
     const QPointF at(vp->width() / 2.0, 5);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
@@ -721,7 +758,7 @@ void Drop(QWidget* list, QMimeData* data)
     QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(vp, &drop);
     ASSERT_TRUE(drop.isAccepted());
-    QTest::qWait(20); // the command starts once the drop has ended
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 20000)) << "the dropped rows started nothing";
 }
 
 } // namespace
@@ -744,18 +781,18 @@ TEST_P(TransferReal, DropsStartTheTransferCommands)
     SelectLocal({"l.txt"});
     auto* local = new QMimeData;
     local->setData(QString::fromLatin1(TQfTransfers::LocalRowsMime), QByteArray());
-    Drop(W->lbFiles, local);
+    Drop(*W->Runner, W->lbFiles, local);
     EXPECT_EQ(ReadFile(server->homeDir() + "/l.txt"), "local l");
 
     SelectRemote({"r.txt"});
     auto* remote = new QMimeData;
     remote->setData(QString::fromLatin1(TQfTransfers::RemoteRowsMime), QByteArray());
-    Drop(W->lbHomeFiles, remote);
+    Drop(*W->Runner, W->lbHomeFiles, remote);
     EXPECT_EQ(ReadFile(Local + "r.txt"), "remote r");
 
     auto* desktop = new QMimeData;
     desktop->setUrls({QUrl::fromLocalFile(QString::fromStdString(outside + "ext one.txt"))});
-    Drop(W->lbFiles, desktop);
+    Drop(*W->Runner, W->lbFiles, desktop);
     EXPECT_EQ(ReadFile(server->homeDir() + "/ext one.txt"), "from the desktop");
     EXPECT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts());
 

@@ -1,5 +1,6 @@
 #include "ScriptedFtpServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -122,7 +123,32 @@ ScriptedFtpServer& ScriptedFtpServer::sendRaw(const std::string& bytes)
 ScriptedFtpServer& ScriptedFtpServer::expect(const std::string& line)
 {
     m_steps.push_back({Step::Expect, line});
+    m_transcript.push_back(line);
     return *this;
+}
+
+ScriptedFtpServer& ScriptedFtpServer::dialogue(const ScriptedDialogue& rows)
+{
+    for (const ScriptedExchange& row : rows) {
+        expect(row.line);
+        if (!row.reply.empty())
+            send(row.reply);
+    }
+    return *this;
+}
+
+ScriptedFtpServer& ScriptedFtpServer::mark(const std::string& name)
+{
+    return run([this, name](int) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_marks.push_back(name);
+    });
+}
+
+bool ScriptedFtpServer::reached(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::find(m_marks.begin(), m_marks.end(), name) != m_marks.end();
 }
 
 ScriptedFtpServer& ScriptedFtpServer::pause(int ms)
@@ -151,6 +177,7 @@ ScriptedFtpServer& ScriptedFtpServer::run(std::function<void(int)> step)
 
 ScriptedFtpServer& ScriptedFtpServer::pasv(const std::string& announce, const std::string& format)
 {
+    m_transcript.push_back("PASV");
     return run([this, announce, format](int fd) {
         std::string line;
         if (!readLine(fd, line, kStepTimeoutMs) || line != "PASV") {
@@ -179,6 +206,7 @@ unsigned ScriptedFtpServer::openDataListener()
 
 ScriptedFtpServer& ScriptedFtpServer::epsv()
 {
+    m_transcript.push_back("EPSV");
     return run([this](int fd) {
         std::string line;
         if (!readLine(fd, line, kStepTimeoutMs) || line != "EPSV") {
@@ -192,6 +220,7 @@ ScriptedFtpServer& ScriptedFtpServer::epsv()
 
 ScriptedFtpServer& ScriptedFtpServer::expectEprt()
 {
+    m_transcript.push_back(m_family == Family::IPv6 ? "EPRT |2|::1|*" : "EPRT |1|127.0.0.1|*");
     return run([this](int fd) {
         std::string line;
         if (!readLine(fd, line, kStepTimeoutMs) || line.rfind("EPRT ", 0) != 0) {
@@ -217,6 +246,8 @@ ScriptedFtpServer& ScriptedFtpServer::expectEprt()
 
 ScriptedFtpServer& ScriptedFtpServer::expectPort()
 {
+    // Only 127.0.0.1 is named by PORT here: it cannot carry an IPv6 address.
+    m_transcript.push_back(m_family == Family::IPv6 ? "PORT *" : "PORT 127,0,0,1,*");
     return run([this](int fd) {
         std::string line;
         if (!readLine(fd, line, kStepTimeoutMs) || line.rfind("PORT ", 0) != 0) {

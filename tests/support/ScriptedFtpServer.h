@@ -1,5 +1,7 @@
 // A scripted FTP server for transcript tests: it plays a fixed dialogue on 127.0.0.1 (or
 // ::1) and records every line the client sends, so a test can assert the exact transcript.
+// The script is the one table of a dialogue: every step that expects a client line also
+// writes that line into transcript(), so a test states each line once.
 #pragma once
 
 #include <condition_variable>
@@ -9,6 +11,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// One exchange of a dialogue: the line the client must send and the server's reply
+// (lines separated by '\n'; empty: no reply).
+struct ScriptedExchange {
+    std::string line;
+    std::string reply;
+};
+using ScriptedDialogue = std::vector<ScriptedExchange>;
 
 class ScriptedFtpServer {
 public:
@@ -48,6 +58,18 @@ public:
 
     // Shorthand: expect(line) then send(reply).
     ScriptedFtpServer& on(const std::string& line, const std::string& reply) { return expect(line).send(reply); }
+    // on() for each row of a table.
+    ScriptedFtpServer& dialogue(const ScriptedDialogue& rows);
+    // Marks a point of the script; reached() tells a test waiting for that state that
+    // every step before it has run.
+    ScriptedFtpServer& mark(const std::string& name);
+    bool reached(const std::string& name);
+
+    // The client lines the script expects, in order: each expect() and on() line, "PASV"
+    // and "EPSV" for pasv() and epsv(), "PORT 127,0,0,1,*" (on ::1 "PORT *") for
+    // expectPort() and "EPRT |1|127.0.0.1|*" (on ::1 "EPRT |2|::1|*") for expectEprt().
+    // A line ending in '*' stands for any line that starts with the text before it.
+    const std::vector<std::string>& transcript() const { return m_transcript; }
 
     void start();
     uint16_t port() const { return m_port; }
@@ -73,6 +95,8 @@ private:
 
     Family m_family;
     std::vector<Step> m_steps;
+    std::vector<std::string> m_transcript;
+    std::vector<std::string> m_marks;
     int m_listenFd = -1;
     int m_fd = -1;
     uint16_t m_port = 0;
