@@ -2,6 +2,7 @@
 
 #include "LocalPane.h"
 #include "QfApplication.h"
+#include "QfLocalNames.h"
 #include "QfModal.h"
 #include "QfSessionRunner.h"
 #include "QfSessionState.h"
@@ -126,12 +127,6 @@ void GetReplacing(TIdRemoteSession& session, const std::string& source, const st
 }
 
 } // namespace
-
-bool Qf_IsSafeLocalName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
 
 QString Qf_RemainingTimeText(double speedKBs, int64_t total, int64_t done)
 {

@@ -24,9 +24,6 @@ class TzStatusBar;
 class Tf_QuenfallMain;
 enum class TWorkMode;
 
-// Whether a name from the server's listing may become a file in the target folder:
-// not empty, not "." or "..", without "/" and without NUL.
-bool Qf_IsSafeLocalName(const std::string& name);
 // "Zeit noch: " and the remaining time as "%2d:%2d:%2d" for done of total bytes at
 // speed KB/s; empty while the speed is unknown or when more than total has arrived.
 QString Qf_RemainingTimeText(double speedKBs, int64_t total, int64_t done);

@@ -6,6 +6,7 @@
 #include "EditAscii.h"
 #include "EngineTestUtil.h"
 #include "FileAttr.h"
+#include "QfLocalNames.h"
 #include "QuenfallMain.h"
 #include "RealFtpServerGTest.h"
 #include "RemoteOps.h"
