@@ -65,8 +65,8 @@ Names Files(const Tf_QuenfallMain& w)
     Names names;
     const int n = w.lbFiles->Count();
     for (int r = 0; r < n; ++r)
-        names.push_back(
-            GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(r, w.ServerDownSort, n)), 2), 1));
+        names.push_back(GetFieldStr(
+            TzSepSubField, GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(r, w.RemotePane->Sort.Down, n)), 2), 1));
     return names;
 }
 
