@@ -225,6 +225,19 @@ TQfRemoteOps::TQfRemoteOps(QObject* owner, const TQfRemoteOpsWidgets& widgets, T
 
 TQfRemoteOps::~TQfRemoteOps() { m_remotePane.OnDeleteKey = nullptr; }
 
+void TQfRemoteOps::Command(const std::string& failure, const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (...) {
+        // The operation's error box shows the reply; the log keeps what failed with it.
+        // An interrupted command failed because we cut it short: nothing to keep.
+        if (!m_runner.Interrupted())
+            m_log.LogFailure(QString::fromStdString(failure));
+        throw;
+    }
+}
+
 bool TQfRemoteOps::LoggedIn() const { return m_state.LoggedIn(); }
 
 std::string TQfRemoteOps::CurDir() const { return m_state.CurrentFolder(); }
@@ -311,7 +324,7 @@ void TQfRemoteOps::btDeleteClick()
             TransferNameGuard guard{m_transfers.CurrentTransferName};
             m_transfers.CurrentTransferName = name;
             lastRow = row;
-            session.Delete(name);
+            Command("Die Datei " + name + " konnte nicht gelöscht werden", [&] { session.Delete(name); });
             m_runner.CheckInterrupted();
         }
         m_remotePane.Tz_FtpChangeDir(CurDir());
@@ -333,7 +346,7 @@ bool TQfRemoteOps::AskAndRename(TIdRemoteSession& session, const std::string& ol
         return false;
     }
     newName = value.toStdString();
-    session.Rename(oldName, newName);
+    Command(oldName + " konnte nicht in " + newName + " umbenannt werden", [&] { session.Rename(oldName, newName); });
     m_runner.CheckInterrupted();
     m_remotePane.Tz_FtpChangeDir(CurDir());
     return true;
@@ -381,7 +394,7 @@ void TQfRemoteOps::VerzeichnisaufServererstellen1Click()
     // folder exists.
     m_runner.Run([&](TIdRemoteSession& session) {
         m_runner.EnsureConnected(CurDir());
-        session.MakeDir(name);
+        Command("Das Verzeichnis " + name + " konnte nicht angelegt werden", [&] { session.MakeDir(name); });
         m_runner.CheckInterrupted();
         m_remotePane.Tz_FtpChangeDir(CurDir());
         m_runner.DisconnectIfConnected();
@@ -431,7 +444,7 @@ void TQfRemoteOps::MarkiertesVerzeichnislschen1Click()
             m_remotePane.Tz_FtpChangeDir("..");
             m_runner.EnsureConnected(CurDir());
         }
-        session.RemoveDir(folder);
+        Command("Das Verzeichnis " + folder + " konnte nicht gelöscht werden", [&] { session.RemoveDir(folder); });
         m_runner.CheckInterrupted();
         m_remotePane.Tz_FtpChangeDir(CurDir());
         m_runner.DisconnectIfConnected();
@@ -465,7 +478,8 @@ void TQfRemoteOps::Dateiattribute1Click()
     m_runner.Run([&](TIdRemoteSession& session) {
         if (!session.Connected())
             m_runner.Connect();
-        session.ChangeMode(CurDir(), name, mode);
+        Command("Die Rechte von " + name + " konnten nicht geändert werden",
+                [&] { session.ChangeMode(CurDir(), name, mode); });
         m_runner.CheckInterrupted();
         m_runner.DisconnectIfConnected();
         const int row = w.lbFiles->ItemIndex();

@@ -88,6 +88,9 @@ private:
     std::string DownloadTemp(const TIdFTPListItem& item, const std::string& tempDir);
     void SelectFileContaining(const std::string& text);
     bool ConnectForCommand(TIdRemoteSession& session);
+    // Runs one server command; when it fails, "failure: cause" goes to the connection
+    // log and the error goes on to the operation's box.
+    void Command(const std::string& failure, const std::function<void()>& call);
     bool AskAndRename(TIdRemoteSession& session, const std::string& oldName, const std::string& prompt, QString value,
                       std::string& newName);
 
