@@ -2,6 +2,7 @@
 
 #include "QfApplication.h"
 #include "QfModal.h"
+#include "RemotePane.h"
 #include "TzFileListBox.h"
 #include "TzFolderTree.h"
 #include "TzHeaderGrid.h"

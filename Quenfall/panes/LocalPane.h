@@ -5,7 +5,7 @@
 // uses the FTP engine.
 #pragma once
 
-#include "RemotePane.h"
+#include "SortOrder.h"
 
 #include <QObject>
 

@@ -4,6 +4,8 @@
 // in; every server call goes through the operation runner.
 #pragma once
 
+#include "SortOrder.h"
+
 #include <QObject>
 #include <QString>
 
@@ -67,13 +69,6 @@ TQfRemoteRows Qf_BuildRemoteRows(const TIdFTPListItems& items, const std::string
 
 // Visible row r of a list of count rows to its entry: reversed when down is false.
 int GetIx(int r, bool down, int count);
-
-// The sort of a file list: the column ("Name", "Typ", "Größe", "Datum") and whether it
-// runs down (ascending) or up.
-struct TQfSortOrder {
-    std::string Column = "Name";
-    bool Down = true;
-};
 
 // The 16 by 16 type picture of a file name at the row's left edge (both file lists).
 void DrawFileIcon(const TzImageList& images, QPainter& painter, const QRect& rect, const std::string& fileName);
