@@ -2,7 +2,6 @@
 
 #include "HostsDialog.h"
 #include "QfModal.h"
-#include "QuenfallMain.h"
 #include "TzFileListBox.h"
 #include "TzListBox.h"
 #include "Tz_dialogs.h"
@@ -20,9 +19,9 @@ bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).i
 
 } // namespace
 
-TQfHostList::TQfHostList(Tf_QuenfallMain* window) : QObject(window), w(window)
+TQfHostList::TQfHostList(QObject* owner, const TQfHostListWidgets& widgets) : QObject(owner), w(widgets)
 {
-    TzListBox* list = w->lbHosts;
+    TzListBox* list = w.lbHosts;
     list->OnDrawItem = [this](TzListBox* l, QPainter& p, int i, const QRect& r, const TzDrawState& s) {
         lbHostsDrawItem(l, p, i, r, s);
     };
@@ -34,13 +33,13 @@ TQfHostList::TQfHostList(Tf_QuenfallMain* window) : QObject(window), w(window)
             lbHostsClick();
     });
     connect(list, &TzListBox::DblClick, this, &TQfHostList::lbHostsDblClick);
-    connect(w->bnSelect, &QPushButton::clicked, this, &TQfHostList::bnSelectClick);
+    connect(w.bnSelect, &QPushButton::clicked, this, &TQfHostList::bnSelectClick);
 }
 
 TQfHostList::~TQfHostList()
 {
-    w->lbHosts->OnDrawItem = nullptr;
-    w->lbHosts->OnAccessibleText = nullptr;
+    w.lbHosts->OnDrawItem = nullptr;
+    w.lbHosts->OnAccessibleText = nullptr;
 }
 
 bool TQfHostList::eventFilter(QObject* watched, QEvent* event)
@@ -52,37 +51,37 @@ bool TQfHostList::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TQfHostList::UpdateHostList() { Qf_LoadHostList(w->lbHosts); }
+void TQfHostList::UpdateHostList() { Qf_LoadHostList(w.lbHosts); }
 
 void TQfHostList::lbHostsClick()
 {
-    const int i = w->lbHosts->ItemIndex();
+    const int i = w.lbHosts->ItemIndex();
     if (i < 0)
         return;
-    const TzHostProfile p = TzHostProfile::FromRecord(w->lbHosts->Item(i));
-    w->edFTPHost->setText(QString::fromUtf8(p.Host));
-    w->edUserID->setText(QString::fromUtf8(p.User));
-    w->edPassword->setText(QString::fromUtf8(p.Password));
-    w->edCurDir->setText(QString::fromUtf8(p.ServerDir));
-    w->edCompDir->setText(QString::fromUtf8(p.LocalDir));
-    if (IsFolder(w->edCompDir->text()))
-        emit gotoLocalDir(w->edCompDir->text());
-    w->edServerFilter->setCurrentText(QString::fromUtf8(p.ServerMask));
-    w->edCompFilter->setCurrentText(QString::fromUtf8(p.LocalMask));
+    const TzHostProfile p = TzHostProfile::FromRecord(w.lbHosts->Item(i));
+    w.edFTPHost->setText(QString::fromUtf8(p.Host));
+    w.edUserID->setText(QString::fromUtf8(p.User));
+    w.edPassword->setText(QString::fromUtf8(p.Password));
+    w.edCurDir->setText(QString::fromUtf8(p.ServerDir));
+    w.edCompDir->setText(QString::fromUtf8(p.LocalDir));
+    if (IsFolder(w.edCompDir->text()))
+        emit gotoLocalDir(w.edCompDir->text());
+    w.edServerFilter->setCurrentText(QString::fromUtf8(p.ServerMask));
+    w.edCompFilter->setCurrentText(QString::fromUtf8(p.LocalMask));
 }
 
 void TQfHostList::lbHostsDblClick()
 {
-    const QString folder = w->edCompDir->text();
+    const QString folder = w.edCompDir->text();
     if (IsFolder(folder)) {
         try {
-            w->flb1->SetDirectory(folder.toStdString());
+            w.flb1->SetDirectory(folder.toStdString());
         } catch (const std::exception&) {
             // Gone between the test and the change: the list stays where it was.
         }
         emit gotoLocalDir(folder);
     } else if (!folder.trimmed().isEmpty()) {
-        Tz_ShowMessage(folder + QStringLiteral(" existiert nicht oder ist nicht Zugriffsbereit!"), w);
+        Tz_ShowMessage(folder + QStringLiteral(" existiert nicht oder ist nicht Zugriffsbereit!"), w.Window);
     }
     emit localListChanged();
     emit connectRequested();
@@ -95,46 +94,30 @@ void TQfHostList::lbHostsDrawItem(TzListBox* list, QPainter& painter, int index,
 
 void TQfHostList::bnSelectClick()
 {
-    Tf_Hosts dlg(w, w->edFTPHost->text(), w->edUserID->text(), w->edPassword->text());
+    Tf_Hosts dlg(w.Window, w.edFTPHost->text(), w.edUserID->text(), w.edPassword->text());
     connect(&dlg, &Tf_Hosts::HostsChanged, this, &TQfHostList::UpdateHostList);
     if (Qf_ExecModal(dlg) != QDialog::Accepted)
         return;
     emit disconnectRequested();
-    w->edFTPHost->setText(dlg.edFTPHost->text());
-    w->edUserID->setText(dlg.edUserID->text());
-    w->edPassword->setText(dlg.edPassword->text());
+    w.edFTPHost->setText(dlg.edFTPHost->text());
+    w.edUserID->setText(dlg.edUserID->text());
+    w.edPassword->setText(dlg.edPassword->text());
     if (!dlg.edDirComputer->text().isEmpty()) {
         try {
-            w->flb1->SetDirectory(dlg.edDirComputer->text().toStdString());
+            w.flb1->SetDirectory(dlg.edDirComputer->text().toStdString());
         } catch (const std::exception&) {
             // A folder that cannot be used is passed over without a word.
         }
     }
     if (!dlg.edDirServer->text().isEmpty())
-        w->edCurDir->setText(dlg.edDirServer->text());
+        w.edCurDir->setText(dlg.edDirServer->text());
     const QString serverMask = dlg.edServerMask->text();
     const QString compMask = dlg.edCompMask->text();
-    w->edServerFilter->setCurrentText(serverMask.isEmpty() ? QStringLiteral("*.*") : serverMask);
-    w->edCompFilter->setCurrentText(compMask.isEmpty() ? QStringLiteral("*.*") : compMask);
-    w->flb1->SetMask(w->edCompFilter->currentText().toStdString());
+    w.edServerFilter->setCurrentText(serverMask.isEmpty() ? QStringLiteral("*.*") : serverMask);
+    w.edCompFilter->setCurrentText(compMask.isEmpty() ? QStringLiteral("*.*") : compMask);
+    w.flb1->SetMask(w.edCompFilter->currentText().toStdString());
     emit localListChanged();
-    emit gotoLocalDir(QString::fromStdString(w->flb1->Directory()));
+    emit gotoLocalDir(QString::fromStdString(w.flb1->Directory()));
     if (DirectConnect)
         emit connectRequested();
 }
-
-// The window's handlers of the host list hand over to the list's controller.
-
-void Tf_QuenfallMain::UpdateHostList() { HostList->UpdateHostList(); }
-
-void Tf_QuenfallMain::lbHostsClick() { HostList->lbHostsClick(); }
-
-void Tf_QuenfallMain::lbHostsDblClick() { HostList->lbHostsDblClick(); }
-
-void Tf_QuenfallMain::lbHostsDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect,
-                                      const TzDrawState& state)
-{
-    HostList->lbHostsDrawItem(list, painter, index, rect, state);
-}
-
-void Tf_QuenfallMain::bnSelectClick() { HostList->bnSelectClick(); }

@@ -9,16 +9,36 @@
 
 #include <string>
 
+class QComboBox;
+class QLineEdit;
 class QPainter;
+class QPushButton;
 class QRect;
-class Tf_QuenfallMain;
+class QWidget;
+class TzFileListBox;
 class TzListBox;
 struct TzDrawState;
+
+// The controls the host list reads and fills; the window builds them.
+struct TQfHostListWidgets {
+    QWidget* Window = nullptr; // parent of the host manager and the boxes
+    TzListBox* lbHosts = nullptr;
+    QPushButton* bnSelect = nullptr;
+    // The connection and path fields a profile fills.
+    QLineEdit* edFTPHost = nullptr;
+    QLineEdit* edUserID = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QLineEdit* edCurDir = nullptr;
+    QLineEdit* edCompDir = nullptr;
+    QComboBox* edServerFilter = nullptr;
+    QComboBox* edCompFilter = nullptr;
+    TzFileListBox* flb1 = nullptr; // the local file list's model
+};
 
 class TQfHostList : public QObject {
     Q_OBJECT
 public:
-    explicit TQfHostList(Tf_QuenfallMain* window);
+    TQfHostList(QObject* owner, const TQfHostListWidgets& widgets);
     // Takes back what it drew in the list. The window destroys its controllers before
     // its widgets.
     ~TQfHostList() override;
@@ -43,7 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Tf_QuenfallMain* w;
+    TQfHostListWidgets w;
     // The mouse release that ends a double click also reports a click; it must not
     // fill the fields again after the connection has started.
     bool m_inDoubleClick = false;

@@ -2,7 +2,6 @@
 
 #include "QfApplication.h"
 #include "QfModal.h"
-#include "QuenfallMain.h"
 #include "RemotePane.h"
 #include "TzFileListBox.h"
 #include "TzFolderTree.h"
@@ -48,32 +47,32 @@ void TextAt(QPainter& p, int x, int y, int maxRight, int bottom, const QString& 
 
 } // namespace
 
-TQfLocalPane::TQfLocalPane(Tf_QuenfallMain* window)
-    : QObject(window), w(window), m_tree(new TzFolderTree(window->TVDir))
+TQfLocalPane::TQfLocalPane(QObject* owner, const TQfLocalPaneWidgets& widgets)
+    : QObject(owner), w(widgets), m_tree(new TzFolderTree(widgets.TVDir))
 {
     Wire();
 }
 
 TQfLocalPane::~TQfLocalPane()
 {
-    w->lbHomeFiles->OnDrawItem = nullptr;
-    w->lbHomeFiles->OnAccessibleText = nullptr;
-    w->sgHomeFiles->OnDrawCell = nullptr;
+    w.lbHomeFiles->OnDrawItem = nullptr;
+    w.lbHomeFiles->OnAccessibleText = nullptr;
+    w.sgHomeFiles->OnDrawCell = nullptr;
 }
 
 void TQfLocalPane::Wire()
 {
-    connect(w->TVDir, &QTreeView::clicked, this, [this] { TVDirClick(); });
-    connect(w->TVDir, &QTreeView::activated, this, [this] { TVDirClick(); });
+    connect(w.TVDir, &QTreeView::clicked, this, [this] { TVDirClick(); });
+    connect(w.TVDir, &QTreeView::activated, this, [this] { TVDirClick(); });
     // Before the first GotoDir (settings being read) the list waits for that one.
-    connect(w->flb1, &TzFileListBox::Change, this, [this] {
+    connect(w.flb1, &TzFileListBox::Change, this, [this] {
         m_changed = true;
         if (m_started)
             dir1Change();
     });
 
-    w->TVDir->setAccessibleName(QStringLiteral("Verzeichnisse auf lokalem Computer"));
-    TzListBox* lb = w->lbHomeFiles;
+    w.TVDir->setAccessibleName(QStringLiteral("Verzeichnisse auf lokalem Computer"));
+    TzListBox* lb = w.lbHomeFiles;
     lb->setAccessibleName(QStringLiteral("Dateien auf lokalem Computer"));
     lb->OnDrawItem = [this](TzListBox* list, QPainter& p, int row, const QRect& r, const TzDrawState& st) {
         lbHomeFilesDrawItem(list, p, row, r, st);
@@ -87,19 +86,19 @@ void TQfLocalPane::Wire()
     connect(lb, &TzListBox::DblClick, this, [this] { OpenFileClick(); });
     connect(lb, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbHomeFilesKeyUp(key); });
 
-    w->sgHomeFiles->OnDrawCell = [this](TzHeaderGrid* g, QPainter& p, int col, int row, const QRect& r) {
+    w.sgHomeFiles->OnDrawCell = [this](TzHeaderGrid* g, QPainter& p, int col, int row, const QRect& r) {
         sgHomeFilesDrawCell(g, p, col, row, r);
     };
-    connect(w->sgHomeFiles, &TzHeaderGrid::MouseDown, this,
+    connect(w.sgHomeFiles, &TzHeaderGrid::MouseDown, this,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { sgHomeFilesMouseDown(x, y); });
-    connect(w->sgHomeFiles, &TzHeaderGrid::MouseUp, this, [this] { sgHomeFilesMouseUp(); });
+    connect(w.sgHomeFiles, &TzHeaderGrid::MouseUp, this, [this] { sgHomeFilesMouseUp(); });
 
-    connect(w->edCompDir, &QLineEdit::returnPressed, this, [this] { edCompDirKeyUp(Qt::Key_Return); });
-    connect(w->bnGetFolder, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(w->edCompFilter, &QComboBox::activated, this, [this] { edCompFilterClick(); });
-    if (QLineEdit* le = w->edCompFilter->lineEdit())
+    connect(w.edCompDir, &QLineEdit::returnPressed, this, [this] { edCompDirKeyUp(Qt::Key_Return); });
+    connect(w.bnGetFolder, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(w.edCompFilter, &QComboBox::activated, this, [this] { edCompFilterClick(); });
+    if (QLineEdit* le = w.edCompFilter->lineEdit())
         connect(le, &QLineEdit::returnPressed, this, [this] { edCompFilterKeyUp(Qt::Key_Return); });
-    connect(w->sAllHome, &QToolButton::clicked, this, [this] { sAllHomeClick(); });
+    connect(w.sAllHome, &QToolButton::clicked, this, [this] { sAllHomeClick(); });
 
     const struct {
         const char* name;
@@ -109,7 +108,7 @@ void TQfLocalPane::Wire()
                  {"OpenWithNotepad", &TQfLocalPane::OpenWithNotepadClick},
                  {"Lschen1", &TQfLocalPane::Lschen1Click}};
     for (const auto& item : items)
-        if (auto* a = w->PopComp->findChild<QAction*>(QLatin1String(item.name)))
+        if (auto* a = w.PopComp->findChild<QAction*>(QLatin1String(item.name)))
             connect(a, &QAction::triggered, this, [this, h = item.handler] { (this->*h)(); });
 }
 
@@ -140,12 +139,12 @@ void TQfLocalPane::edCompDirKeyUp(int key)
     if (!IsEnter(key))
         return;
     // A folder that does not exist is ignored without a word.
-    GotoDir(w->edCompDir->text().toStdString());
+    GotoDir(w.edCompDir->text().toStdString());
 }
 
 void TQfLocalPane::SpeedButton1Click()
 {
-    QFileDialog dlg(w, QStringLiteral("Verzeichnis wählen:"), w->edCompDir->text());
+    QFileDialog dlg(w.Window, QStringLiteral("Verzeichnis wählen:"), w.edCompDir->text());
     dlg.setObjectName(QStringLiteral("dlgChooseFolder"));
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
@@ -154,15 +153,22 @@ void TQfLocalPane::SpeedButton1Click()
     const QString folder = dlg.selectedFiles().value(0);
     if (folder.isEmpty() || !IsFolder(folder.toStdString()))
         return;
-    w->edCompDir->setText(folder);
+    w.edCompDir->setText(folder);
     GotoDir(folder.toStdString());
+}
+
+void TQfLocalPane::TakeTypedFolder()
+{
+    const QString folder = w.edCompDir->text();
+    if (folder.toStdString() != w.flb1->Directory() && QFileInfo(folder).isDir())
+        GotoDir(folder.toStdString());
 }
 
 void TQfLocalPane::ApplyDirectory(const std::string& dir)
 {
     m_changed = false;
     try {
-        w->flb1->SetDirectory(dir);
+        w.flb1->SetDirectory(dir);
     } catch (const std::exception&) {
         return; // gone since it was checked: nothing happens
     }
@@ -173,7 +179,7 @@ void TQfLocalPane::ApplyDirectory(const std::string& dir)
 void TQfLocalPane::ApplyMask(const std::string& mask)
 {
     m_changed = false;
-    w->flb1->SetMask(mask);
+    w.flb1->SetMask(mask);
     if (!m_changed)
         dir1Change();
     ReportReadError();
@@ -181,13 +187,13 @@ void TQfLocalPane::ApplyMask(const std::string& mask)
 
 void TQfLocalPane::ReportReadError()
 {
-    const std::string& err = w->flb1->ReadError();
+    const std::string& err = w.flb1->ReadError();
     if (err.empty())
         return;
-    Tz_MessageBox({w,
+    Tz_MessageBox({w.Window,
                    QMessageBox::Warning,
                    {},
-                   Q("Das Verzeichnis " + w->flb1->Directory() + " kann nicht angezeigt werden.\n\n" + err),
+                   Q("Das Verzeichnis " + w.flb1->Directory() + " kann nicht angezeigt werden.\n\n" + err),
                    QMessageBox::Ok,
                    QMessageBox::Ok});
 }
@@ -196,8 +202,8 @@ void TQfLocalPane::ReportReadError()
 
 void TQfLocalPane::dir1Change()
 {
-    TzListBox* lb = w->lbHomeFiles;
-    const std::string& col = w->HomeSortColumn;
+    TzListBox* lb = w.lbHomeFiles;
+    const std::string& col = Sort.Column;
     enum {
         ByName,
         ByType,
@@ -215,7 +221,7 @@ void TQfLocalPane::dir1Change()
     int64_t total = 0;
     std::string key, row;
     char sizeText[24], dateText[80], dateKey[80]; // room for any year a file system returns
-    for (const TzLocalFile& f : w->flb1->Files()) {
+    for (const TzLocalFile& f : w.flb1->Files()) {
         const time_t t = time_t(f.mtime);
         tm lt{};
         localtime_r(&t, &lt);
@@ -248,8 +254,8 @@ void TQfLocalPane::dir1Change()
     }
     lb->EndUpdate();
     m_rebuilding = false;
-    w->LocalTotalSizeText = GetSizeStr(total);
-    w->edCompDir->setText(Q(w->flb1->Directory()));
+    TotalSizeText = GetSizeStr(total);
+    w.edCompDir->setText(Q(w.flb1->Directory()));
     if (lb->Count() > 0) {
         lb->SetItemIndex(0);
         lbHomeFilesClick();
@@ -258,34 +264,32 @@ void TQfLocalPane::dir1Change()
 
 void TQfLocalPane::LocalRefresh()
 {
-    w->flb1->UpdateFileList();
+    w.flb1->UpdateFileList();
     dir1Change();
     ReportReadError();
 }
 
 void TQfLocalPane::lbHomeFilesClick()
 {
-    const TzListBox* lb = w->lbHomeFiles;
-    w->pnCompFileInfo->setText(QStringLiteral("Datei %1 von %2 ( Alle: %3)")
-                                   .arg(lb->ItemIndex() + 1)
-                                   .arg(lb->Count())
-                                   .arg(Q(w->LocalTotalSizeText)));
+    const TzListBox* lb = w.lbHomeFiles;
+    w.pnCompFileInfo->setText(
+        QStringLiteral("Datei %1 von %2 ( Alle: %3)").arg(lb->ItemIndex() + 1).arg(lb->Count()).arg(Q(TotalSizeText)));
 }
 
 int TQfLocalPane::EntryOf(int row) const
 {
-    const int count = w->lbHomeFiles->Count();
+    const int count = w.lbHomeFiles->Count();
     if (row < 0 || row >= count)
         return -1;
-    return GetIx(row, w->HomeDownSort, count);
+    return GetIx(row, Sort.Down, count);
 }
 
 std::string TQfLocalPane::CurrentFilePath() const
 {
-    const int entry = EntryOf(w->lbHomeFiles->ItemIndex());
+    const int entry = EntryOf(w.lbHomeFiles->ItemIndex());
     if (entry < 0)
         return {};
-    return ChkPath(w->flb1->Directory()) + GetFieldStr(TzSepRecord, w->lbHomeFiles->Item(entry), 2);
+    return ChkPath(w.flb1->Directory()) + GetFieldStr(TzSepRecord, w.lbHomeFiles->Item(entry), 2);
 }
 
 std::string TQfLocalPane::RowText(int row) const
@@ -293,7 +297,7 @@ std::string TQfLocalPane::RowText(int row) const
     const int entry = EntryOf(row);
     if (entry < 0)
         return {};
-    const std::string& item = w->lbHomeFiles->Item(entry);
+    const std::string& item = w.lbHomeFiles->Item(entry);
     const std::string name = GetFieldStr(TzSepRecord, item, 2);
     const std::string ext = Qf_FileExt(name);
     return name + ", " + (ext.empty() ? std::string("-") : ext) + ", " +
@@ -308,13 +312,13 @@ void TQfLocalPane::lbHomeFilesDrawItem(TzListBox* list, QPainter& p, int row, co
     if (entry < 0)
         return;
     const std::string& item = list->Item(entry);
-    const TzHeaderGrid* g = w->sgHomeFiles;
+    const TzHeaderGrid* g = w.sgHomeFiles;
     const int w0 = g->ColWidth(0), w1 = g->ColWidth(1), w2 = g->ColWidth(2), w3 = g->ColWidth(3);
     const QFontMetrics fm(p.font());
 
     const std::string name = GetFieldStr(TzSepRecord, item, 2);
     TextAt(p, r.left() + 22, r.top() + 2, r.left() + w0, r.bottom(), Q(FitStrLen(w0 - 25, fm, name)));
-    w->DrawFileIcon(list, p, r, name);
+    DrawFileIcon(*w.Images, p, r, name);
     TextAt(p, r.left() + w0 + 2, r.top() + 2, r.left() + w0 + w1, r.bottom(), Q(Qf_FileExt(name)));
 
     const QRect sizeRect(r.left() + w0 + w1, r.top() + 2, w2, r.height() - 2);
@@ -339,7 +343,7 @@ void TQfLocalPane::sgHomeFilesDrawCell(TzHeaderGrid* grid, QPainter& p, int col,
 {
     p.fillRect(r, grid->Color());
     const std::string caption = grid->Cell(col);
-    const bool sortCol = caption == w->HomeSortColumn;
+    const bool sortCol = caption == Sort.Column;
     QFont f = grid->font();
     f.setBold(sortCol);
     p.setFont(f);
@@ -347,26 +351,26 @@ void TQfLocalPane::sgHomeFilesDrawCell(TzHeaderGrid* grid, QPainter& p, int col,
     TextAt(p, r.left() + 4, r.top() + 2, r.right() + 1, r.bottom(), Q(caption));
     if (sortCol)
         TextAt(p, r.right() + 1 - 13, r.top() + 4, r.right() + 1, r.bottom(),
-               w->HomeDownSort ? QStringLiteral("v") : QStringLiteral("^"));
+               Sort.Down ? QStringLiteral("v") : QStringLiteral("^"));
 }
 
 void TQfLocalPane::sgHomeFilesMouseDown(int x, int)
 {
-    TzHeaderGrid* g = w->sgHomeFiles;
+    TzHeaderGrid* g = w.sgHomeFiles;
     int col = g->ColumnAt(x);
     if (col < 0)
         col = 2;
     const std::string caption = g->Cell(col);
-    TzListBox* lb = w->lbHomeFiles;
-    if (caption == w->HomeSortColumn) {
-        w->HomeDownSort = !w->HomeDownSort;
+    TzListBox* lb = w.lbHomeFiles;
+    if (caption == Sort.Column) {
+        Sort.Down = !Sort.Down;
         lb->viewport()->update();
         m_rebuilding = true; // the info line follows below
         lb->SetItemIndex(0);
         m_rebuilding = false;
         lb->scrollToTop();
     } else {
-        w->HomeSortColumn = caption;
+        Sort.Column = caption;
         dir1Change();
         lb->viewport()->update();
     }
@@ -374,21 +378,21 @@ void TQfLocalPane::sgHomeFilesMouseDown(int x, int)
     g->viewport()->update();
 }
 
-void TQfLocalPane::sgHomeFilesMouseUp() { w->lbHomeFiles->setFocus(); }
+void TQfLocalPane::sgHomeFilesMouseUp() { w.lbHomeFiles->setFocus(); }
 
 // --- masks ---
 
-void TQfLocalPane::edCompFilterClick() { ApplyMask(w->edCompFilter->currentText().toStdString()); }
+void TQfLocalPane::edCompFilterClick() { ApplyMask(w.edCompFilter->currentText().toStdString()); }
 
 void TQfLocalPane::edCompFilterKeyUp(int key)
 {
     if (IsEnter(key))
-        ApplyMask(w->edCompFilter->currentText().toStdString());
+        ApplyMask(w.edCompFilter->currentText().toStdString());
 }
 
 void TQfLocalPane::sAllHomeClick()
 {
-    w->edCompFilter->setCurrentText(QStringLiteral("*.*"));
+    w.edCompFilter->setCurrentText(QStringLiteral("*.*"));
     ApplyMask("*.*");
 }
 
@@ -421,12 +425,12 @@ void TQfLocalPane::OpenWithNotepadClick()
 
 void TQfLocalPane::Lschen1Click()
 {
-    TzListBox* lb = w->lbHomeFiles;
+    TzListBox* lb = w.lbHomeFiles;
     const int row = lb->ItemIndex();
     const std::string path = CurrentFilePath();
     if (row < 0 || path.empty())
         return;
-    if (Tz_MessageBox({w,
+    if (Tz_MessageBox({w.Window,
                        QMessageBox::Question,
                        {},
                        Q("Datei " + path + " wirklich löschen?"),

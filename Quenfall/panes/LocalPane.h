@@ -1,26 +1,52 @@
 // The local pane: the folder tree, the hidden local file model flb1, the sorted file
 // list with its header, the folder field, folder chooser and mask box, and the file
-// commands of the list's pop-up menu. It holds the logic; the main window keeps the
-// handler names and forwards to it. Works on the GUI thread only and never uses the
-// FTP engine.
+// commands of the list's pop-up menu. It holds the logic and the list's sort; the main
+// window builds the controls and hands them in. Works on the GUI thread only and never
+// uses the FTP engine.
 #pragma once
+
+#include "SortOrder.h"
 
 #include <QObject>
 
 #include <string>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
 class QPainter;
 class QRect;
-class Tf_QuenfallMain;
+class QToolButton;
+class QTreeView;
+class QWidget;
+class TzFileListBox;
 class TzFolderTree;
 class TzHeaderGrid;
+class TzImageList;
 class TzListBox;
 struct TzDrawState;
+
+// The controls the local pane works on; the window builds them.
+struct TQfLocalPaneWidgets {
+    QWidget* Window = nullptr; // parent of the pane's boxes and dialogs
+    QTreeView* TVDir = nullptr;
+    TzFileListBox* flb1 = nullptr; // the hidden model of the folder's files
+    TzListBox* lbHomeFiles = nullptr;
+    TzHeaderGrid* sgHomeFiles = nullptr;
+    QLineEdit* edCompDir = nullptr;
+    QToolButton* bnGetFolder = nullptr;
+    QComboBox* edCompFilter = nullptr;
+    QToolButton* sAllHome = nullptr;
+    QMenu* PopComp = nullptr;
+    QLabel* pnCompFileInfo = nullptr;
+    const TzImageList* Images = nullptr;
+};
 
 class TQfLocalPane : public QObject {
     Q_OBJECT
 public:
-    explicit TQfLocalPane(Tf_QuenfallMain* window);
+    TQfLocalPane(QObject* owner, const TQfLocalPaneWidgets& widgets);
     // Takes back what it drew and answered for in the list and its header. The window
     // destroys its controllers before its widgets.
     ~TQfLocalPane() override;
@@ -30,6 +56,9 @@ public:
     void TVDirClick();
     void edCompDirKeyUp(int key);
     void SpeedButton1Click();
+    // The folder typed into the folder field becomes the current one when it exists
+    // (before a connect).
+    void TakeTypedFolder();
 
     // --- the list ---
     // Rebuilds the visible list from the model.
@@ -67,6 +96,10 @@ public:
 
     TzFolderTree* Tree() const { return m_tree; }
 
+    // The list's sort and the size of all its files, as the counter shows it.
+    TQfSortOrder Sort;
+    std::string TotalSizeText;
+
 private:
     void Wire();
     // Applies a mask or a folder to the model; the model re-reads and reports the
@@ -75,7 +108,7 @@ private:
     void ApplyDirectory(const std::string& dir);
     void ReportReadError();
 
-    Tf_QuenfallMain* w;
+    TQfLocalPaneWidgets w;
     TzFolderTree* m_tree;
     bool m_changed = false;    // the model reported a change (and so rebuilt the list)
     bool m_rebuilding = false; // current-row changes of a rebuild are not clicks

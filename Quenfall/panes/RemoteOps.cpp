@@ -1,12 +1,13 @@
 #include "RemoteOps.h"
 
+#include "ConnectionLog.h"
 #include "EditAscii.h"
 #include "FileAttr.h"
 #include "QfApplication.h"
+#include "QfLocalNames.h"
 #include "QfModal.h"
 #include "QfSessionRunner.h"
 #include "QfSessionState.h"
-#include "QuenfallMain.h"
 #include "RemotePane.h"
 #include "Transfers.h"
 #include "TzListBox.h"
@@ -188,37 +189,53 @@ std::string Qf_PrivateTempDir()
     return dir + "/";
 }
 
-TQfRemoteOps::TQfRemoteOps(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state)
-    : QObject(&window), w(window), m_runner(runner), m_state(state)
+TQfRemoteOps::TQfRemoteOps(QObject* owner, const TQfRemoteOpsWidgets& widgets, TQfSessionRunner& runner,
+                           TQfSessionState& state, TQfConnectionLog& log, TQfRemotePane& remotePane,
+                           TQfTransfers& transfers)
+    : QObject(owner),
+      w(widgets),
+      m_runner(runner),
+      m_state(state),
+      m_log(log),
+      m_remotePane(remotePane),
+      m_transfers(transfers)
 {
     // Connected in this controller's name, so they end with it.
-    const auto wire = [this](QObject* menu, const char* name, void (Tf_QuenfallMain::*handler)()) {
+    const auto wire = [this](QObject* menu, const char* name, void (TQfRemoteOps::*handler)()) {
         if (auto* a = menu->findChild<QAction*>(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, this, [this, handler] { (w.*handler)(); });
+            connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
-    connect(w.mnu_DelFileOnServer, &QAction::triggered, this, [this] { w.btDeleteClick(); });
-    connect(w.mnu_RenFileOnServer, &QAction::triggered, this, [this] { w.bnRenameClick(); });
+    connect(w.mnu_DelFileOnServer, &QAction::triggered, this, [this] { btDeleteClick(); });
+    connect(w.mnu_RenFileOnServer, &QAction::triggered, this, [this] { bnRenameClick(); });
     connect(w.VerzeichnisaufServererstellen1, &QAction::triggered, this,
-            [this] { w.VerzeichnisaufServererstellen1Click(); });
-    connect(w.MarkiertesVerzeichnislschen1, &QAction::triggered, this,
-            [this] { w.MarkiertesVerzeichnislschen1Click(); });
-    wire(w.PopServer, "OnlinealsTextbearbeiten1", &Tf_QuenfallMain::OnlinealsTextbearbeiten1Click);
-    wire(w.PopServer, "emporrDownloadffnen1", &Tf_QuenfallMain::emporrDownloadffnen1Click);
-    wire(w.PopServer, "Umbenennen1", &Tf_QuenfallMain::bnRenameClick);
-    wire(w.PopServer, "kopieren1", &Tf_QuenfallMain::kopieren1Click);
-    wire(w.PopServer, "Lschen2", &Tf_QuenfallMain::btDeleteClick);
-    wire(w.PopServer, "Dateiattribute1", &Tf_QuenfallMain::Dateiattribute1Click);
-    wire(w.popServerDir, "Verzeichniserstellen1", &Tf_QuenfallMain::VerzeichnisaufServererstellen1Click);
-    wire(w.popServerDir, "Verzeichnisumbenennen1", &Tf_QuenfallMain::Verzeichnisumbenennen1Click);
-    wire(w.popServerDir, "Verzeichnislschen1", &Tf_QuenfallMain::MarkiertesVerzeichnislschen1Click);
-    if (w.RemotePane && !w.RemotePane->OnDeleteKey)
-        w.RemotePane->OnDeleteKey = [this] { w.btDeleteClick(); };
+            [this] { VerzeichnisaufServererstellen1Click(); });
+    connect(w.MarkiertesVerzeichnislschen1, &QAction::triggered, this, [this] { MarkiertesVerzeichnislschen1Click(); });
+    wire(w.PopServer, "OnlinealsTextbearbeiten1", &TQfRemoteOps::OnlinealsTextbearbeiten1Click);
+    wire(w.PopServer, "emporrDownloadffnen1", &TQfRemoteOps::emporrDownloadffnen1Click);
+    wire(w.PopServer, "Umbenennen1", &TQfRemoteOps::bnRenameClick);
+    wire(w.PopServer, "kopieren1", &TQfRemoteOps::kopieren1Click);
+    wire(w.PopServer, "Lschen2", &TQfRemoteOps::btDeleteClick);
+    wire(w.PopServer, "Dateiattribute1", &TQfRemoteOps::Dateiattribute1Click);
+    wire(w.popServerDir, "Verzeichniserstellen1", &TQfRemoteOps::VerzeichnisaufServererstellen1Click);
+    wire(w.popServerDir, "Verzeichnisumbenennen1", &TQfRemoteOps::Verzeichnisumbenennen1Click);
+    wire(w.popServerDir, "Verzeichnislschen1", &TQfRemoteOps::MarkiertesVerzeichnislschen1Click);
+    if (!m_remotePane.OnDeleteKey)
+        m_remotePane.OnDeleteKey = [this] { btDeleteClick(); };
 }
 
-TQfRemoteOps::~TQfRemoteOps()
+TQfRemoteOps::~TQfRemoteOps() { m_remotePane.OnDeleteKey = nullptr; }
+
+void TQfRemoteOps::Command(const std::string& failure, const std::function<void()>& call)
 {
-    if (w.RemotePane)
-        w.RemotePane->OnDeleteKey = nullptr;
+    try {
+        call();
+    } catch (...) {
+        // The operation's error box shows the reply; the log keeps what failed with it.
+        // An interrupted command failed because we cut it short: nothing to keep.
+        if (!m_runner.Interrupted())
+            m_log.LogFailure(QString::fromStdString(failure));
+        throw;
+    }
 }
 
 bool TQfRemoteOps::LoggedIn() const { return m_state.LoggedIn(); }
@@ -230,7 +247,7 @@ const TIdFTPListItem* TQfRemoteOps::FileOfVisibleRow(int r) const
     const int count = w.lbFiles->Count();
     if (r < 0 || r >= count)
         return nullptr;
-    const int i = Qf_ListingIndex(w.lbFiles->Item(GetIx(r, w.ServerDownSort, count)), 3);
+    const int i = Qf_ListingIndex(w.lbFiles->Item(GetIx(r, m_remotePane.Sort.Down, count)), 3);
     if (i < 0)
         return nullptr;
     TIdFTPListItems& items = m_runner.Session().Listing();
@@ -242,7 +259,7 @@ const TIdFTPListItem* TQfRemoteOps::CurrentFile() const { return FileOfVisibleRo
 void TQfRemoteOps::NotConnected(const char* text)
 {
     TzMessageRequest req;
-    req.parent = &w;
+    req.parent = w.Window;
     req.icon = QMessageBox::Information;
     req.text = QString::fromUtf8(text);
     Tz_MessageBox(req);
@@ -252,7 +269,7 @@ void TQfRemoteOps::SelectFileContaining(const std::string& text)
 {
     const int count = w.lbFiles->Count();
     for (int r = 0; r < count; ++r) {
-        if (w.lbFiles->Item(GetIx(r, w.ServerDownSort, count)).find(text) != std::string::npos) {
+        if (w.lbFiles->Item(GetIx(r, m_remotePane.Sort.Down, count)).find(text) != std::string::npos) {
             w.lbFiles->SetItemIndex(r);
             w.lbFiles->SetSelected(r, true);
             w.lbFiles->setFocus();
@@ -293,7 +310,7 @@ void TQfRemoteOps::btDeleteClick()
         if (selected > 1)
             question += " und weitere " + std::to_string(selected - 1) + " Dateien";
         question += " wirklich löschen?";
-        if (Tz_Question(&w, QString(), QString::fromStdString(question)) != QMessageBox::Yes) {
+        if (Tz_Question(w.Window, QString(), QString::fromStdString(question)) != QMessageBox::Yes) {
             m_runner.DisconnectIfConnected();
             return;
         }
@@ -304,13 +321,13 @@ void TQfRemoteOps::btDeleteClick()
                 if (const TIdFTPListItem* item = FileOfVisibleRow(r))
                     victims.emplace_back(r, item->FileName());
         for (const auto& [row, name] : victims) {
-            TransferNameGuard guard{w.CurrentTransferName};
-            w.CurrentTransferName = name;
+            TransferNameGuard guard{m_transfers.CurrentTransferName};
+            m_transfers.CurrentTransferName = name;
             lastRow = row;
-            session.Delete(name);
+            Command("Die Datei " + name + " konnte nicht gelöscht werden", [&] { session.Delete(name); });
             m_runner.CheckInterrupted();
         }
-        w.Tz_FtpChangeDir(CurDir());
+        m_remotePane.Tz_FtpChangeDir(CurDir());
         if (lastRow <= w.lbFiles->Count() - 1)
             w.lbFiles->SetItemIndex(lastRow);
         m_runner.DisconnectIfConnected();
@@ -322,16 +339,16 @@ void TQfRemoteOps::btDeleteClick()
 bool TQfRemoteOps::AskAndRename(TIdRemoteSession& session, const std::string& oldName, const std::string& prompt,
                                 QString value, std::string& newName)
 {
-    if (!Tz_InputQuery(&w, QStringLiteral("Umbenennen"), QString::fromStdString(prompt), value))
+    if (!Tz_InputQuery(w.Window, QStringLiteral("Umbenennen"), QString::fromStdString(prompt), value))
         return false;
     if (const QString problem = Qf_TypedNameProblem(value); !problem.isEmpty()) {
         Warn(problem);
         return false;
     }
     newName = value.toStdString();
-    session.Rename(oldName, newName);
+    Command(oldName + " konnte nicht in " + newName + " umbenannt werden", [&] { session.Rename(oldName, newName); });
     m_runner.CheckInterrupted();
-    w.Tz_FtpChangeDir(CurDir());
+    m_remotePane.Tz_FtpChangeDir(CurDir());
     return true;
 }
 
@@ -364,7 +381,7 @@ void TQfRemoteOps::VerzeichnisaufServererstellen1Click()
     if (!LoggedIn())
         return;
     QString value;
-    if (!Tz_InputQuery(&w, QStringLiteral("Neues Verzeichnis auf Server"), QStringLiteral("Name:"), value) ||
+    if (!Tz_InputQuery(w.Window, QStringLiteral("Neues Verzeichnis auf Server"), QStringLiteral("Name:"), value) ||
         value.isEmpty())
         return;
     const QString problem = Qf_TypedNameProblem(value);
@@ -377,9 +394,9 @@ void TQfRemoteOps::VerzeichnisaufServererstellen1Click()
     // folder exists.
     m_runner.Run([&](TIdRemoteSession& session) {
         m_runner.EnsureConnected(CurDir());
-        session.MakeDir(name);
+        Command("Das Verzeichnis " + name + " konnte nicht angelegt werden", [&] { session.MakeDir(name); });
         m_runner.CheckInterrupted();
-        w.Tz_FtpChangeDir(CurDir());
+        m_remotePane.Tz_FtpChangeDir(CurDir());
         m_runner.DisconnectIfConnected();
     });
 }
@@ -417,19 +434,19 @@ void TQfRemoteOps::MarkiertesVerzeichnislschen1Click()
     if (!LoggedIn() || row < 0)
         return;
     const std::string folder = GetFieldStr(TzSepRecord, w.lbDirectory->Item(row), 1);
-    if (Tz_Question(&w, QString(), QString::fromStdString("Verzeichnis " + folder + " wirklich löschen?")) !=
+    if (Tz_Question(w.Window, QString(), QString::fromStdString("Verzeichnis " + folder + " wirklich löschen?")) !=
         QMessageBox::Yes)
         return;
     m_runner.Run([&](TIdRemoteSession& session) {
         m_runner.EnsureConnected(CurDir());
         if (folder == CurDir()) {
             // The pane leaves the folder first; the re-read closed the connection.
-            w.Tz_FtpChangeDir("..");
+            m_remotePane.Tz_FtpChangeDir("..");
             m_runner.EnsureConnected(CurDir());
         }
-        session.RemoveDir(folder);
+        Command("Das Verzeichnis " + folder + " konnte nicht gelöscht werden", [&] { session.RemoveDir(folder); });
         m_runner.CheckInterrupted();
-        w.Tz_FtpChangeDir(CurDir());
+        m_remotePane.Tz_FtpChangeDir(CurDir());
         m_runner.DisconnectIfConnected();
     });
 }
@@ -442,14 +459,15 @@ void TQfRemoteOps::Dateiattribute1Click()
     const int current = w.lbFiles->ItemIndex();
     if (count == 0 || current < 0 || current >= count)
         return;
-    const std::string field = GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(current, w.ServerDownSort, count)), 2);
+    const std::string field =
+        GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(current, m_remotePane.Sort.Down, count)), 2);
     const std::string name = GetFieldStr(TzSepSubField, field, 1);
     const std::string perm = Trim(GetFieldStr(TzSepSubField, field, 2));
 
-    TF_FileAttr dlg(&w);
+    TF_FileAttr dlg(w.Window);
     dlg.lbFile->setText(QString::fromStdString(name));
     dlg.SetPermissionText(perm);
-    dlg.move(w.geometry().center() - QPoint(dlg.width() / 2, dlg.height() / 2));
+    dlg.move(w.Window->geometry().center() - QPoint(dlg.width() / 2, dlg.height() / 2));
     if (Qf_ExecModal(dlg) != QDialog::Accepted)
         return;
     const std::string mode = dlg.ModeText();
@@ -460,13 +478,14 @@ void TQfRemoteOps::Dateiattribute1Click()
     m_runner.Run([&](TIdRemoteSession& session) {
         if (!session.Connected())
             m_runner.Connect();
-        session.ChangeMode(CurDir(), name, mode);
+        Command("Die Rechte von " + name + " konnten nicht geändert werden",
+                [&] { session.ChangeMode(CurDir(), name, mode); });
         m_runner.CheckInterrupted();
         m_runner.DisconnectIfConnected();
         const int row = w.lbFiles->ItemIndex();
-        w.Tz_FtpChangeDir(CurDir());
+        m_remotePane.Tz_FtpChangeDir(CurDir());
         w.lbFiles->SetItemIndex(row);
-        w.lbFilesClick();
+        m_remotePane.lbFilesClick();
     });
 }
 
@@ -492,7 +511,7 @@ std::string TQfRemoteOps::DownloadTemp(const TIdFTPListItem& item, const std::st
     const std::string name = item.FileName();
     if (!Qf_IsSafeLocalName(name))
         throw std::runtime_error("Der Dateiname " + Quoted(name) + " kann nicht als lokale Datei gespeichert werden.");
-    w.TransferTotalBytes = item.Size;
+    m_transfers.TransferTotalBytes = item.Size;
     w.pb1->setMaximum(int(std::min<int64_t>(item.Size / 1000, INT32_MAX)));
     const std::string path = tempDir + name;
     TIdRemoteSession& session = m_runner.Session();
@@ -560,7 +579,7 @@ void TQfRemoteOps::OnlinealsTextbearbeiten1Click()
     // Lines of text: the final line break belongs to the last line.
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
-    Tf_EditAscii editor(&w);
+    Tf_EditAscii editor(w.Window);
     editor.mEdit->setPlainText(text);
     editor.pnEditFile->setText(QString::fromStdString(path));
     if (OnEditorReady)
@@ -578,7 +597,7 @@ void TQfRemoteOps::OnlinealsTextbearbeiten1Click()
         return;
     }
     // The saved copy goes back through the upload command, chime included.
-    w.UploadThisfile(path);
+    m_transfers.UploadThisfile(path);
 }
 
 void TQfRemoteOps::emporrDownloadffnen1Click()
@@ -604,11 +623,9 @@ void TQfRemoteOps::emporrDownloadffnen1Click()
             } catch (...) {
                 // That file is not opened and says why; the others still are.
                 m_runner.CheckInterrupted();
-                const QString cause = Qf_CurrentExceptionText();
-                const QString text = QStringLiteral("Die Datei ") + QString::fromStdString(item->FileName()) +
-                                     QStringLiteral(" konnte nicht zum Öffnen geladen werden.");
-                w.AddLogLine(cause.isEmpty() ? text : text + QLatin1Char(' ') + cause, true);
-                Tz_ShowMessage(cause.isEmpty() ? text : text + QLatin1Char('\n') + cause, &w);
+                m_log.ReportFailure(QStringLiteral("Die Datei ") + QString::fromStdString(item->FileName()) +
+                                        QStringLiteral(" konnte nicht zum Öffnen geladen werden."),
+                                    QString(), true);
             }
         }
         m_runner.DisconnectIfConnected();

@@ -1,7 +1,7 @@
 // The commands that change files and folders on the server other than transfers:
 // delete, rename, folders, permissions, the link copy, and the two commands that work
-// on a temporary local copy (edit online, open). The main window keeps the handlers'
-// names and forwards here; every server call goes through the operation runner.
+// on a temporary local copy (edit online, open). The main window builds the controls
+// and hands them in; every server call goes through the operation runner.
 #pragma once
 
 #include <QObject>
@@ -10,13 +10,39 @@
 #include <functional>
 #include <string>
 
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QWidget;
 class TIdRemoteSession;
 class TIdFTPListItem;
+class TQfConnectionLog;
+class TQfRemotePane;
 class TQfSessionRunner;
 class TQfSessionState;
+class TQfTransfers;
 class Tf_EditAscii;
-class Tf_QuenfallMain;
 class TF_FileAttr;
+class TzListBox;
+class TzProgressBar;
+
+// The controls the remote file operations work on; the window builds them.
+struct TQfRemoteOpsWidgets {
+    QWidget* Window = nullptr; // parent of the questions, boxes and dialogs
+    TzListBox* lbFiles = nullptr;
+    TzListBox* lbDirectory = nullptr;
+    QLineEdit* edFTPHost = nullptr; // the host of the copied link
+    QComboBox* cbTransferType = nullptr;
+    TzProgressBar* pb1 = nullptr;
+    // The menu commands, and the remote lists' pop-up menus whose items are found by name.
+    QAction* mnu_DelFileOnServer = nullptr;
+    QAction* mnu_RenFileOnServer = nullptr;
+    QAction* VerzeichnisaufServererstellen1 = nullptr;
+    QAction* MarkiertesVerzeichnislschen1 = nullptr;
+    QMenu* PopServer = nullptr;
+    QMenu* popServerDir = nullptr;
+};
 
 // German refusal when a typed name holds a line break or NUL (it would end the
 // command and start another on the wire); empty when the name can be sent.
@@ -31,8 +57,11 @@ std::string Qf_PrivateTempDir();
 class TQfRemoteOps : public QObject {
     Q_OBJECT
 public:
-    TQfRemoteOps(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state);
-    // The window destroys it before the remote pane and before its widgets.
+    // The remote pane re-reads the folder after a change; the transfers send an edited
+    // copy back and show the name of the file being worked on.
+    TQfRemoteOps(QObject* owner, const TQfRemoteOpsWidgets& widgets, TQfSessionRunner& runner, TQfSessionState& state,
+                 TQfConnectionLog& log, TQfRemotePane& remotePane, TQfTransfers& transfers);
+    // The window destroys it before the transfers, the remote pane and its widgets.
     ~TQfRemoteOps() override;
 
     void btDeleteClick();
@@ -59,10 +88,16 @@ private:
     std::string DownloadTemp(const TIdFTPListItem& item, const std::string& tempDir);
     void SelectFileContaining(const std::string& text);
     bool ConnectForCommand(TIdRemoteSession& session);
+    // Runs one server command; when it fails, "failure: cause" goes to the connection
+    // log and the error goes on to the operation's box.
+    void Command(const std::string& failure, const std::function<void()>& call);
     bool AskAndRename(TIdRemoteSession& session, const std::string& oldName, const std::string& prompt, QString value,
                       std::string& newName);
 
-    Tf_QuenfallMain& w;
+    TQfRemoteOpsWidgets w;
     TQfSessionRunner& m_runner;
     TQfSessionState& m_state;
+    TQfConnectionLog& m_log;
+    TQfRemotePane& m_remotePane;
+    TQfTransfers& m_transfers;
 };

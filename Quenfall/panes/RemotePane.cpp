@@ -1,11 +1,13 @@
 #include "RemotePane.h"
 
+#include "ConnectionLog.h"
 #include "InternetQuestion.h"
+#include "LocalPane.h"
 #include "QfApplication.h"
+#include "QfImages.h"
 #include "QfModal.h"
 #include "QfSessionRunner.h"
 #include "QfSessionState.h"
-#include "QuenfallMain.h"
 #include "QuenfallOptions.h"
 #include "TzAlignPanel.h"
 #include "TzFileListBox.h"
@@ -35,10 +37,11 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <string_view>
+
+int TheColor = 0;
 
 namespace {
-
-const char* const kConnected = "Verbindung wurde hergestellt.";
 
 bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -165,10 +168,29 @@ TQfRemoteRows Qf_BuildRemoteRows(const TIdFTPListItems& items, const std::string
 
 int GetIx(int r, bool down, int count) { return down ? r : count - r - 1; }
 
+void DrawFileIcon(const TzImageList& images, QPainter& painter, const QRect& rect, const std::string& fileName)
+{
+    const std::string ext = IdLower(Qf_FileExt(fileName));
+    int picture = picBlank;
+    if (ext == ".txt")
+        picture = picText;
+    else if (ext == ".exe")
+        picture = picProgram;
+    else if (ext == ".zip")
+        picture = picArchive;
+    else if (!ext.empty() &&
+             std::string_view(".bmp.jpg.jpeg.png.ico.psd.pixpd.gif").find(ext) != std::string_view::npos)
+        picture = picPicture;
+    else if (ext == ".pdf")
+        picture = picPdf;
+    images.Draw(painter, rect.left() + 2, rect.top() + 2, picture, true);
+}
+
 // --- the pane ---
 
-TQfRemotePane::TQfRemotePane(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state)
-    : QObject(&window), w(window), m_runner(runner), m_state(state)
+TQfRemotePane::TQfRemotePane(QObject* owner, const TQfRemotePaneWidgets& widgets, TQfSessionRunner& runner,
+                             TQfSessionState& state, TQfConnectionLog& log, TQfLocalPane& localPane)
+    : QObject(owner), w(widgets), m_runner(runner), m_state(state), m_log(log), m_localPane(localPane)
 {
     Wire();
 }
@@ -185,31 +207,31 @@ TQfRemotePane::~TQfRemotePane()
 void TQfRemotePane::Wire()
 {
     // Connected in this controller's name, so they end with it.
-    connect(w.btConnect, &QPushButton::clicked, this, [this] { w.btConnectClick(); });
-    connect(w.btInterrupt, &QPushButton::clicked, this, [this] { w.btInterruptClick(); });
-    connect(w.OnlineTimer, &QTimer::timeout, this, [this] { w.OnlineTimerTimer(); });
-    connect(w.lbDirectory, &TzListBox::DblClick, this, [this] { w.lvDirectoryDblClick(); });
+    connect(w.btConnect, &QPushButton::clicked, this, [this] { btConnectClick(); });
+    connect(w.btInterrupt, &QPushButton::clicked, this, [this] { btInterruptClick(); });
+    connect(w.OnlineTimer, &QTimer::timeout, this, [this] { OnlineTimerTimer(); });
+    connect(w.lbDirectory, &TzListBox::DblClick, this, [this] { lvDirectoryDblClick(); });
     connect(w.lbDirectory, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbDirectoryKeyUp(key); });
-    connect(w.bnPrevDir, &QToolButton::clicked, this, [this] { w.bnPrevDirClick(); });
-    connect(w.sAllServer, &QToolButton::clicked, this, [this] { w.sAllServerClick(); });
-    connect(w.edServerFilter, &QComboBox::activated, this, [this](int) { w.edServerFilterClick(); });
+    connect(w.bnPrevDir, &QToolButton::clicked, this, [this] { bnPrevDirClick(); });
+    connect(w.sAllServer, &QToolButton::clicked, this, [this] { sAllServerClick(); });
+    connect(w.edServerFilter, &QComboBox::activated, this, [this](int) { edServerFilterClick(); });
     m_maskEdit = w.edServerFilter->lineEdit();
     w.edServerFilter->lineEdit()->installEventFilter(this);
     connect(w.edCurDir, &QLineEdit::returnPressed, this, [this] { edCurDirEnter(); });
-    connect(w.lbFiles, &TzListBox::Click, this, [this] { w.lbFilesClick(); });
+    connect(w.lbFiles, &TzListBox::Click, this, [this] { lbFilesClick(); });
     connect(w.lbFiles, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbFilesKeyUp(key); });
     connect(w.sgServerFiles, &TzHeaderGrid::MouseDown, this,
-            [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { w.sgServerFilesMouseDown(x, y); });
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { sgServerFilesMouseDown(x, y); });
     connect(w.sgServerFiles, &TzHeaderGrid::MouseUp, this,
-            [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { w.sgServerFilesMouseUp(); });
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { sgServerFilesMouseUp(); });
     w.lbFiles->OnDrawItem = [this](TzListBox* list, QPainter& p, int r, const QRect& rect, const TzDrawState& s) {
-        w.lbFilesDrawItem(list, p, r, rect, s);
+        lbFilesDrawItem(list, p, r, rect, s);
     };
     w.lbDirectory->OnDrawItem = [this](TzListBox* list, QPainter& p, int r, const QRect& rect, const TzDrawState& s) {
-        w.lbDirectoryDrawItem(list, p, r, rect, s);
+        lbDirectoryDrawItem(list, p, r, rect, s);
     };
     w.sgServerFiles->OnDrawCell = [this](TzHeaderGrid* grid, QPainter& p, int col, int row, const QRect& rect) {
-        w.sgServerFilesDrawCell(grid, p, col, row, rect);
+        sgServerFilesDrawCell(grid, p, col, row, rect);
     };
     w.lbFiles->OnAccessibleText = [this](int row) { return FileRowText(row); };
     w.lbDirectory->OnAccessibleText = [this](int row) { return FolderRowText(row); };
@@ -225,7 +247,7 @@ bool TQfRemotePane::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_maskEdit && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat())
-            w.edServerFilterKeyUp(key->key());
+            edServerFilterKeyUp(key->key());
     }
     return QObject::eventFilter(watched, event);
 }
@@ -240,15 +262,13 @@ void TQfRemotePane::btConnectClick()
         return;
     }
     // The local folder the user typed becomes the current one.
-    const QString compDir = w.edCompDir->text();
-    if (compDir.toStdString() != w.flb1->Directory() && QFileInfo(compDir).isDir())
-        w.GotoDir(compDir.toStdString());
+    m_localPane.TakeTypedFolder();
 
     TIdSessionLogin login;
     std::string portError;
     if (!Qf_ParseServerField(w.edFTPHost->text().toStdString(), login.Host, login.Port, &portError)) {
         TzMessageRequest req;
-        req.parent = &w;
+        req.parent = w.Window;
         req.icon = QMessageBox::Warning;
         req.text = QString::fromStdString(portError);
         Tz_MessageBox(req);
@@ -257,11 +277,11 @@ void TQfRemotePane::btConnectClick()
     login.User = w.edUserID->text().toStdString();
     login.Password = w.edPassword->text().toStdString();
 
-    w.DebugListBox->Clear();
+    m_log.Clear();
     m_runner.ApplyPassive();
 
     if (InternetQuestion) {
-        Tf_InternetQuestion dlg(&w);
+        Tf_InternetQuestion dlg(w.Window);
         if (!CheckOnlineStatus)
             dlg.rbLAN->setChecked(true);
         if (Qf_ExecModal(dlg) != QDialog::Accepted)
@@ -281,7 +301,7 @@ void TQfRemotePane::ConnectSteps(TIdRemoteSession& session)
         w.bnUpload->setEnabled(true);
         w.bnDownload->setEnabled(true);
         try {
-            if (w.TransferActive && session.TransferRunning())
+            if (TransferActive && TransferActive() && session.TransferRunning())
                 session.Abort();
             session.Quit();
         } catch (...) {
@@ -325,19 +345,12 @@ void TQfRemotePane::btInterruptClick()
         }
         m_state.SetLoggedIn(false);
         SetServerFileInfo(QStringLiteral("Nicht verbunden."));
-        w.DebugListBox->Clear();
+        m_log.Clear();
         w.lbDirectory->Clear();
         w.lbFiles->Clear();
         w.bnUpload->setEnabled(false);
         w.bnDownload->setEnabled(false);
     });
-}
-
-void TQfRemotePane::IdFTP1Connected()
-{
-    w.AddLogLine(QString::fromUtf8(kConnected), false);
-    if (!w.mnu_ConInfo->isChecked())
-        w.sb->SetPanelText(4, QString::fromUtf8(kConnected));
 }
 
 void TQfRemotePane::OnlineTimerTimer()
@@ -400,7 +413,7 @@ void TQfRemotePane::FillLists(TIdRemoteSession& session)
     m_runner.ProcessEvents();
     m_runner.CheckInterrupted();
     TQfRemoteRows rows =
-        Qf_BuildRemoteRows(session.Listing(), w.ServerSortColumn, w.edServerFilter->currentText().toStdString());
+        Qf_BuildRemoteRows(session.Listing(), Sort.Column, w.edServerFilter->currentText().toStdString());
     m_runner.ProcessEvents();
     m_runner.CheckInterrupted();
     Tz_SortRows(rows.Files, [this] { m_runner.ProcessEvents(); });
@@ -419,10 +432,10 @@ void TQfRemotePane::FillLists(TIdRemoteSession& session)
                 list->Delete(0);
         }
     }
-    w.ServerTotalSizeText = GetSizeStr(total);
+    TotalSizeText = GetSizeStr(total);
     if (w.lbFiles->Count() > 0) {
         w.lbFiles->SetItemIndex(0);
-        w.lbFilesClick();
+        lbFilesClick();
     }
 }
 
@@ -431,33 +444,33 @@ void TQfRemotePane::lvDirectoryDblClick()
     const int row = w.lbDirectory->ItemIndex();
     if (row < 0)
         return;
-    w.Tz_FtpChangeDir(GetFieldStr(TzSepRecord, w.lbDirectory->Item(row), 1));
+    Tz_FtpChangeDir(GetFieldStr(TzSepRecord, w.lbDirectory->Item(row), 1));
 }
 
-void TQfRemotePane::bnPrevDirClick() { w.Tz_FtpChangeDir(".."); }
+void TQfRemotePane::bnPrevDirClick() { Tz_FtpChangeDir(".."); }
 
 void TQfRemotePane::edServerFilterKeyUp(int key)
 {
     if (IsEnterKey(key))
-        w.Tz_FtpChangeDir(m_state.CurrentFolder());
+        Tz_FtpChangeDir(m_state.CurrentFolder());
 }
 
-void TQfRemotePane::edServerFilterClick() { w.Tz_FtpChangeDir(m_state.CurrentFolder()); }
+void TQfRemotePane::edServerFilterClick() { Tz_FtpChangeDir(m_state.CurrentFolder()); }
 
 void TQfRemotePane::sAllServerClick()
 {
     if (m_runner.Busy())
         return; // a nested click changes nothing, not even the mask
     w.edServerFilter->setCurrentText(QStringLiteral("*.*"));
-    w.Tz_FtpChangeDir(m_state.CurrentFolder());
+    Tz_FtpChangeDir(m_state.CurrentFolder());
 }
 
-void TQfRemotePane::edCurDirEnter() { w.Tz_FtpChangeDir(m_state.CurrentFolder()); }
+void TQfRemotePane::edCurDirEnter() { Tz_FtpChangeDir(m_state.CurrentFolder()); }
 
 void TQfRemotePane::lbDirectoryKeyUp(int key)
 {
     if (IsEnterKey(key))
-        w.lvDirectoryDblClick();
+        lvDirectoryDblClick();
 }
 
 void TQfRemotePane::lbFilesKeyUp(int key)
@@ -475,7 +488,7 @@ void TQfRemotePane::lbFilesKeyUp(int key)
     case Qt::Key_PageDown:
     case Qt::Key_Home:
     case Qt::Key_End:
-        w.lbFilesClick();
+        lbFilesClick();
         break;
     default:
         break;
@@ -501,7 +514,7 @@ void TQfRemotePane::lbFilesDrawItem(TzListBox* list, QPainter& p, int r, const Q
     const int count = list->Count();
     if (count == 0)
         return;
-    const int entry = GetIx(r, w.ServerDownSort, count);
+    const int entry = GetIx(r, Sort.Down, count);
     if (entry < 0 || entry >= count)
         return;
     const TIdFTPListItem* e = ListingItem(Qf_ListingIndex(list->Item(entry), 3));
@@ -518,7 +531,7 @@ void TQfRemotePane::lbFilesDrawItem(TzListBox* list, QPainter& p, int r, const Q
     const int textTop = rect.top() + 2;
     const QRect nameRect(rect.left() + 22, textTop, std::max(0, w0 - 22), rect.height() - 2);
     p.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(FitStrLen(w0 - 25, width, e->FileName())));
-    w.DrawFileIcon(list, p, rect, e->FileName());
+    DrawFileIcon(*w.Images, p, rect, e->FileName());
     QRect t(rect.left() + w0, textTop, w1, rect.bottom() - textTop + 1);
     p.fillRect(t, brush);
     p.drawText(t, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(Qf_FileExt(e->FileName())));
@@ -542,7 +555,7 @@ void TQfRemotePane::lbDirectoryDrawItem(TzListBox* list, QPainter& p, int r, con
     p.fillRect(rect, p.brush());
     p.drawText(QRect(rect.left() + 25, rect.top() + 2, rect.width() - 25, rect.height() - 2),
                Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(e->FileName()));
-    w.ImList1.Draw(p, rect.left() + 3, rect.top() + 2, picFolder, true);
+    w.Images->Draw(p, rect.left() + 3, rect.top() + 2, picFolder, true);
 }
 
 void TQfRemotePane::sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& p, int col, int, const QRect& rect)
@@ -551,7 +564,7 @@ void TQfRemotePane::sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& p, int c
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
     const std::string text = grid->Cell(col);
-    const bool sortColumn = text == w.ServerSortColumn;
+    const bool sortColumn = text == Sort.Column;
     QFont f = p.font();
     f.setBold(sortColumn);
     p.setFont(f);
@@ -559,7 +572,7 @@ void TQfRemotePane::sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& p, int c
                Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(text));
     if (sortColumn)
         p.drawText(QRect(rect.right() - 13, rect.top() + 4, 13, rect.height() - 4), Qt::AlignLeft | Qt::AlignTop,
-                   w.ServerDownSort ? QStringLiteral("v") : QStringLiteral("^"));
+                   Sort.Down ? QStringLiteral("v") : QStringLiteral("^"));
 }
 
 void TQfRemotePane::sgServerFilesMouseDown(int x, int)
@@ -568,9 +581,9 @@ void TQfRemotePane::sgServerFilesMouseDown(int x, int)
     if (col < 0)
         col = 2;
     const std::string text = w.sgServerFiles->Cell(col);
-    if (text == w.ServerSortColumn) {
+    if (text == Sort.Column) {
         // Flipping the direction touches no server.
-        w.ServerDownSort = !w.ServerDownSort;
+        Sort.Down = !Sort.Down;
         w.lbFiles->viewport()->update();
         if (w.lbFiles->Count() > 0)
             w.lbFiles->SetItemIndex(0);
@@ -578,11 +591,11 @@ void TQfRemotePane::sgServerFilesMouseDown(int x, int)
     } else {
         if (m_runner.Busy())
             return; // a new column needs the server
-        w.ServerSortColumn = text;
-        w.Tz_FtpChangeDir(m_state.CurrentFolder());
+        Sort.Column = text;
+        Tz_FtpChangeDir(m_state.CurrentFolder());
         w.lbFiles->viewport()->update();
     }
-    w.lbFilesClick();
+    lbFilesClick();
     w.sgServerFiles->viewport()->update();
 }
 
@@ -604,10 +617,10 @@ void TQfRemotePane::lbFilesClick()
     const QString text = QStringLiteral(" Datei %1 von %2 ( Alle: %3)")
                              .arg(current + 1)
                              .arg(count)
-                             .arg(QString::fromStdString(w.ServerTotalSizeText));
+                             .arg(QString::fromStdString(TotalSizeText));
     SetServerFileInfo(text);
     if (count > 0 && current >= 0) {
-        const std::string& row = w.lbFiles->Item(GetIx(current, w.ServerDownSort, count));
+        const std::string& row = w.lbFiles->Item(GetIx(current, Sort.Down, count));
         w.sb->SetPanelText(4, QString::fromStdString(GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, row, 2), 2)));
     }
 }
@@ -617,7 +630,7 @@ QString TQfRemotePane::FileRowText(int visibleRow) const
     const int count = w.lbFiles->Count();
     if (visibleRow < 0 || visibleRow >= count)
         return {};
-    const std::string& row = w.lbFiles->Item(GetIx(visibleRow, w.ServerDownSort, count));
+    const std::string& row = w.lbFiles->Item(GetIx(visibleRow, Sort.Down, count));
     const TIdFTPListItem* e = ListingItem(Qf_ListingIndex(row, 3));
     if (!e)
         return {};

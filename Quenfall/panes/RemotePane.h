@@ -1,8 +1,10 @@
 // The remote pane's logic: connecting and disconnecting, listing a server folder into
 // the folder list and the file list, masks, sort keys, drawing the rows and the
-// header, and the file counter. The main window owns the controls and forwards its
-// handlers here; every server call goes through the operation runner.
+// header, and the file counter. The main window builds the controls and hands them
+// in; every server call goes through the operation runner.
 #pragma once
+
+#include "SortOrder.h"
 
 #include <QObject>
 #include <QString>
@@ -12,17 +14,30 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPainter;
+class QPushButton;
 class QRect;
+class QTimer;
+class QToolButton;
+class QWidget;
 class TIdRemoteSession;
 class TIdFTPListItem;
 class TIdFTPListItems;
+class TQfConnectionLog;
+class TQfLocalPane;
 class TQfSessionRunner;
 class TQfSessionState;
-class Tf_QuenfallMain;
 class TzHeaderGrid;
+class TzImageList;
 class TzListBox;
+class TzStatusBar;
 struct TzDrawState;
+
+// Program-wide: the last online-indicator colour the timer saw.
+extern int TheColor;
 
 // --- rows of the two lists (no widgets involved) ---
 // Folder row: name, code 1, listing index. File row: sort key, code 1, name, code 3,
@@ -55,10 +70,46 @@ TQfRemoteRows Qf_BuildRemoteRows(const TIdFTPListItems& items, const std::string
 // Visible row r of a list of count rows to its entry: reversed when down is false.
 int GetIx(int r, bool down, int count);
 
+// The 16 by 16 type picture of a file name at the row's left edge (both file lists).
+void DrawFileIcon(const TzImageList& images, QPainter& painter, const QRect& rect, const std::string& fileName);
+
+// The controls the remote pane works on; the window builds them.
+struct TQfRemotePaneWidgets {
+    QWidget* Window = nullptr; // parent of the pane's boxes and dialogs
+    QPushButton* btConnect = nullptr;
+    QPushButton* btInterrupt = nullptr;
+    QLineEdit* edFTPHost = nullptr;
+    QLineEdit* edUserID = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QTimer* OnlineTimer = nullptr;
+    QLineEdit* edCurDir = nullptr;
+    QToolButton* bnPrevDir = nullptr;
+    QComboBox* edServerFilter = nullptr;
+    QToolButton* sAllServer = nullptr;
+    TzListBox* lbDirectory = nullptr;
+    TzHeaderGrid* sgServerFiles = nullptr;
+    TzListBox* lbFiles = nullptr;
+    QPushButton* bnUpload = nullptr;
+    QPushButton* bnDownload = nullptr;
+    QPushButton* bnAbort = nullptr;
+    QLabel* pnServerFileInfo = nullptr;
+    TzStatusBar* sb = nullptr;
+    // The title bars' status icons and the pictures the online timer swaps into them.
+    QLabel* iHome = nullptr;
+    QLabel* IServer = nullptr;
+    QLabel* iCompGrey = nullptr;
+    QLabel* iCompBlue = nullptr;
+    QLabel* ErdeGrau = nullptr;
+    QLabel* ErdeBlau = nullptr;
+    const TzImageList* Images = nullptr;
+};
+
 class TQfRemotePane : public QObject {
     Q_OBJECT
 public:
-    TQfRemotePane(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state);
+    // The local pane takes the folder typed into its field before a connect.
+    TQfRemotePane(QObject* owner, const TQfRemotePaneWidgets& widgets, TQfSessionRunner& runner, TQfSessionState& state,
+                  TQfConnectionLog& log, TQfLocalPane& localPane);
     // Takes back what it drew and answered for in the lists. The window destroys its
     // controllers before its widgets.
     ~TQfRemotePane() override;
@@ -69,7 +120,6 @@ public:
     // --- connect and disconnect ---
     void btConnectClick();
     void btInterruptClick();
-    void IdFTP1Connected();
     void OnlineTimerTimer();
 
     // --- navigation ---
@@ -99,6 +149,12 @@ public:
 
     // Started by the Delete key in the file list (the server delete command).
     std::function<void()> OnDeleteKey;
+    // Whether a transfer's work events are running (the transfers controller answers).
+    std::function<bool()> TransferActive;
+
+    // The file list's sort and the size of all its files, as the counter shows it.
+    TQfSortOrder Sort;
+    std::string TotalSizeText;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,8 +168,10 @@ private:
     const TIdFTPListItem* ListingItem(int index) const;
     void Wire();
 
-    Tf_QuenfallMain& w;
+    TQfRemotePaneWidgets w;
     TQfSessionRunner& m_runner;
     TQfSessionState& m_state;
+    TQfConnectionLog& m_log;
+    TQfLocalPane& m_localPane;
     const QObject* m_maskEdit = nullptr; // the mask box's text field, compared by address only
 };

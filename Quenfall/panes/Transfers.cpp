@@ -1,11 +1,12 @@
 #include "Transfers.h"
 
+#include "ConnectionLog.h"
 #include "LocalPane.h"
 #include "QfApplication.h"
+#include "QfLocalNames.h"
 #include "QfModal.h"
 #include "QfSessionRunner.h"
 #include "QfSessionState.h"
-#include "QuenfallMain.h"
 #include "RemotePane.h"
 #include "TzFileListBox.h"
 #include "TzListBox.h"
@@ -45,6 +46,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+double AverageSpeed = 0;
 
 namespace {
 
@@ -127,12 +130,6 @@ void GetReplacing(TIdRemoteSession& session, const std::string& source, const st
 
 } // namespace
 
-bool Qf_IsSafeLocalName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
 QString Qf_RemainingTimeText(double speedKBs, int64_t total, int64_t done)
 {
     if (!(speedKBs > 0) || done > total)
@@ -150,8 +147,16 @@ QString Qf_SpeedText(double speedKBs)
     return locale.toString(speedKBs, 'f', 2) + QStringLiteral(" KB/s");
 }
 
-TQfTransfers::TQfTransfers(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state)
-    : QObject(&window), w(window), m_runner(runner), m_state(state)
+TQfTransfers::TQfTransfers(QObject* owner, const TQfTransfersWidgets& widgets, TQfSessionRunner& runner,
+                           TQfSessionState& state, TQfConnectionLog& log, TQfRemotePane& remotePane,
+                           TQfLocalPane& localPane)
+    : QObject(owner),
+      w(widgets),
+      m_runner(runner),
+      m_state(state),
+      m_log(log),
+      m_remotePane(remotePane),
+      m_localPane(localPane)
 {
     m_frameClock.start();
     Wire();
@@ -165,16 +170,17 @@ TQfTransfers::~TQfTransfers()
     session.OnWorkEnd = nullptr;
     m_runner.BeforeEvents = nullptr;
     w.sb->SetSource(nullptr);
+    m_remotePane.TransferActive = nullptr;
 }
 
 void TQfTransfers::Wire()
 {
     // Connected in this controller's name, so they end with it.
-    connect(w.bnUpload, &QPushButton::clicked, this, [this] { w.bnUploadClick(); });
-    connect(w.bnDownload, &QPushButton::clicked, this, [this] { w.bnDownloadClick(); });
-    connect(w.bnAbort, &QPushButton::clicked, this, [this] { w.bnAbortClick(); });
-    connect(w.UploadausVerzeichnis1, &QAction::triggered, this, [this] { w.btUploadClick(); });
-    connect(w.DownloadnachVerzeichnis1, &QAction::triggered, this, [this] { w.btDownloadClick(); });
+    connect(w.bnUpload, &QPushButton::clicked, this, [this] { bnUploadClick(); });
+    connect(w.bnDownload, &QPushButton::clicked, this, [this] { bnDownloadClick(); });
+    connect(w.bnAbort, &QPushButton::clicked, this, [this] { bnAbortClick(); });
+    connect(w.UploadausVerzeichnis1, &QAction::triggered, this, [this] { btUploadClick(); });
+    connect(w.DownloadnachVerzeichnis1, &QAction::triggered, this, [this] { btDownloadClick(); });
     m_remoteView = w.lbFiles->viewport();
     m_localView = w.lbHomeFiles->viewport();
     for (TzListBox* lb : {w.lbFiles, w.lbHomeFiles}) {
@@ -183,10 +189,11 @@ void TQfTransfers::Wire()
         lb->setDragEnabled(true); // pressing on a selected row keeps the others for the drag
     }
     TIdRemoteSession& session = m_runner.Session();
-    session.OnWorkBegin = [this](TIdComponent*, TWorkMode mode, int64_t max) { w.IdFTP1WorkBegin(mode, max); };
-    session.OnWork = [this](TIdComponent*, TWorkMode mode, int64_t count) { w.IdFTP1Work(mode, count); };
-    session.OnWorkEnd = [this](TIdComponent*, TWorkMode mode) { w.IdFTP1WorkEnd(mode); };
+    session.OnWorkBegin = [this](TIdComponent*, TWorkMode mode, int64_t max) { IdFTP1WorkBegin(mode, max); };
+    session.OnWork = [this](TIdComponent*, TWorkMode mode, int64_t count) { IdFTP1Work(mode, count); };
+    session.OnWorkEnd = [this](TIdComponent*, TWorkMode mode) { IdFTP1WorkEnd(mode); };
     m_runner.BeforeEvents = [this] { ShowFrame(); };
+    m_remotePane.TransferActive = [this] { return TransferActive; };
 }
 
 // --- drag and drop ---
@@ -206,11 +213,11 @@ bool TQfTransfers::DropOnList(QWidget* list, const QMimeData& data)
     if (!Accepts(list, data))
         return false;
     if (list == w.lbHomeFiles) {
-        w.bnDownloadClick();
+        bnDownloadClick();
         return true;
     }
     if (data.hasFormat(QLatin1String(LocalRowsMime))) {
-        w.bnUploadClick();
+        bnUploadClick();
         return true;
     }
     std::vector<std::string> paths;
@@ -293,7 +300,7 @@ bool TQfTransfers::EnsureConnected(TIdRemoteSession& session, const char* notCon
 {
     m_runner.EnsureConnected(m_state.CurrentFolder());
     if (!session.Connected()) {
-        Tz_ShowMessage(QString::fromUtf8(notConnectedText), &w);
+        Tz_ShowMessage(QString::fromUtf8(notConnectedText), w.Window);
         return false;
     }
     return true;
@@ -322,7 +329,7 @@ void TQfTransfers::SelectUploaded(const std::string& name)
     const int count = lb->Count();
     for (int e = 0; e < count; ++e)
         if (lb->Item(e).find(name) != std::string::npos) {
-            const int row = GetIx(e, w.ServerDownSort, count);
+            const int row = GetIx(e, m_remotePane.Sort.Down, count);
             lb->SetItemIndex(row);
             lb->SetSelected(row, true);
             lb->setFocus();
@@ -337,16 +344,6 @@ bool TQfTransfers::FileExistsOnServer(const std::string& name) const
         if (GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, lb->Item(e), 2), 1) == name)
             return true;
     return false;
-}
-
-void TQfTransfers::ReportFailure(const QString& message, QString cause)
-{
-    // The box keeps its fixed text; the connection log keeps why the file failed.
-    if (cause.isNull())
-        cause = Qf_CurrentExceptionText();
-    if (!cause.isEmpty())
-        w.AddLogLine(message + QStringLiteral(": ") + cause, true);
-    Tz_ShowMessage(message, &w);
 }
 
 void TQfTransfers::Transfer(const std::function<void()>& call)
@@ -366,9 +363,9 @@ void TQfTransfers::UploadOne(TIdRemoteSession& session, const std::string& path,
     w.pb1->SetPosition(0);
     SetPb1Max(Tz_GetFileSize(path));
     lastName = remote;
-    w.CurrentTransferName = remote;
+    CurrentTransferName = remote;
     Transfer([&] { session.Put(path, remote, false, -1); });
-    w.CurrentTransferName.clear();
+    CurrentTransferName.clear();
 }
 
 void TQfTransfers::bnUploadClick()
@@ -379,7 +376,7 @@ void TQfTransfers::bnUploadClick()
     std::vector<std::string> paths;
     for (int r = 0; r < lb->Count(); ++r)
         if (lb->Selected(r)) {
-            const int entry = w.LocalPane->EntryOf(r);
+            const int entry = m_localPane.EntryOf(r);
             if (entry >= 0)
                 paths.push_back(folder + GetFieldStr(TzSepRecord, lb->Item(entry), 2));
         }
@@ -416,7 +413,7 @@ void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
                 }
                 if (exists) {
                     const auto answer = Tz_Question(
-                        &w, {},
+                        w.Window, {},
                         QStringLiteral("Die Datei ") + QString::fromStdString(name) +
                             QStringLiteral(" existiert bereits auf dem Server!!\r\n\r\nTrotzdem überschreiben?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll);
@@ -436,17 +433,17 @@ void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
                 UploadOne(session, path, lastName);
             } catch (...) {
                 m_runner.CheckInterrupted();
-                w.CurrentTransferName.clear();
-                ReportFailure(QString::fromUtf8(kUploadError) + QString::fromStdString(path));
+                CurrentTransferName.clear();
+                m_log.ReportFailure(QString::fromUtf8(kUploadError) + QString::fromStdString(path));
             }
             w.pb2->setValue(counter);
             w.pb2->repaint();
         }
         m_runner.CheckInterrupted();
-        w.Tz_FtpChangeDir(curDir);
+        m_remotePane.Tz_FtpChangeDir(curDir);
         SelectUploaded(lastName);
         if (SoundOut)
-            PlaySoundLnx(sound, &w);
+            PlaySoundLnx(sound, w.Window);
         w.pb2->setValue(0);
         m_runner.DisconnectIfConnected();
     });
@@ -472,7 +469,7 @@ void TQfTransfers::btUploadClick()
             if (index < 0 || index >= items.Count() || items[index].FileName() != name)
                 continue;
             const auto answer =
-                Tz_Question(&w, {},
+                Tz_Question(w.Window, {},
                             QStringLiteral("Soll die Datei ") + QString::fromStdString(name) +
                                 QStringLiteral(" die bereits auf dem Server vorhandene Datei ersetzen?"),
                             QMessageBox::Yes | QMessageBox::No);
@@ -482,17 +479,17 @@ void TQfTransfers::btUploadClick()
         }
         try {
             session.SetTransferType(TIdFTPTransferType::ftBinary);
-            w.TransferTotalBytes = Tz_GetFileSize(path);
-            SetPb1Max(w.TransferTotalBytes);
-            w.CurrentTransferName = name;
+            TransferTotalBytes = Tz_GetFileSize(path);
+            SetPb1Max(TransferTotalBytes);
+            CurrentTransferName = name;
             Transfer([&] { session.Put(path, name, false, -1); });
-            w.CurrentTransferName.clear();
-            w.Tz_FtpChangeDir(m_state.CurrentFolder());
+            CurrentTransferName.clear();
+            m_remotePane.Tz_FtpChangeDir(m_state.CurrentFolder());
             SelectUploaded(name);
         } catch (...) {
             m_runner.CheckInterrupted();
-            w.CurrentTransferName.clear();
-            ReportFailure(QStringLiteral("Fehler beinm Upload"));
+            CurrentTransferName.clear();
+            m_log.ReportFailure(QStringLiteral("Fehler beinm Upload"));
         }
     });
 }
@@ -508,13 +505,13 @@ void TQfTransfers::UploadThisfile(const std::string& file)
             UploadOne(session, file, lastName);
         } catch (...) {
             m_runner.CheckInterrupted();
-            w.CurrentTransferName.clear();
-            ReportFailure(QString::fromUtf8(kUploadError) + QString::fromStdString(file));
+            CurrentTransferName.clear();
+            m_log.ReportFailure(QString::fromUtf8(kUploadError) + QString::fromStdString(file));
         }
-        w.Tz_FtpChangeDir(m_state.CurrentFolder());
+        m_remotePane.Tz_FtpChangeDir(m_state.CurrentFolder());
         SelectUploaded(lastName);
         if (SoundOut)
-            PlaySoundLnx(ChkPath(AppPath) + "SoundOut.wav", &w);
+            PlaySoundLnx(ChkPath(AppPath) + "SoundOut.wav", w.Window);
         m_runner.DisconnectIfConnected();
     });
 }
@@ -523,17 +520,17 @@ void TQfTransfers::UploadThisfile(const std::string& file)
 
 namespace {
 
-std::vector<TQfRemoteFile> SelectedRemoteFiles(Tf_QuenfallMain& w, TIdRemoteSession& session)
+// down: the remote list's sort direction.
+std::vector<TQfRemoteFile> SelectedRemoteFiles(const TzListBox* lb, bool down, TIdRemoteSession& session)
 {
     std::vector<TQfRemoteFile> files;
-    const TzListBox* lb = w.lbFiles;
     const int count = lb->Count();
     TIdFTPListItems& items = session.Listing();
     for (int r = 0; r < count; ++r) {
         if (!lb->Selected(r))
             continue;
         TQfRemoteFile f;
-        const int index = Qf_ListingIndex(lb->Item(GetIx(r, w.ServerDownSort, count)), 3);
+        const int index = Qf_ListingIndex(lb->Item(GetIx(r, down, count)), 3);
         if (index >= 0 && index < items.Count()) {
             f.Name = items[index].FileName();
             f.Size = items[index].Size;
@@ -552,17 +549,17 @@ void TQfTransfers::bnDownloadClick()
     m_runner.Run([this, &sound](TIdRemoteSession& session) {
         if (!EnsureConnected(session, "FTP nicht verbunden!"))
             return;
-        const std::vector<TQfRemoteFile> files = SelectedRemoteFiles(w, session);
+        const std::vector<TQfRemoteFile> files = SelectedRemoteFiles(w.lbFiles, m_remotePane.Sort.Down, session);
         const std::string folder = ChkPath(w.flb1->Directory());
         w.pb2->setValue(0);
         w.pb2->setMaximum(int(files.size()));
         w.pb1->SetPosition(0);
         int counter = 0;
         for (const TQfRemoteFile& f : files) {
-            w.TransferTotalBytes = f.Size;
+            TransferTotalBytes = f.Size;
             const std::string path = folder + f.Name;
-            w.CurrentTransferName = f.Name;
-            SetPb1Max(w.TransferTotalBytes);
+            CurrentTransferName = f.Name;
+            SetPb1Max(TransferTotalBytes);
             w.pb1->SetPosition(0);
             ApplyTransferType(session);
             ++counter;
@@ -576,7 +573,7 @@ void TQfTransfers::bnDownloadClick()
                     Transfer([&] { GetReplacing(session, f.Name, path); });
                 } else {
                     const auto answer = Tz_Question(
-                        &w, {},
+                        w.Window, {},
                         QStringLiteral("Datei existiert bereits auf Ihrem Computer. Soll ein die Datei überschrieben "
                                        "werden?\r Drücken Sie \"Ja\" für fortführen und \"Nein\" falls Sie einen "
                                        "unterbrochen Download fortführen möchten und  Abbruch, wenn Sie die Datei gar "
@@ -584,34 +581,34 @@ void TQfTransfers::bnDownloadClick()
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                     m_runner.CheckInterrupted();
                     if (answer == QMessageBox::Cancel) {
-                        w.CurrentTransferName.clear();
+                        CurrentTransferName.clear();
                         return;
                     }
                     if (answer == QMessageBox::Yes) {
                         Transfer([&] { GetReplacing(session, f.Name, path); });
                     } else if (answer == QMessageBox::No) {
-                        w.TransferTotalBytes = f.Size - Tz_GetFileSize(path);
-                        SetPb1Max(w.TransferTotalBytes);
+                        TransferTotalBytes = f.Size - Tz_GetFileSize(path);
+                        SetPb1Max(TransferTotalBytes);
                         Transfer([&] { session.Get(f.Name, path, false, true); });
                     }
                 }
-                w.LocalRefresh();
-                w.CurrentTransferName.clear();
+                m_localPane.LocalRefresh();
+                CurrentTransferName.clear();
             } catch (...) {
                 m_runner.CheckInterrupted();
-                w.CurrentTransferName.clear();
+                CurrentTransferName.clear();
                 const QString cause = Qf_CurrentExceptionText();
                 // What arrived stays and shows, so the file can be resumed.
                 try {
-                    w.LocalRefresh();
+                    m_localPane.LocalRefresh();
                 } catch (...) {
                     // Only the list's picture of the folder is stale; the file is on disk.
                 }
-                ReportFailure(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), cause);
+                m_log.ReportFailure(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), cause);
             }
         }
         if (SoundIn && QFileInfo::exists(QString::fromStdString(sound)))
-            PlaySoundLnx(sound, &w);
+            PlaySoundLnx(sound, w.Window);
         w.pb2->setValue(0);
         // The connection stays open for the next operation.
     });
@@ -624,15 +621,15 @@ void TQfTransfers::btDownloadClick()
     m_runner.Run([this](TIdRemoteSession& session) {
         if (!EnsureConnected(session, "FTP nicht verbunden ..."))
             return;
-        const std::vector<TQfRemoteFile> files = SelectedRemoteFiles(w, session);
+        const std::vector<TQfRemoteFile> files = SelectedRemoteFiles(w.lbFiles, m_remotePane.Sort.Down, session);
         for (const TQfRemoteFile& f : files) {
-            w.CurrentTransferName = f.Name;
-            w.TransferTotalBytes = f.Size;
-            SetPb1Max(w.TransferTotalBytes);
+            CurrentTransferName = f.Name;
+            TransferTotalBytes = f.Size;
+            SetPb1Max(TransferTotalBytes);
             session.SetTransferType(TIdFTPTransferType::ftBinary);
             if (!f.Known || !Qf_IsSafeLocalName(f.Name)) {
-                w.CurrentTransferName.clear();
-                Tz_ShowMessage(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), &w);
+                CurrentTransferName.clear();
+                Tz_ShowMessage(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), w.Window);
                 continue;
             }
             w.SaveDialog1->selectFile(QString::fromStdString(f.Name));
@@ -646,10 +643,10 @@ void TQfTransfers::btDownloadClick()
                     OpenDocument(Tz_ExtractFilePath(path));
                 } catch (...) {
                     m_runner.CheckInterrupted();
-                    ReportFailure(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name));
+                    m_log.ReportFailure(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name));
                 }
             }
-            w.CurrentTransferName.clear();
+            CurrentTransferName.clear();
         }
     });
 }
@@ -658,15 +655,15 @@ void TQfTransfers::btDownloadClick()
 
 void TQfTransfers::IdFTP1WorkBegin(TWorkMode, int64_t countMax)
 {
-    w.TransferActive = true;
+    TransferActive = true;
     w.bnAbort->setEnabled(true);
-    w.AbortRequested = false;
+    AbortRequested = false;
     AverageSpeed = 0;
     w.bnDownload->setEnabled(false);
     w.bnUpload->setEnabled(false);
     w.pb1->SetPosition(0);
-    w.TransferStartTime = NowDays();
-    SetPb1Max(countMax > 0 ? countMax : w.TransferTotalBytes);
+    TransferStartTime = NowDays();
+    SetPb1Max(countMax > 0 ? countMax : TransferTotalBytes);
     AverageSpeed = 0;
     w.pb1->update();
     w.pb2->update();
@@ -691,22 +688,22 @@ void TQfTransfers::IdFTP1Work(TWorkMode mode, int64_t count)
     // formatted when read or shown, and a frame shows them when the window next
     // processes its events (ShowFrame).
     // Elapsed time to the millisecond, over any length of transfer.
-    const double elapsed = std::floor((NowDays() - w.TransferStartTime) * 86400000.0) / 1000.0;
+    const double elapsed = std::floor((NowDays() - TransferStartTime) * 86400000.0) / 1000.0;
     if (elapsed > 0)
         AverageSpeed = (double(count) / 1024.0) / elapsed;
     m_workMode = mode;
     m_workCount = count;
     m_workSpeed = AverageSpeed;
-    if (m_workName != w.CurrentTransferName)
-        m_workName = w.CurrentTransferName;
+    if (m_workName != CurrentTransferName)
+        m_workName = CurrentTransferName;
     w.sb->Invalidate();
     m_frameDue = true;
-    if (w.AbortRequested) {
+    if (AbortRequested) {
         m_aborted = true;
         m_runner.AbortTransfer();
     }
     w.pb1->HoldPosition(int(std::clamp<int64_t>(count / 1000, 0, INT_MAX)));
-    w.AbortRequested = false;
+    AbortRequested = false;
 }
 
 void TQfTransfers::ShowFrame()
@@ -733,14 +730,14 @@ void TQfTransfers::IdFTP1WorkEnd(TWorkMode)
     for (int i = 1; i <= 3; ++i)
         w.sb->SetPanelText(i, QStringLiteral(" -"));
     w.bnAbort->setEnabled(false);
-    w.TransferTotalBytes = 0;
-    w.TransferActive = false;
+    TransferTotalBytes = 0;
+    TransferActive = false;
     AverageSpeed = 0;
     w.bnDownload->setEnabled(true);
     w.bnUpload->setEnabled(true);
 }
 
-void TQfTransfers::bnAbortClick() { w.AbortRequested = true; }
+void TQfTransfers::bnAbortClick() { AbortRequested = true; }
 
 bool TQfTransfers::PlaySoundLnx(const std::string& fileName, QWidget* parent)
 {

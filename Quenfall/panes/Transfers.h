@@ -1,8 +1,9 @@
 // Transfers of the main window: upload of the selected local files or of one picked
 // file, download of the selected server files into the local folder or to a picked
 // place, the progress display driven by the engine's work events, the abort button
-// and the completion sounds. The main window keeps the handler names and forwards
-// here; every engine call runs as an operation of the runner.
+// and the completion sounds. It holds the state of the running transfer; the main
+// window builds the controls and hands them in, and every engine call runs as an
+// operation of the runner.
 #pragma once
 
 #include <QElapsedTimer>
@@ -15,18 +16,50 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QComboBox;
+class QFileDialog;
 class QMimeData;
+class QProgressBar;
+class QPushButton;
 class QWidget;
 class TIdRemoteSession;
+class TQfConnectionLog;
+class TQfLocalPane;
+class TQfRemotePane;
 class TQfSessionRunner;
 class TQfSessionState;
+class TzFileListBox;
+class TzListBox;
+class TzProgressBar;
 class TzStatusBar;
-class Tf_QuenfallMain;
 enum class TWorkMode;
 
-// Whether a name from the server's listing may become a file in the target folder:
-// not empty, not "." or "..", without "/" and without NUL.
-bool Qf_IsSafeLocalName(const std::string& name);
+// Program-wide: the running transfer speed in KB/s.
+extern double AverageSpeed;
+
+// The controls the transfers work on; the window builds them.
+struct TQfTransfersWidgets {
+    QWidget* Window = nullptr; // parent of the questions and boxes
+    QPushButton* bnUpload = nullptr;
+    QPushButton* bnDownload = nullptr;
+    QPushButton* bnAbort = nullptr;
+    QAction* UploadausVerzeichnis1 = nullptr;
+    QAction* DownloadnachVerzeichnis1 = nullptr;
+    QComboBox* cbTransferType = nullptr;
+    TzProgressBar* pb1 = nullptr; // the running file
+    QProgressBar* pb2 = nullptr;  // the files of the batch
+    TzStatusBar* sb = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+    // The two file lists, their drop targets and sources; the remote mask box tells
+    // whether the list shows every server file.
+    TzListBox* lbFiles = nullptr;
+    TzListBox* lbHomeFiles = nullptr;
+    QComboBox* edServerFilter = nullptr;
+    TzFileListBox* flb1 = nullptr;
+};
+
 // "Zeit noch: " and the remaining time as "%2d:%2d:%2d" for done of total bytes at
 // speed KB/s; empty while the speed is unknown or when more than total has arrived.
 QString Qf_RemainingTimeText(double speedKBs, int64_t total, int64_t done);
@@ -35,9 +68,11 @@ QString Qf_SpeedText(double speedKBs);
 
 class TQfTransfers : public QObject {
 public:
-    TQfTransfers(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state);
-    // Unhooks the engine's work events, the runner's frames and the status bar's texts.
-    // The window destroys its controllers before its widgets.
+    // The panes re-read their folders after a transfer and map rows to entries.
+    TQfTransfers(QObject* owner, const TQfTransfersWidgets& widgets, TQfSessionRunner& runner, TQfSessionState& state,
+                 TQfConnectionLog& log, TQfRemotePane& remotePane, TQfLocalPane& localPane);
+    // Unhooks the engine's work events, the runner's frames, the status bar's texts and
+    // the remote pane's question. The window destroys its controllers before its widgets.
     ~TQfTransfers() override;
 
     // --- upload ---
@@ -79,6 +114,13 @@ public:
     // shows the latest when the window next processes its events.
     int PaintIntervalMs = 100;
 
+    // --- the running transfer ---
+    bool AbortRequested = false; // "Abbrechen" was pressed; the next work event ends the transfer
+    bool TransferActive = false; // between the work events' begin and end
+    int64_t TransferTotalBytes = 0;
+    double TransferStartTime = 0; // in days, as the speed is reckoned
+    std::string CurrentTransferName;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -97,15 +139,15 @@ private:
     void WriteProgressTexts(TzStatusBar& bar) const;
     // Calls a transfer; one the user aborted counts as failed even when the engine
     // ended it quietly.
-    // The fixed box for a file that failed, with the cause (the exception being handled
-    // unless given) written to the connection log first. Call inside a catch block.
-    void ReportFailure(const QString& message, QString cause = QString());
     void Transfer(const std::function<void()>& call);
     void UploadOne(TIdRemoteSession& session, const std::string& path, std::string& lastName);
 
-    Tf_QuenfallMain& w;
+    TQfTransfersWidgets w;
     TQfSessionRunner& m_runner;
     TQfSessionState& m_state;
+    TQfConnectionLog& m_log;
+    TQfRemotePane& m_remotePane;
+    TQfLocalPane& m_localPane;
     // The last work event, for its texts.
     TWorkMode m_workMode{};
     int64_t m_workCount = 0;

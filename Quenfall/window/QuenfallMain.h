@@ -1,7 +1,8 @@
 // The main window: host list on the left, the server's files above, the local files
 // below, the transfer bar between them, the connection log and the status bar.
-// Controls are public members named as in the window's design, so the handlers of
-// every pane and the tests reach them by name.
+// Controls are public members named as in the window's design; the window builds them
+// and hands each pane's controller the ones it works on. The handlers below that only
+// forward to a controller are kept where the tests (or the window itself) call them.
 #pragma once
 
 #include "QfImages.h"
@@ -16,17 +17,15 @@ class QAction;
 class QComboBox;
 class QFileDialog;
 class TQfHostList;
-class QPainter;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QPainter;
 class QPushButton;
-class QRect;
 class QTimer;
 class QToolButton;
 class QTreeView;
+class TQfConnectionLog;
 class TQfLocalPane;
 class TIdAntiFreeze;
 class TIdComponent;
@@ -46,11 +45,6 @@ class TzProgressBar;
 class TzStatusBar;
 enum class TIdStatus;
 enum class TWorkMode;
-struct TzDrawState;
-
-// Program-wide state of the main window's unit.
-extern int TheColor;        // last online-indicator colour seen by the timer
-extern double AverageSpeed; // running transfer speed in KB/s
 
 inline constexpr const char* QfMainCaption = "Morvane - Quenfall 5.1";
 
@@ -88,28 +82,19 @@ public:
     void IdFTP1Disconnected(TIdComponent* sender);
     void IdLogEvent1Sent(const std::string& line);
     void IdLogEvent1Received(const std::string& line);
-    // Appends one line to the log; selectIt makes it the current line.
-    void AddLogLine(const QString& line, bool selectIt);
+    void IdFTP1Connected(TIdComponent* sender);
+    // The log list as the panes write it.
+    std::unique_ptr<TQfConnectionLog> Log;
 
     // --- remote pane (logic in TQfRemotePane) ---
     void btConnectClick();
     void btInterruptClick();
-    void IdFTP1Connected(TIdComponent* sender);
-    void OnlineTimerTimer();
     void Tz_FtpChangeDir(const std::string& folder);
     void lvDirectoryDblClick();
     void bnPrevDirClick();
     void edServerFilterKeyUp(int key);
-    void edServerFilterClick();
     void sAllServerClick();
-    void lbFilesDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect, const TzDrawState& state);
-    void lbDirectoryDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect,
-                             const TzDrawState& state);
-    // The 16 by 16 type picture of a file name at the row's left edge (both file lists).
-    void DrawFileIcon(TzListBox* list, QPainter& painter, const QRect& rect, const std::string& fileName);
-    void sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& painter, int col, int row, const QRect& rect);
     void sgServerFilesMouseDown(int x, int y);
-    void sgServerFilesMouseUp();
     void lbFilesClick();
     // Every server operation runs through Runner; RemotePane holds the pane's logic.
     std::unique_ptr<TQfSessionRunner> Runner;
@@ -118,15 +103,11 @@ public:
     TQfRemotePane* RemotePane = nullptr;
     // --- transfers (the logic lives in TQfTransfers) ---
     void bnUploadClick();
-    void btUploadClick();
-    void UploadThisfile(const std::string& file);
-    bool FileExistsOnServer(const std::string& name) const;
     void bnDownloadClick();
     void btDownloadClick();
     void IdFTP1WorkBegin(TWorkMode mode, int64_t countMax);
     void IdFTP1Work(TWorkMode mode, int64_t count);
     void IdFTP1WorkEnd(TWorkMode mode);
-    void bnAbortClick();
     bool PlaySoundLnx(const std::string& fileName);
     TQfTransfers* Transfers = nullptr; // owned by the window
     // --- remote file operations, permissions, link, online editing (logic in RemoteOps) ---
@@ -142,21 +123,13 @@ public:
     TQfRemoteOps* RemoteOps = nullptr;
     // --- local pane (the logic lives in LocalPane) ---
     void GotoDir(const std::string& dir);
-    void TVDirClick();
     void dir1Change();
     // Re-reads the local folder and rebuilds its list (after a file was changed there).
     void LocalRefresh();
-    void lbHomeFilesClick();
-    void sgHomeFilesMouseDown(int x, int y);
-    void sgHomeFilesMouseUp();
-    void edCompDirKeyUp(int key);
     void SpeedButton1Click();
     void edCompFilterClick();
     void edCompFilterKeyUp(int key);
-    void sAllHomeClick();
-    void lbHomeFilesKeyUp(int key);
     void OpenFileClick();
-    void ffnenmit1Click();
     void OpenWithNotepadClick();
     void Lschen1Click();
     TQfLocalPane* LocalPane = nullptr; // owned by the window
@@ -168,8 +141,6 @@ public:
     void UpdateHostList();
     void lbHostsClick();
     void lbHostsDblClick();
-    void lbHostsDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect, const TzDrawState& state);
-    void bnSelectClick();
     TQfHostList* HostList = nullptr;
 
     // --- usability: label buddies and the smallest size at which every control works ---
@@ -182,19 +153,6 @@ public:
     TIdFTP* IdFTP1 = nullptr;
     std::unique_ptr<TIdLogEvent> IdLogEvent1;
     std::unique_ptr<TIdAntiFreeze> IdAntiFreeze1;
-
-    // --- fields ---
-    bool AbortRequested = false;
-    bool TransferActive = false;
-    int64_t TransferTotalBytes = 0;
-    double TransferStartTime = 0;
-    std::string ServerTotalSizeText;
-    std::string LocalTotalSizeText;
-    std::string CurrentTransferName;
-    bool HomeDownSort = true;
-    bool ServerDownSort = true;
-    std::string HomeSortColumn = "Name";
-    std::string ServerSortColumn = "Name";
 
     // --- menus ---
     QMenu* mnuFile = nullptr; // "Ablage"
@@ -303,8 +261,14 @@ private:
     void BuildLogPanel(QWidget* parent);
     void CreateEngine();
     void CreateSessionState();
+    // The controllers of the local pane and the host list (at construction) and of the
+    // remote pane, the transfers and the remote operations (once the engine exists, in
+    // this order: each later one works with the earlier ones).
+    void CreateLocalPane();
+    void CreateHostList();
     void CreateRemotePane();
     void CreateTransfers();
+    void CreateRemoteOps();
     void ReadSettings();
     // Ends the engine call that is waiting so the window can close afterwards.
     void StopEngineForClose();

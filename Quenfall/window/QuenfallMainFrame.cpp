@@ -1,8 +1,8 @@
 // The designed form of the main window: its regions, controls, captions and hints.
 #include "QuenfallMain.h"
 
+#include "ConnectionLog.h"
 #include "HostList.h"
-#include "LocalPane.h"
 #include "QfSessionRunner.h"
 
 #include "IdAntiFreeze.h"
@@ -315,6 +315,7 @@ Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
     BuildTopBar(central);
     BuildLogPanel(central);
+    Log = std::make_unique<TQfConnectionLog>(DebugListBox, this);
     BuildHostList(central);
     pnBack = new TzAlignPanel(central, QStringLiteral("pnBack"));
     TzAlignPanel::SetAlign(pnBack, TzAlign::Client);
@@ -342,19 +343,14 @@ Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)
     OnlineTimer->start();
 
     BuildMenus();
-    LocalPane = new TQfLocalPane(this);
+    CreateLocalPane();
 
     pnBack->installEventFilter(this);
     Panel12->installEventFilter(this);
     Panel13->installEventFilter(this);
     connect(Splitter1, &TzSplitter::Moved, this, &Tf_QuenfallMain::Splitter1Moved);
     connect(Splitter4, &TzSplitter::Moved, this, &Tf_QuenfallMain::Splitter4Moved);
-    HostList = new TQfHostList(this);
-    connect(HostList, &TQfHostList::connectRequested, this, &Tf_QuenfallMain::btConnectClick);
-    connect(HostList, &TQfHostList::disconnectRequested, this, &Tf_QuenfallMain::btInterruptClick);
-    connect(HostList, &TQfHostList::gotoLocalDir, this,
-            [this](const QString& folder) { GotoDir(folder.toStdString()); });
-    connect(HostList, &TQfHostList::localListChanged, this, &Tf_QuenfallMain::dir1Change);
+    CreateHostList();
 
     FormCreate();
 }

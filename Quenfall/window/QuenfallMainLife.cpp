@@ -4,6 +4,7 @@
 #include "QuenfallMain.h"
 
 #include "AboutBox.h"
+#include "ConnectionLog.h"
 #include "HostList.h"
 #include "LocalPane.h"
 #include "QfApplication.h"
@@ -48,9 +49,6 @@
 #ifndef QF_BUILD_RES_DIR
 #define QF_BUILD_RES_DIR ""
 #endif
-
-int TheColor = 0;
-double AverageSpeed = 0;
 
 void Tf_QuenfallMain::CreateEngine()
 {
@@ -116,6 +114,7 @@ void Tf_QuenfallMain::FormCreate()
         CreateSessionState();
         CreateRemotePane();
         CreateTransfers();
+        CreateRemoteOps();
 
         const QFontMetrics fm(sgServerFiles->font());
         sgServerFiles->SetColWidth(3, fm.horizontalAdvance(QStringLiteral(" 22.02.2024 20:13 AA")));
@@ -176,11 +175,11 @@ void Tf_QuenfallMain::ReadSettings()
     const std::string compDir = ini.ReadString("Optionen", "Compdir", flb1->Directory());
     if (QFileInfo(QString::fromStdString(compDir)).isDir())
         flb1->SetDirectory(compDir);
-    HomeDownSort = ini.ReadBool("Optionen", "HomeDownSort", true);
-    ServerDownSort = ini.ReadBool("Optionen", "ServerDownSort", true);
+    LocalPane->Sort.Down = ini.ReadBool("Optionen", "HomeDownSort", true);
+    RemotePane->Sort.Down = ini.ReadBool("Optionen", "ServerDownSort", true);
     InternetQuestion = ini.ReadBool("Optionen", "InternetQuestion", true);
-    HomeSortColumn = ini.ReadString("Optionen", "HomeSuchfilter", "Name");
-    ServerSortColumn = ini.ReadString("Optionen", "ServerSuchfilter", "Name");
+    LocalPane->Sort.Column = ini.ReadString("Optionen", "HomeSuchfilter", "Name");
+    RemotePane->Sort.Column = ini.ReadString("Optionen", "ServerSuchfilter", "Name");
     Panel1->resize(ini.ReadInteger("Optionen", "PanelBreite", Panel10->width()), Panel1->height());
     pnServer->Realign();
     Splitter1Moved();
@@ -226,10 +225,13 @@ void Tf_QuenfallMain::SaveSettings()
     ini.WriteString("Optionen", "Serverdir", edCurDir->text().toStdString());
     ini.WriteString("Optionen", "Compdir", flb1->Directory());
     ini.WriteBool("Optionen", "TraceInfo", mnu_ConInfo->isChecked());
-    ini.WriteString("Optionen", "HomeSuchfilter", HomeSortColumn);
-    ini.WriteBool("Optionen", "HomeDownSort", HomeDownSort);
-    ini.WriteString("Optionen", "ServerSuchfilter", ServerSortColumn);
-    ini.WriteBool("Optionen", "ServerDownSort", ServerDownSort);
+    // The sorts as the panes hold them (the defaults when the panes were never made).
+    const TQfSortOrder home = LocalPane ? LocalPane->Sort : TQfSortOrder();
+    const TQfSortOrder server = RemotePane ? RemotePane->Sort : TQfSortOrder();
+    ini.WriteString("Optionen", "HomeSuchfilter", home.Column);
+    ini.WriteBool("Optionen", "HomeDownSort", home.Down);
+    ini.WriteString("Optionen", "ServerSuchfilter", server.Column);
+    ini.WriteBool("Optionen", "ServerDownSort", server.Down);
     ini.WriteInteger("Optionen", "PanelBreite", Panel10->width());
     ini.WriteInteger("Optionen", "pnHosts", pnHosts->width());
     ini.UpdateFile();
@@ -260,10 +262,10 @@ void Tf_QuenfallMain::DetachControllers()
     OnlineTimer->stop();
     delete m_sizeKeeper;
     m_sizeKeeper = nullptr;
-    delete Transfers;
-    Transfers = nullptr;
     delete RemoteOps;
     RemoteOps = nullptr;
+    delete Transfers;
+    Transfers = nullptr;
     delete RemotePane;
     RemotePane = nullptr;
     delete HostList;
@@ -298,7 +300,8 @@ void Tf_QuenfallMain::StopEngineForClose()
 {
     // The one place that ends a waiting engine call for a close request: the call
     // fails with a connection error, unwinds, and the window closes after it.
-    AbortRequested = true;
+    if (Transfers)
+        Transfers->AbortRequested = true;
     QfApplication::SetQuietErrors(true);
     if (Runner)
         Runner->StopForClose();

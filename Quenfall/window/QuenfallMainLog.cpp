@@ -1,7 +1,8 @@
-// The connection log: the engine's status texts, the closing note, and every command
-// sent and reply line received, with passwords shown as "****".
+// The connection log: the engine's status texts, the opening and closing notes, and
+// every command sent and reply line received, with passwords shown as "****".
 #include "QuenfallMain.h"
 
+#include "ConnectionLog.h"
 #include "QuenfallOptions.h"
 #include "TzAlignPanel.h"
 #include "TzListBox.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+const char* const kConnected = "Verbindung wurde hergestellt.";
 const char* const kDisconnected = "Verbindung wurde getrennt.";
 
 // The intercept masks PASS, ACCT and XAUT already; a proxy password may also travel
@@ -29,21 +31,21 @@ std::string HideSecret(std::string line, const std::string& secret)
 
 } // namespace
 
-void Tf_QuenfallMain::AddLogLine(const QString& line, bool selectIt)
-{
-    const int index = DebugListBox->Add(line.toStdString());
-    if (selectIt)
-        DebugListBox->SetItemIndex(index);
-}
-
 void Tf_QuenfallMain::IdFTP1Status(TIdComponent*, TIdStatus, const std::string& text)
 {
-    AddLogLine(QString::fromStdString(text), true);
+    Log->AddLogLine(QString::fromStdString(text), true);
+}
+
+void Tf_QuenfallMain::IdFTP1Connected(TIdComponent*)
+{
+    Log->AddLogLine(QString::fromUtf8(kConnected), false);
+    if (!mnu_ConInfo->isChecked())
+        sb->SetPanelText(4, QString::fromUtf8(kConnected));
 }
 
 void Tf_QuenfallMain::IdFTP1Disconnected(TIdComponent*)
 {
-    AddLogLine(QString::fromUtf8(kDisconnected), false);
+    Log->AddLogLine(QString::fromUtf8(kDisconnected), false);
     if (!mnu_ConInfo->isChecked())
         sb->SetPanelText(4, QString::fromUtf8(kDisconnected));
 }
@@ -54,12 +56,12 @@ void Tf_QuenfallMain::IdLogEvent1Sent(const std::string& line)
     shown = HideSecret(shown, ProxyPassword);
     if (IdFTP1)
         shown = HideSecret(shown, IdFTP1->ProxySettings.Password);
-    AddLogLine(QStringLiteral("Befehl: ") + QString::fromStdString(shown), true);
+    Log->AddLogLine(QStringLiteral("Befehl: ") + QString::fromStdString(shown), true);
 }
 
 void Tf_QuenfallMain::IdLogEvent1Received(const std::string& line)
 {
-    AddLogLine(QStringLiteral("Antwort: ") + QString::fromStdString(line), true);
+    Log->AddLogLine(QStringLiteral("Antwort: ") + QString::fromStdString(line), true);
 }
 
 void Tf_QuenfallMain::mnu_ConInfoClick()

@@ -1,75 +1,50 @@
-// The remote pane's handlers of the main window: each forwards to TQfRemotePane, which
-// holds the logic, so the window only composes.
+// The remote pane's controller, built with the controls it works on; the handlers the
+// tests call forward to it.
 #include "QuenfallMain.h"
 
-#include "QfApplication.h"
+#include "ConnectionLog.h"
 #include "QfSessionRunner.h"
 #include "QfSessionState.h"
-#include "QuenfallOptions.h"
-#include "RemoteOps.h"
 #include "RemotePane.h"
-#include "TzListBox.h"
-
-#include "IdAntiFreeze.h"
-#include "IdText.h"
-
-#include <QPainter>
-
-#include <algorithm>
-#include <cctype>
-#include <string_view>
 
 void Tf_QuenfallMain::CreateRemotePane()
 {
-    RemotePane = new TQfRemotePane(*this, *Runner, *SessionState);
-    RemoteOps = new TQfRemoteOps(*this, *Runner, *SessionState);
+    TQfRemotePaneWidgets pane;
+    pane.Window = this;
+    pane.btConnect = btConnect;
+    pane.btInterrupt = btInterrupt;
+    pane.edFTPHost = edFTPHost;
+    pane.edUserID = edUserID;
+    pane.edPassword = edPassword;
+    pane.OnlineTimer = OnlineTimer;
+    pane.edCurDir = edCurDir;
+    pane.bnPrevDir = bnPrevDir;
+    pane.edServerFilter = edServerFilter;
+    pane.sAllServer = sAllServer;
+    pane.lbDirectory = lbDirectory;
+    pane.sgServerFiles = sgServerFiles;
+    pane.lbFiles = lbFiles;
+    pane.bnUpload = bnUpload;
+    pane.bnDownload = bnDownload;
+    pane.bnAbort = bnAbort;
+    pane.pnServerFileInfo = pnServerFileInfo;
+    pane.sb = sb;
+    pane.iHome = iHome;
+    pane.IServer = IServer;
+    pane.iCompGrey = iCompGrey;
+    pane.iCompBlue = iCompBlue;
+    pane.ErdeGrau = ErdeGrau;
+    pane.ErdeBlau = ErdeBlau;
+    pane.Images = &ImList1;
+    RemotePane = new TQfRemotePane(this, pane, *Runner, *SessionState, *Log, *LocalPane);
 }
 
 void Tf_QuenfallMain::btConnectClick() { RemotePane->btConnectClick(); }
 void Tf_QuenfallMain::btInterruptClick() { RemotePane->btInterruptClick(); }
-void Tf_QuenfallMain::IdFTP1Connected(TIdComponent*) { RemotePane->IdFTP1Connected(); }
-void Tf_QuenfallMain::OnlineTimerTimer() { RemotePane->OnlineTimerTimer(); }
 void Tf_QuenfallMain::Tz_FtpChangeDir(const std::string& folder) { RemotePane->Tz_FtpChangeDir(folder); }
 void Tf_QuenfallMain::lvDirectoryDblClick() { RemotePane->lvDirectoryDblClick(); }
 void Tf_QuenfallMain::bnPrevDirClick() { RemotePane->bnPrevDirClick(); }
 void Tf_QuenfallMain::edServerFilterKeyUp(int key) { RemotePane->edServerFilterKeyUp(key); }
-void Tf_QuenfallMain::edServerFilterClick() { RemotePane->edServerFilterClick(); }
 void Tf_QuenfallMain::sAllServerClick() { RemotePane->sAllServerClick(); }
 void Tf_QuenfallMain::sgServerFilesMouseDown(int x, int y) { RemotePane->sgServerFilesMouseDown(x, y); }
-void Tf_QuenfallMain::sgServerFilesMouseUp() { RemotePane->sgServerFilesMouseUp(); }
 void Tf_QuenfallMain::lbFilesClick() { RemotePane->lbFilesClick(); }
-
-void Tf_QuenfallMain::lbFilesDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect,
-                                      const TzDrawState& state)
-{
-    RemotePane->lbFilesDrawItem(list, painter, index, rect, state);
-}
-
-void Tf_QuenfallMain::lbDirectoryDrawItem(TzListBox* list, QPainter& painter, int index, const QRect& rect,
-                                          const TzDrawState& state)
-{
-    RemotePane->lbDirectoryDrawItem(list, painter, index, rect, state);
-}
-
-void Tf_QuenfallMain::sgServerFilesDrawCell(TzHeaderGrid* grid, QPainter& painter, int col, int row, const QRect& rect)
-{
-    RemotePane->sgServerFilesDrawCell(grid, painter, col, row, rect);
-}
-
-void Tf_QuenfallMain::DrawFileIcon(TzListBox*, QPainter& painter, const QRect& rect, const std::string& fileName)
-{
-    const std::string ext = IdLower(Qf_FileExt(fileName));
-    int picture = picBlank;
-    if (ext == ".txt")
-        picture = picText;
-    else if (ext == ".exe")
-        picture = picProgram;
-    else if (ext == ".zip")
-        picture = picArchive;
-    else if (!ext.empty() &&
-             std::string_view(".bmp.jpg.jpeg.png.ico.psd.pixpd.gif").find(ext) != std::string_view::npos)
-        picture = picPicture;
-    else if (ext == ".pdf")
-        picture = picPdf;
-    ImList1.Draw(painter, rect.left() + 2, rect.top() + 2, picture, true);
-}

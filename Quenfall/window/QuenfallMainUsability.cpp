@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -29,21 +30,21 @@ const int kRowsMin = 3;
 // Re-applies the limits whenever the window or one of the left columns changes size.
 class MinimumSizeKeeper : public QObject {
 public:
-    explicit MinimumSizeKeeper(Tf_QuenfallMain* w) : QObject(w), m_w(w) {}
+    MinimumSizeKeeper(QObject* owner, std::function<void()> apply) : QObject(owner), m_apply(std::move(apply)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize && !m_busy) {
             m_busy = true;
-            m_w->ApplyMinimumSize();
+            m_apply();
             m_busy = false;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    Tf_QuenfallMain* m_w;
+    std::function<void()> m_apply;
     bool m_busy = false;
 };
 
@@ -73,7 +74,7 @@ void Tf_QuenfallMain::ApplyLabelBuddies()
 void Tf_QuenfallMain::ApplyMinimumSize()
 {
     if (!m_sizeKeeper) {
-        auto* keeper = new MinimumSizeKeeper(this);
+        auto* keeper = new MinimumSizeKeeper(this, [this] { ApplyMinimumSize(); });
         m_sizeKeeper = keeper;
         for (QWidget* watched : {centralWidget(), static_cast<QWidget*>(pnHosts), static_cast<QWidget*>(Panel1),
                                  static_cast<QWidget*>(Panel10), static_cast<QWidget*>(pnServerFileInfo)})

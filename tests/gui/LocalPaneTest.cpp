@@ -106,7 +106,7 @@ TEST_F(LocalPane, StartFolderIsListedWithItsRows)
                                                   "b.txt\x01"
                                                   "1536\x01"
                                                   "05.03.2024  14:07"));
-    EXPECT_EQ(w.LocalTotalSizeText, GetSizeStr(1545));
+    EXPECT_EQ(w.LocalPane->TotalSizeText, GetSizeStr(1545));
     EXPECT_EQ(w.lbHomeFiles->ItemIndex(), 0);
     EXPECT_TRUE(w.lbHomeFiles->Selected(0));
     EXPECT_EQ(w.pnCompFileInfo->text().toStdString(), "Datei 1 von 2 ( Alle: " + GetSizeStr(1545) + ")");
@@ -146,7 +146,7 @@ TEST_F(LocalPane, SortKeysAndDirectionOfEachColumn)
     Tf_QuenfallMain w;
     w.GotoDir(Root);
     ASSERT_EQ(w.lbHomeFiles->Count(), 4);
-    EXPECT_EQ(w.HomeSortColumn, "Name");
+    EXPECT_EQ(w.LocalPane->Sort.Column, "Name");
 
     const struct {
         int col; // header cell clicked, -1 right of the last one
@@ -163,26 +163,26 @@ TEST_F(LocalPane, SortKeysAndDirectionOfEachColumn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column + " " + std::to_string(c.col));
         ClickHeader(w, c.col);
-        EXPECT_EQ(w.HomeSortColumn, c.column);
-        EXPECT_TRUE(w.HomeDownSort); // another column keeps the direction
+        EXPECT_EQ(w.LocalPane->Sort.Column, c.column);
+        EXPECT_TRUE(w.LocalPane->Sort.Down); // another column keeps the direction
         EXPECT_EQ(Field(w, "a.txt", 1), c.keyOfA);
         EXPECT_EQ(Field(w, "noext", 1), c.keyOfNoext);
         EXPECT_EQ(Shown(w), c.ascending);
         // The same cell again shows the reverse, a third time ascending again.
         ClickHeader(w, c.col);
-        EXPECT_FALSE(w.HomeDownSort);
+        EXPECT_FALSE(w.LocalPane->Sort.Down);
         std::vector<std::string> desc(c.ascending.rbegin(), c.ascending.rend());
         EXPECT_EQ(Shown(w), desc);
         EXPECT_EQ(w.lbHomeFiles->ItemIndex(), 0);
         EXPECT_EQ(w.LocalPane->CurrentFilePath(), Root + "/" + desc[0]);
         EXPECT_EQ(w.lbHomeFiles->Item(w.LocalPane->EntryOf(0)), w.lbHomeFiles->Item(3));
         ClickHeader(w, c.col);
-        EXPECT_TRUE(w.HomeDownSort);
+        EXPECT_TRUE(w.LocalPane->Sort.Down);
         EXPECT_EQ(Shown(w), c.ascending);
     }
     // A sort column of another name takes the previous row's key: all keys empty, so
     // the rows fall in name order.
-    w.HomeSortColumn = "Anders";
+    w.LocalPane->Sort.Column = "Anders";
     w.dir1Change();
     for (const std::string& row : w.lbHomeFiles->Items())
         EXPECT_EQ(GetFieldStr(TzSepRecord, row, 1), "");
@@ -249,7 +249,7 @@ TEST_F(LocalPane, InformationLineAndEmptyFolder)
 
     w.GotoDir(empty);
     EXPECT_EQ(w.lbHomeFiles->Count(), 0);
-    EXPECT_EQ(w.LocalTotalSizeText, GetSizeStr(0));
+    EXPECT_EQ(w.LocalPane->TotalSizeText, GetSizeStr(0));
     EXPECT_EQ(w.pnCompFileInfo->text().toStdString(), third12); // keeps its last text
     EXPECT_EQ(w.edCompDir->text().toStdString(), empty);
     EXPECT_TRUE(Boxes.empty());
@@ -389,7 +389,7 @@ TEST_F(LocalPane, DeleteAsksThenRemovesTheCurrentRowsFile)
     EXPECT_EQ(w.lbHomeFiles->ItemIndex(), 0);
 
     // In descending order the current row maps to its entry.
-    w.HomeDownSort = false;
+    w.LocalPane->Sort.Down = false;
     w.dir1Change();
     EXPECT_EQ(w.LocalPane->CurrentFilePath(), Root + "/c");
     Boxes.clear();

@@ -2,8 +2,10 @@
 // creation and writes at destruction.
 #include "GuiTestEnv.h"
 
+#include "LocalPane.h"
 #include "QuenfallMain.h"
 #include "QuenfallOptions.h"
+#include "RemotePane.h"
 #include "TzAlignPanel.h"
 #include "TzFileListBox.h"
 #include "TzHeaderGrid.h"
@@ -142,10 +144,10 @@ TEST_F(MainWindow, FirstStartUsesDefaultsAndExitWritesState)
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         EXPECT_EQ(w.edCurDir->text(), QStringLiteral("/"));
-        EXPECT_EQ(w.HomeSortColumn, "Name");
-        EXPECT_EQ(w.ServerSortColumn, "Name");
-        EXPECT_TRUE(w.HomeDownSort);
-        EXPECT_TRUE(w.ServerDownSort);
+        EXPECT_EQ(w.LocalPane->Sort.Column, "Name");
+        EXPECT_EQ(w.RemotePane->Sort.Column, "Name");
+        EXPECT_TRUE(w.LocalPane->Sort.Down);
+        EXPECT_TRUE(w.RemotePane->Sort.Down);
         EXPECT_FALSE(w.mnu_ConInfo->isChecked());
         EXPECT_FALSE(w.Panel7->isVisible());
         EXPECT_EQ(w.Panel1->width(), 235);
@@ -225,9 +227,9 @@ TEST_F(MainWindow, StoredSettingsAreApplied)
     EXPECT_EQ(ProxyUserName, "pu");
     EXPECT_EQ(w.flb1->Directory(), folder);
     EXPECT_EQ(w.edCompDir->text().toStdString(), folder);
-    EXPECT_FALSE(w.ServerDownSort);
+    EXPECT_FALSE(w.RemotePane->Sort.Down);
     EXPECT_FALSE(InternetQuestion);
-    EXPECT_EQ(w.ServerSortColumn, "Datum");
+    EXPECT_EQ(w.RemotePane->Sort.Column, "Datum");
     EXPECT_EQ(w.Panel1->width(), 300);
     EXPECT_EQ(w.Panel10->width(), 300);
     EXPECT_EQ(w.pnHosts->width(), 200);

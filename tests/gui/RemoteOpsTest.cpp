@@ -5,6 +5,7 @@
 
 #include "EditAscii.h"
 #include "FileAttr.h"
+#include "QfLocalNames.h"
 #include "QuenfallMain.h"
 #include "RealFtpServerGTest.h"
 #include "RemoteOps.h"
@@ -64,8 +65,8 @@ Names Files(const Tf_QuenfallMain& w)
     Names names;
     const int n = w.lbFiles->Count();
     for (int r = 0; r < n; ++r)
-        names.push_back(
-            GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(r, w.ServerDownSort, n)), 2), 1));
+        names.push_back(GetFieldStr(
+            TzSepSubField, GetFieldStr(TzSepRecord, w.lbFiles->Item(GetIx(r, w.RemotePane->Sort.Down, n)), 2), 1));
     return names;
 }
 
@@ -724,6 +725,78 @@ TEST_F(RemoteOps, DeletingTheShownFolderMovesUpFirst)
     EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/"));
     W->IdFTP1->Disconnect();
     expectScriptOk(srv);
+}
+
+// A refused delete, rename, folder command or permission change keeps its error box
+// with the server's reply, and the connection log says what failed and why.
+TEST_F(RemoteOps, RefusedCommandsKeepTheirBoxAndLogWhatFailed)
+{
+    UseOwnTmp();
+    const struct {
+        const char* refused; // the command the server refuses
+        bool changesFolder;  // the command's connection changes to the shown folder first
+        std::function<void()> start;
+        std::string logged;
+    } cases[] = {
+        {"DELE a.txt", true,
+         [&] {
+             W->lbFiles->SetItemIndex(0);
+             W->btDeleteClick();
+         },
+         "Die Datei a.txt konnte nicht gelöscht werden"},
+        {"RNFR a.txt", true,
+         [&] {
+             W->lbFiles->SetItemIndex(0);
+             Answers = {QStringLiteral("b.txt")};
+             W->bnRenameClick();
+         },
+         "a.txt konnte nicht in b.txt umbenannt werden"},
+        {"MKD neu", true,
+         [&] {
+             Answers = {QStringLiteral("neu")};
+             W->VerzeichnisaufServererstellen1Click();
+         },
+         "Das Verzeichnis neu konnte nicht angelegt werden"},
+        {"RMD sub", true,
+         [&] {
+             W->lbDirectory->SetItemIndex(FolderRow(*W, "sub"));
+             W->MarkiertesVerzeichnislschen1Click();
+         },
+         "Das Verzeichnis sub konnte nicht gelöscht werden"},
+        {"SITE CHMOD 644 /pub/a.txt", false,
+         [&] {
+             W->lbFiles->SetItemIndex(0);
+             ModalAnswer = [](QDialog&) { return int(QDialog::Accepted); };
+             W->Dateiattribute1Click();
+             ModalAnswer = nullptr;
+         },
+         "Die Rechte von a.txt konnten nicht geändert werden"},
+    };
+    BoxAnswer = QMessageBox::Yes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ScriptedFtpServer srv;
+        ScriptConnect(srv, "/pub", "/pub");
+        plainLogin(srv);
+        if (c.changesFolder)
+            srv.on("CWD /pub", "250 OK");
+        srv.on(c.refused, "550 Permission denied").on("QUIT", "221 Bye");
+        srv.start();
+        Connect("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+        ASSERT_TRUE(Boxes.empty()) << BoxTexts();
+        c.start();
+        ASSERT_FALSE(Boxes.empty());
+        EXPECT_EQ(Boxes.back().icon, QMessageBox::Critical);
+        EXPECT_NE(Boxes.back().text.indexOf(QStringLiteral("Permission denied")), -1) << BoxTexts();
+        const auto& log = W->DebugListBox->Items();
+        const std::string line = c.logged + ": ";
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+            return l.rfind(line, 0) == 0 && l.find("Permission denied") != std::string::npos;
+        })) << "no cause in the log";
+        W->IdFTP1->Disconnect();
+        expectScriptOk(srv);
+        Boxes.clear();
+    }
 }
 
 // Link texts: host, folder and name joined by "/", nothing added or removed.

@@ -64,7 +64,7 @@ std::vector<std::string> Files(const Tf_QuenfallMain& w)
     std::vector<std::string> names;
     const int n = w.lbFiles->Count();
     for (int r = 0; r < n; ++r)
-        names.push_back(FileRowName(w.lbFiles->Item(GetIx(r, w.ServerDownSort, n))));
+        names.push_back(FileRowName(w.lbFiles->Item(GetIx(r, w.RemotePane->Sort.Down, n))));
     return names;
 }
 
@@ -132,7 +132,7 @@ TEST_F(RemotePane, ConnectListsTheStartFolderAndLeavesNoConnection)
     EXPECT_EQ(Files(*W), (Names{"a_total.txt", "b.htm", "link.d"}));
     // The permission text is taken from the entry's own line, not shifted by "total 12".
     EXPECT_EQ(GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, W->lbFiles->Item(1), 2), 2), "-rwx------");
-    EXPECT_EQ(W->ServerTotalSizeText, GetSizeStr(113));
+    EXPECT_EQ(W->RemotePane->TotalSizeText, GetSizeStr(113));
     EXPECT_EQ(W->lbFiles->ItemIndex(), 0);
     EXPECT_EQ(W->pnServerFileInfo->text().toStdString(), " Datei 1 von 3 ( Alle: " + GetSizeStr(113) + ")");
 
@@ -481,15 +481,15 @@ TEST_P(RemotePaneReal, BrowseSortAndReverse)
                  {0, {"big.bin", "mid.txt", "small.zip"}}};
     for (const auto& s : sorts) {
         W->sgServerFilesMouseDown(colX(s.col), 5);
-        EXPECT_EQ(W->ServerSortColumn, W->sgServerFiles->Cell(s.col));
-        EXPECT_EQ(Files(*W), s.order) << W->ServerSortColumn;
+        EXPECT_EQ(W->RemotePane->Sort.Column, W->sgServerFiles->Cell(s.col));
+        EXPECT_EQ(Files(*W), s.order) << W->RemotePane->Sort.Column;
     }
     // The same column again: reversed without asking the server.
     W->sgServerFilesMouseDown(colX(3), 5); // "Datum" (a re-list)
     const size_t sentBefore = Sent(*W).size();
     W->sgServerFilesMouseDown(colX(3), 5);
     EXPECT_EQ(Sent(*W).size(), sentBefore);
-    EXPECT_FALSE(W->ServerDownSort);
+    EXPECT_FALSE(W->RemotePane->Sort.Down);
     EXPECT_EQ(Files(*W), (Names{"mid.txt", "big.bin", "small.zip"}));
     EXPECT_EQ(W->lbFiles->ItemIndex(), 0);
     EXPECT_EQ(W->pnServerFileInfo->text().left(13), QStringLiteral(" Datei 1 von "));
@@ -500,7 +500,7 @@ TEST_P(RemotePaneReal, BrowseSortAndReverse)
     EXPECT_EQ(perm, listVerb == "LIST" ? "-rw-r--r--" : "radfwMT");
     // Right of the last column counts as "Größe".
     W->sgServerFilesMouseDown(colX(4) + 40, 5);
-    EXPECT_EQ(W->ServerSortColumn, "Größe");
+    EXPECT_EQ(W->RemotePane->Sort.Column, "Größe");
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();
 }
 

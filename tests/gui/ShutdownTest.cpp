@@ -103,7 +103,7 @@ protected:
     {
         const int n = W->lbFiles->Count();
         for (int r = 0; r < n; ++r) {
-            const std::string row = W->lbFiles->Item(GetIx(r, W->ServerDownSort, n));
+            const std::string row = W->lbFiles->Item(GetIx(r, W->RemotePane->Sort.Down, n));
             if (GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, row, 2), 1) == name) {
                 W->lbFiles->SetSelected(r, true);
                 return;
@@ -197,7 +197,7 @@ TEST_F(Shutdown, AnAcceptedCloseWritesTheSettingsAtOnce)
     W->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
     W->edCurDir->setText(QStringLiteral("/vor dem Ende"));
-    W->ServerSortColumn = "Datum";
+    W->RemotePane->Sort.Column = "Datum";
     W->close();
     EXPECT_FALSE(W->isVisible());
     ExpectExitSettings("/vor dem Ende");

@@ -140,7 +140,7 @@ protected:
         int found = 0;
         const int n = lb->Count();
         for (int r = 0; r < n; ++r) {
-            const std::string row = lb->Item(GetIx(r, W->ServerDownSort, n));
+            const std::string row = lb->Item(GetIx(r, W->RemotePane->Sort.Down, n));
             const std::string name = GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, row, 2), 1);
             if (std::find(names.begin(), names.end(), name) != names.end()) {
                 lb->SetSelected(r, true);
@@ -155,8 +155,8 @@ protected:
         if (r < 0)
             return {};
         const int n = W->lbFiles->Count();
-        return GetFieldStr(TzSepSubField, GetFieldStr(TzSepRecord, W->lbFiles->Item(GetIx(r, W->ServerDownSort, n)), 2),
-                           1);
+        return GetFieldStr(TzSepSubField,
+                           GetFieldStr(TzSepRecord, W->lbFiles->Item(GetIx(r, W->RemotePane->Sort.Down, n)), 2), 1);
     }
     Names BoxTexts() const
     {
@@ -221,17 +221,17 @@ TEST_F(Transfer, WorkEventsDriveBarsTextsAndButtons)
     QLocale::setDefault(QLocale::c());
     W->bnUpload->setEnabled(true);
     W->bnDownload->setEnabled(true);
-    W->CurrentTransferName = "big.bin";
-    W->TransferTotalBytes = 250000;
+    W->Transfers->CurrentTransferName = "big.bin";
+    W->Transfers->TransferTotalBytes = 250000;
     W->IdFTP1WorkBegin(TWorkMode::wmRead, 0); // no count from the engine: the expected size
-    EXPECT_TRUE(W->TransferActive);
+    EXPECT_TRUE(W->Transfers->TransferActive);
     EXPECT_TRUE(W->bnAbort->isEnabled());
     EXPECT_FALSE(W->bnUpload->isEnabled());
     EXPECT_FALSE(W->bnDownload->isEnabled());
     EXPECT_EQ(W->pb1->maximum(), 250);
 
     // Ten seconds into the transfer, 100 KiB have arrived: the values follow at once.
-    W->TransferStartTime -= 10.0 / 86400.0;
+    W->Transfers->TransferStartTime -= 10.0 / 86400.0;
     W->IdFTP1Work(TWorkMode::wmRead, 102400);
     EXPECT_EQ(W->sb->PanelText(1).toStdString(), GetSizeStr(102400) + " von " + GetSizeStr(250000));
     EXPECT_EQ(W->sb->PanelText(2), QStringLiteral("Zeit noch:  0: 0:14"));
@@ -264,10 +264,10 @@ TEST_F(Transfer, WorkEventsDriveBarsTextsAndButtons)
     W->IdFTP1WorkEnd(TWorkMode::wmRead);
     W->Transfers->PaintIntervalMs = 0;
     W->Runner->ProcessEvents();
-    EXPECT_FALSE(W->TransferActive);
+    EXPECT_FALSE(W->Transfers->TransferActive);
     EXPECT_FALSE(W->bnAbort->isEnabled());
     EXPECT_TRUE(W->bnUpload->isEnabled());
-    EXPECT_EQ(W->TransferTotalBytes, 0);
+    EXPECT_EQ(W->Transfers->TransferTotalBytes, 0);
     EXPECT_EQ(W->pb1->value(), 0);
     EXPECT_EQ(W->pb1->Position(), 0);
     EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Übertragung beendet."));
@@ -278,10 +278,10 @@ TEST_F(Transfer, WorkEventsDriveBarsTextsAndButtons)
     }
 
     // An upload with the engine's own count; more than expected leaves the time empty.
-    W->CurrentTransferName = "up.txt";
+    W->Transfers->CurrentTransferName = "up.txt";
     W->IdFTP1WorkBegin(TWorkMode::wmWrite, 5000);
     EXPECT_EQ(W->pb1->maximum(), 5);
-    W->TransferStartTime -= 1.0 / 86400.0;
+    W->Transfers->TransferStartTime -= 1.0 / 86400.0;
     W->IdFTP1Work(TWorkMode::wmWrite, 6000);
     EXPECT_EQ(W->sb->PanelText(2), QString());
     EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Upload: up.txt"));
@@ -303,10 +303,10 @@ TEST_F(Transfer, AFrameDrawsOnlyWhatChanged)
 {
     W->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
-    W->CurrentTransferName = "big.bin";
-    W->TransferTotalBytes = 10000000;
+    W->Transfers->CurrentTransferName = "big.bin";
+    W->Transfers->TransferTotalBytes = 10000000;
     W->IdFTP1WorkBegin(TWorkMode::wmRead, 0);
-    W->TransferStartTime -= 10.0 / 86400.0;
+    W->Transfers->TransferStartTime -= 10.0 / 86400.0;
     W->Transfers->PaintIntervalMs = 0;
     W->IdFTP1Work(TWorkMode::wmRead, 1000000);
     W->Runner->ProcessEvents();
@@ -661,7 +661,7 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     EXPECT_GT(part, 1 << 20);
     EXPECT_LT(part, int64_t(big.size()));
     EXPECT_EQ(ReadFile(Local + "big.bin"), big.substr(0, size_t(part)));
-    EXPECT_FALSE(W->TransferActive);
+    EXPECT_FALSE(W->Transfers->TransferActive);
     EXPECT_FALSE(W->bnAbort->isEnabled());
     EXPECT_TRUE(W->bnDownload->isEnabled());
     EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Übertragung beendet."));
