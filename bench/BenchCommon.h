@@ -1,9 +1,11 @@
 // Small measuring helpers the benchmarks share: the median of a series, the wall time
-// of a shell command, the peak memory of this process and curl's login file.
+// of a shell command, the peak memory of this process, curl's login file and the
+// baseline build to time beside ours.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,13 +22,36 @@ inline double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Seconds the command took with its output thrown away, or -1 when it failed.
+// Seconds the command took with its output thrown away, or -1 when it failed (which
+// stderr is told).
 inline double CommandSeconds(const std::string& cmd)
 {
     const auto t0 = Clock::now();
-    if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0)
+    const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
+    if (rc != 0) {
+        std::fprintf(stderr, "command failed (%d): %s\n", rc, cmd.c_str());
         return -1;
+    }
     return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The quenfall-ftp of another build (QF_BENCH_BASELINE, e.g. the commit before a change,
+// built by tools/bench-baseline), timed beside ours in the same rounds so a before / after
+// ratio comes from one run. Empty when none is given; a path that is not an executable
+// file ends the benchmark.
+inline std::string BaselineTool()
+{
+    const char* path = std::getenv("QF_BENCH_BASELINE");
+    if (!path || !*path)
+        return {};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) ||
+        (std::filesystem::status(path, ec).permissions() & std::filesystem::perms::owner_exec) ==
+            std::filesystem::perms::none) {
+        std::fprintf(stderr, "QF_BENCH_BASELINE=%s is no executable file\n", path);
+        std::exit(2);
+    }
+    return path;
 }
 
 // Peak resident memory of this process in KiB (VmHWM), or -1 when it cannot be read.

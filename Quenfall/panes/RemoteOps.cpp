@@ -17,8 +17,8 @@
 #include "Tz_system.h"
 #include "Tz_text.h"
 
+#include "IdOutputFile.h"
 #include "IdRemoteSession.h"
-#include "IdStream.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -51,71 +51,27 @@ std::string Quoted(const std::string& s)
     return "\xE2\x80\x9E" + s + "\xE2\x80\x9C"; // „s“
 }
 
-// A new file of the temporary folder, written through its descriptor. The old file of
-// that name is removed first and the new one created exclusively, so a link planted
-// under the name is dropped, never followed.
-class TQfExclusiveFile : public TIdStream {
-public:
-    explicit TQfExclusiveFile(const std::string& path) : m_path(path)
-    {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            Fail("kann nicht ersetzt werden");
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            Fail("kann nicht angelegt werden");
-    }
-    ~TQfExclusiveFile() override
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    TQfExclusiveFile(const TQfExclusiveFile&) = delete;
-    TQfExclusiveFile& operator=(const TQfExclusiveFile&) = delete;
+[[noreturn]] void RaiseTempFileError(TIdFileStep step, const std::string& path, int err)
+{
+    const char* what = "kann nicht geschrieben werden";
+    if (step == TIdFileStep::Remove)
+        what = "kann nicht ersetzt werden";
+    else if (step == TIdFileStep::Create)
+        what = "kann nicht angelegt werden";
+    throw std::runtime_error("Die Datei " + Quoted(path) + " " + what + ": " + std::strerror(err));
+}
 
-    size_t Read(char*, size_t) override { return 0; }
-    void Write(const char* data, size_t len) override
-    {
-        while (len > 0) {
-            const ssize_t n = ::write(m_fd, data, len);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                Fail("kann nicht geschrieben werden");
-            }
-            data += n;
-            len -= size_t(n);
-            m_pos += n;
-        }
-        if (m_pos > m_size)
-            m_size = m_pos;
-    }
-    int64_t Position() const override { return m_pos; }
-    void SetPosition(int64_t pos) override
-    {
-        if (::lseek(m_fd, off_t(pos), SEEK_SET) < 0)
-            Fail("kann nicht geschrieben werden");
-        m_pos = pos;
-    }
-    int64_t Size() const override { return m_size; }
-    void Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (fd >= 0 && ::close(fd) != 0)
-            Fail("kann nicht geschrieben werden");
-    }
-
-private:
-    [[noreturn]] void Fail(const char* what) const
-    {
-        const int err = errno;
-        throw std::runtime_error("Die Datei " + Quoted(m_path) + " " + what + ": " + std::strerror(err));
-    }
-    std::string m_path;
-    int m_fd = -1;
-    int64_t m_pos = 0;
-    int64_t m_size = 0;
-};
+// A new file of the temporary folder, created at once and written straight through. The
+// old file of that name is removed first and the new one created exclusively, so a link
+// planted under the name is dropped, never followed.
+TIdOutputFile::Options TempFile()
+{
+    TIdOutputFile::Options temp;
+    temp.create = TIdOutputFile::Exclusive;
+    temp.writeThrough = true;
+    temp.raise = RaiseTempFileError;
+    return temp;
+}
 
 std::string Trim(const std::string& s)
 {
@@ -519,9 +475,9 @@ std::string TQfRemoteOps::DownloadTemp(const TIdFTPListItem& item, const std::st
     session.SetTransferType(w.cbTransferType->currentText() == QLatin1String("ASCII") ? TIdFTPTransferType::ftASCII
                                                                                       : TIdFTPTransferType::ftBinary);
     session.SetTransferType(TIdFTPTransferType::ftBinary);
-    TQfExclusiveFile file(path);
+    TIdOutputFile file(path, TempFile());
     session.Get(name, file, false);
-    file.Close();
+    file.Commit();
     m_runner.CheckInterrupted();
     return path;
 }
@@ -589,9 +545,9 @@ void TQfRemoteOps::OnlinealsTextbearbeiten1Click()
     try {
         const QString edited = editor.mEdit->toPlainText();
         const QByteArray bytes = edited.isEmpty() ? QByteArray() : (edited + QLatin1Char('\n')).toUtf8();
-        TQfExclusiveFile out(path);
+        TIdOutputFile out(path, TempFile());
         out.Write(bytes.constData(), size_t(bytes.size()));
-        out.Close();
+        out.Commit();
     } catch (const std::exception& e) {
         QfApplication::ShowErrorBox(QString::fromUtf8(e.what()));
         return;

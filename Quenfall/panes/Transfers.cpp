@@ -18,8 +18,8 @@
 #include "Tz_text.h"
 
 #include "IdFTPListTypes.h"
+#include "IdOutputFile.h"
 #include "IdRemoteSession.h"
-#include "IdStream.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +42,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -69,63 +68,17 @@ struct TQfRemoteFile {
     bool Known = false; // the row led to a listing item
 };
 
-// The local file is replaced only once the server's data begins, so a download the
-// server refuses leaves an existing file as it was. What arrived stays on failure.
-class TQfReplacingFileStream : public TIdStream {
-public:
-    explicit TQfReplacingFileStream(std::string path) : m_path(std::move(path)) {}
-    size_t Read(char*, size_t) override { return 0; }
-    void Write(const char* data, size_t len) override
-    {
-        Open();
-        m_file->Write(data, len);
-    }
-    int64_t Position() const override { return m_file ? m_file->Position() : 0; }
-    void SetPosition(int64_t pos) override
-    {
-        if (m_file)
-            m_file->SetPosition(pos);
-    }
-    int64_t Size() const override { return m_file ? m_file->Size() : 0; }
-    // After a complete transfer: an empty file arrives as an empty file.
-    void Close()
-    {
-        Open();
-        m_file->Close();
-    }
-    void CloseAfterFailure()
-    {
-        try {
-            if (m_file)
-                m_file->Close();
-        } catch (...) {
-            // The transfer's error is reported; what reached the disk stays for resuming.
-        }
-    }
-
-private:
-    void Open()
-    {
-        if (m_file)
-            return;
-        std::remove(m_path.c_str());
-        m_file = std::make_unique<TIdFileStream>(m_path, TIdFileStream::CreateNew);
-    }
-    std::string m_path;
-    std::unique_ptr<TIdFileStream> m_file;
-};
-
-// Downloads source into the local path, replacing a file there.
+// Downloads source into the local path, replacing a file there only once the server's
+// data begins, so a download the server refuses leaves an existing file as it was.
+// What arrived stays on failure.
 void GetReplacing(TIdRemoteSession& session, const std::string& source, const std::string& path)
 {
-    TQfReplacingFileStream file(path);
-    try {
-        session.Get(source, file, false);
-    } catch (...) {
-        file.CloseAfterFailure();
-        throw;
-    }
-    file.Close();
+    TIdOutputFile::Options replacing;
+    replacing.create = TIdOutputFile::Replace;
+    replacing.open = TIdOutputFile::OnFirstWrite;
+    TIdOutputFile file(path, replacing);
+    session.Get(source, file, false);
+    file.Commit(); // an empty file arrives as an empty file
 }
 
 } // namespace

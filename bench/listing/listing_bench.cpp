@@ -1,5 +1,6 @@
 // Listing speed and memory: parsing generated listings, fetch-plus-parse against curl's
-// fetch in process, and quenfall-ftp's whole ls (fetch, parse, print) against a whole curl.
+// fetch in process, and quenfall-ftp's whole ls (fetch, parse, print) against a whole curl
+// (and, with QF_BENCH_BASELINE, against another build's quenfall-ftp in the same rounds).
 #include "BenchCommon.h"
 #include "IdAllocator.h"
 #include "IdDateTime.h"
@@ -119,9 +120,11 @@ void fetchBench(int n, int rounds)
         // Whole processes, started the same way: quenfall-ftp's ls (fetch, parse, print the raw
         // listing and the items) against curl's raw fetch.
         setenv("QF_LISTING_BENCH_PASSWORD", server.password().c_str(), 1);
-        const std::string tool = std::string("'") + QF_TOOL_PATH + "' --port " + std::to_string(server.port()) +
+        const std::string args = " --port " + std::to_string(server.port()) +
                                  " --password-env QF_LISTING_BENCH_PASSWORD " + server.user() +
                                  "@127.0.0.1 cd many -- ls";
+        const std::string tool = std::string("'") + QF_TOOL_PATH + "'" + args;
+        const std::string baseline = bench::BaselineTool();
         if (std::getenv("QF_BENCH_HOLD")) {
             // For profiling by hand: both commands stay usable until a line is read.
             std::printf("  holding %s: QF_LISTING_BENCH_PASSWORD='%s' %s\n  %s\n", RealFtpServer::KindName(kind),
@@ -130,31 +133,41 @@ void fetchBench(int n, int rounds)
             std::string line;
             std::getline(std::cin, line);
         }
-        std::vector<double> tools, curls, toolRatios;
+        // Ours, curl and the baseline when given, the order turned by one each round.
+        std::vector<std::string> commands = {tool, folder->curl};
+        if (!baseline.empty())
+            commands.push_back("'" + baseline + "'" + args);
+        std::vector<std::vector<double>> times(commands.size());
+        std::vector<double> toolRatios, baseRatios;
         for (int r = 0; r < rounds + 1; ++r) {
-            double t = 0, c = 0;
-            if (r % 2) {
-                c = bench::CommandSeconds(folder->curl);
-                t = bench::CommandSeconds(tool);
-            } else {
-                t = bench::CommandSeconds(tool);
-                c = bench::CommandSeconds(folder->curl);
+            std::vector<double> t(commands.size());
+            bool failed = false;
+            for (size_t i = 0; i < commands.size(); ++i) {
+                const size_t k = (i + size_t(r)) % commands.size();
+                t[k] = bench::CommandSeconds(commands[k]);
+                failed = failed || t[k] < 0;
             }
-            if (t < 0 || c < 0) {
-                std::printf("  %s: a command failed (quenfall-ftp %.3f, curl %.3f)\n", RealFtpServer::KindName(kind), t,
-                            c);
+            if (failed) {
+                std::printf("  %s: a command failed (quenfall-ftp %.3f, curl %.3f)\n", RealFtpServer::KindName(kind),
+                            t[0], t[1]);
                 break;
             }
             if (r > 0) {
-                tools.push_back(t);
-                curls.push_back(c);
-                toolRatios.push_back(t / c);
+                for (size_t k = 0; k < t.size(); ++k)
+                    times[k].push_back(t[k]);
+                toolRatios.push_back(t[0] / t[1]);
+                if (t.size() > 2)
+                    baseRatios.push_back(t[0] / t[2]);
             }
         }
         if (!toolRatios.empty())
             std::printf("  %-9s %-5s whole processes: quenfall-ftp ls %.3f s  curl %.3f s  ratio %.2f (%s)\n",
-                        RealFtpServer::KindName(kind), format.c_str(), median(tools), median(curls), median(toolRatios),
-                        Spread(toolRatios).c_str());
+                        RealFtpServer::KindName(kind), format.c_str(), median(times[0]), median(times[1]),
+                        median(toolRatios), Spread(toolRatios).c_str());
+        if (!baseRatios.empty())
+            std::printf("  %-9s %-5s whole processes: quenfall-ftp ls %.3f s  baseline %.3f s  ratio %.2f (%s)\n",
+                        RealFtpServer::KindName(kind), format.c_str(), median(times[0]), median(times[2]),
+                        median(baseRatios), Spread(baseRatios).c_str());
         unsetenv("QF_LISTING_BENCH_PASSWORD");
 #endif
         fs::remove(folder->netrc);

@@ -1,37 +1,25 @@
 // Download and upload throughput of quenfall-ftp against curl and lftp, same servers, same
 // run. Each round runs every client once, the order rotated from round to round so no client
 // always goes first; prints the median MB/s with its spread, and our ratio to each peer
-// taken within each round (median and range), which a busy machine moves far less.
+// taken within each round (median and range), which a busy machine moves far less. With
+// QF_BENCH_BASELINE another build's quenfall-ftp runs in the same rounds, and the ratio
+// ours / baseline is the before / after comparison.
 #include "BenchCommon.h"
 #include "RealFtpServer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-double runSeconds(const std::string& cmd)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (rc != 0) {
-        std::fprintf(stderr, "command failed (%d): %s\n", rc, cmd.c_str());
-        return -1;
-    }
-    return s;
-}
 
 bool have(const char* tool)
 {
@@ -60,6 +48,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "curl and lftp are needed: QF_WITH_PEERS=1 ./tools/install-deps\n");
         return 2;
     }
+    const std::string baseline = bench::BaselineTool();
     const fs::path shm = "/dev/shm/qf-transfer-bench";
     fs::remove_all(shm);
     fs::create_directories(shm);
@@ -77,8 +66,10 @@ int main(int argc, char** argv)
     std::printf("file: %ld MiB, %d rounds, order rotated each round; MB/s and ratios as median (min-max),\n"
                 "ratios ours/peer within each round (higher is better)\n",
                 mib, rounds);
-    std::printf("%-9s %-7s %-8s %-16s %-16s %-16s %-17s %-17s\n", "server", "mode", "direction", "quenfall", "curl",
-                "lftp", "vs curl", "vs lftp");
+    if (!baseline.empty())
+        std::printf("baseline: %s\n", baseline.c_str());
+    std::printf("%-9s %-7s %-8s %-16s %-16s %-16s %-17s %-17s%s\n", "server", "mode", "direction", "quenfall", "curl",
+                "lftp", "vs curl", "vs lftp", baseline.empty() ? "" : " baseline         vs baseline");
     const char* only = argc > 3 ? argv[3] : nullptr;
     for (auto kind : {RealFtpServer::Vsftpd, RealFtpServer::PureFtpd}) {
         if (only && std::string(only) != RealFtpServer::KindName(kind))
@@ -101,8 +92,10 @@ int main(int argc, char** argv)
         const std::string src = (shm / "src.bin").string();
 
         for (bool passive : {true, false}) {
-            const std::string qf = std::string(QF_TOOL_PATH) + (passive ? " --passive" : " --active") +
-                                   " --password-env QF_BENCH_PW --port " + port + " " + server->user() + "@127.0.0.1 ";
+            const std::string qfArgs = std::string(passive ? " --passive" : " --active") +
+                                       " --password-env QF_BENCH_PW --port " + port + " " + server->user() +
+                                       "@127.0.0.1 ";
+            const std::string qf = std::string(QF_TOOL_PATH) + qfArgs;
             const std::string curl = "curl -s --netrc-file " + netrc.string() + (passive ? "" : " -P -") + " ";
             const std::string lftp = "lftp --env-password -u " + server->user() + " -p " + port +
                                      " -e 'set ftp:passive-mode " + (passive ? "on" : "off") +
@@ -111,12 +104,16 @@ int main(int argc, char** argv)
                 const char* name;
                 std::string down, up;
             };
-            const std::vector<Client> clients = {
+            std::vector<Client> clients = {
                 {"quenfall", qf + "get big.bin " + out, qf + "put " + src + " up.bin"},
                 {"curl", curl + "-o " + out + " " + url + "big.bin", curl + "-T " + src + " " + url + "up.bin"},
                 {"lftp", lftp + "get big.bin -o " + out + "; quit' 127.0.0.1",
                  lftp + "put " + src + " -o up.bin; quit' 127.0.0.1"},
             };
+            if (!baseline.empty()) {
+                const std::string base = "'" + baseline + "'" + qfArgs;
+                clients.push_back({"baseline", base + "get big.bin " + out, base + "put " + src + " up.bin"});
+            }
             // Every upload writes a new file: overwriting the last run's makes the server
             // truncate (and on ext4 flush) a whole file first, which is server time.
             const fs::path uploaded = fs::path(server->homeDir()) / "up.bin";
@@ -124,12 +121,12 @@ int main(int argc, char** argv)
                 const auto run = [&](const Client& c) {
                     if (!download)
                         fs::remove(uploaded);
-                    return runSeconds(download ? c.down : c.up);
+                    return bench::CommandSeconds(download ? c.down : c.up);
                 };
                 for (const auto& c : clients) // warm-up: page cache, tmpfs pages, server start
                     run(c);
                 std::map<std::string, std::vector<double>> rates;
-                std::vector<double> vsCurl, vsLftp;
+                std::vector<double> vsCurl, vsLftp, vsBaseline;
                 for (int r = 0; r < rounds; ++r) {
                     std::map<std::string, double> round;
                     for (size_t i = 0; i < clients.size(); ++i) {
@@ -144,11 +141,21 @@ int main(int argc, char** argv)
                         vsCurl.push_back(round["quenfall"] / round["curl"]);
                     if (round.count("quenfall") && round.count("lftp"))
                         vsLftp.push_back(round["quenfall"] / round["lftp"]);
+                    if (round.count("quenfall") && round.count("baseline"))
+                        vsBaseline.push_back(round["quenfall"] / round["baseline"]);
                 }
-                std::printf("%-9s %-7s %-8s %-16s %-16s %-16s %-17s %-17s\n", RealFtpServer::KindName(kind),
+                std::string baseColumns;
+                if (!baseline.empty()) {
+                    char buf[64];
+                    std::snprintf(buf, sizeof buf, " %-16s %s", spread(rates["baseline"], 0).c_str(),
+                                  spread(vsBaseline, 2).c_str());
+                    baseColumns = buf;
+                }
+                std::printf("%-9s %-7s %-8s %-16s %-16s %-16s %-17s %-17s%s\n", RealFtpServer::KindName(kind),
                             passive ? "passive" : "active", download ? "download" : "upload",
                             spread(rates["quenfall"], 0).c_str(), spread(rates["curl"], 0).c_str(),
-                            spread(rates["lftp"], 0).c_str(), spread(vsCurl, 2).c_str(), spread(vsLftp, 2).c_str());
+                            spread(rates["lftp"], 0).c_str(), spread(vsCurl, 2).c_str(), spread(vsLftp, 2).c_str(),
+                            baseColumns.c_str());
                 std::fflush(stdout);
             }
         }

@@ -32,16 +32,35 @@ void TIdStringStream::Write(const char* data, size_t len)
 
 void TIdStringStream::SetPosition(int64_t pos) { m_pos = std::max<int64_t>(0, pos); }
 
-namespace {
-[[noreturn]] void fileError(const std::string& what, const std::string& path, int err)
+void IdRaiseFileError(TIdFileStep step, const std::string& path, int err, TIdFileErrorRaiser raise)
 {
-    throw EIdException(what + " \"" + path + "\": " + IdSystemErrorText(err));
+    if (raise)
+        raise(step, path, err);
+    const char* what = "Cannot write file";
+    switch (step) {
+    case TIdFileStep::Remove:
+        what = "Cannot replace file";
+        break;
+    case TIdFileStep::Open:
+        what = "Cannot open file";
+        break;
+    case TIdFileStep::Create:
+        what = "Cannot create file";
+        break;
+    case TIdFileStep::Read:
+        what = "Cannot read file";
+        break;
+    case TIdFileStep::Write:
+        break;
+    }
+    throw EIdException(std::string(what) + " \"" + path + "\": " + IdSystemErrorText(err));
 }
-} // namespace
 
-TIdFileStream::TIdFileStream(const std::string& path, Mode mode) : m_path(path)
+TIdFileStream::TIdFileStream(const std::string& path, Mode mode, TIdFileErrorRaiser raise, bool writeThrough)
+    : m_raise(raise), m_bufferLimit(writeThrough ? 0 : kBufferSize), m_path(path)
 {
     int flags = O_CLOEXEC;
+    mode_t access = 0666;
     switch (mode) {
     case OpenRead:
         flags |= O_RDONLY;
@@ -52,10 +71,14 @@ TIdFileStream::TIdFileStream(const std::string& path, Mode mode) : m_path(path)
     case OpenWriteAtEnd:
         flags |= O_WRONLY | O_CREAT;
         break;
+    case CreateExclusive:
+        flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        access = 0600;
+        break;
     }
-    m_fd = ::open(path.c_str(), flags, 0666);
+    m_fd = ::open(path.c_str(), flags, access);
     if (m_fd < 0)
-        fileError(mode == OpenRead ? "Cannot open file" : "Cannot create file", path, errno);
+        IdRaiseFileError(mode == OpenRead ? TIdFileStep::Open : TIdFileStep::Create, m_path, errno, m_raise);
     if (mode == OpenWriteAtEnd) {
         const off_t end = ::lseek(m_fd, 0, SEEK_END);
         m_pos = end < 0 ? 0 : int64_t(end);
@@ -82,7 +105,7 @@ void TIdFileStream::flush() const
                 continue;
             const int err = errno;
             m_wbuf.clear();
-            fileError("Cannot write file", m_path, err);
+            IdRaiseFileError(TIdFileStep::Write, m_path, err, m_raise);
         }
         done += size_t(n);
     }
@@ -103,7 +126,7 @@ void TIdFileStream::Close()
     const int rc = ::close(m_fd);
     m_fd = -1;
     if (rc != 0 && errno != EINTR)
-        fileError("Cannot write file", m_path, errno);
+        IdRaiseFileError(TIdFileStep::Write, m_path, errno, m_raise);
 }
 
 size_t TIdFileStream::Read(char* buf, size_t len)
@@ -118,7 +141,7 @@ size_t TIdFileStream::Read(char* buf, size_t len)
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
             m_rbuf.clear();
-            fileError("Cannot read file", m_path, errno);
+            IdRaiseFileError(TIdFileStep::Read, m_path, errno, m_raise);
         }
         m_rbuf.resize(size_t(n));
         m_rpos = m_pos;
@@ -139,7 +162,7 @@ void TIdFileStream::Write(const char* data, size_t len)
     m_rbuf.clear();
     m_wbuf.append(data, len);
     m_pos += int64_t(len);
-    if (m_wbuf.size() >= kBufferSize)
+    if (m_wbuf.size() >= m_bufferLimit)
         flush();
 }
 

@@ -35,15 +35,28 @@ private:
     int64_t m_pos = 0;
 };
 
-// A local file, 64-bit throughout. Failures raise EIdException with the system's text.
+// The steps of a local file that can fail, for callers that word their errors themselves.
+enum class TIdFileStep { Remove, Open, Create, Read, Write };
+// Raises the error of a failed step (err is the errno); it must not return.
+using TIdFileErrorRaiser = void (*)(TIdFileStep step, const std::string& path, int err);
+// Raises through raise when one is given, else in the engine's wording: EIdException
+// "Cannot create file "PATH": <system text>" and so on.
+[[noreturn]] void IdRaiseFileError(TIdFileStep step, const std::string& path, int err,
+                                   TIdFileErrorRaiser raise = nullptr);
+
+// A local file, 64-bit throughout. Failures raise EIdException with the system's text,
+// or what the raiser given makes of them.
 class TIdFileStream : public TIdStream {
 public:
     enum Mode {
-        OpenRead,       // existing file, for reading
-        CreateNew,      // create (or truncate) for writing
-        OpenWriteAtEnd, // create when missing, else keep and write at its end
+        OpenRead,        // existing file, for reading
+        CreateNew,       // create (or truncate) for writing
+        OpenWriteAtEnd,  // create when missing, else keep and write at its end
+        CreateExclusive, // a new file for the owner only; an entry of the name (a link too) fails
     };
-    TIdFileStream(const std::string& path, Mode mode);
+    // writeThrough hands every write to the system at once, so a failing disk shows at
+    // that write and not only at a later one or at Close.
+    TIdFileStream(const std::string& path, Mode mode, TIdFileErrorRaiser raise = nullptr, bool writeThrough = false);
     ~TIdFileStream() override;
     TIdFileStream(const TIdFileStream&) = delete;
     TIdFileStream& operator=(const TIdFileStream&) = delete;
@@ -61,6 +74,8 @@ private:
     // Transfers move 32 KiB blocks; the file sees them in larger pieces, which halves the
     // system calls of a fast transfer.
     static constexpr size_t kBufferSize = 1 << 20;
+    TIdFileErrorRaiser m_raise;
+    size_t m_bufferLimit;
     int m_fd = -1;
     int64_t m_pos = 0;          // logical position, buffered bytes included
     mutable std::string m_wbuf; // bytes written but not yet in the file, ending at m_pos

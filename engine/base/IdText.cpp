@@ -161,7 +161,11 @@ size_t utf8At(std::string_view s, size_t i, unsigned& cp)
 
 size_t IdUtf8SequenceAt(std::string_view s, size_t i, unsigned& cp) { return i < s.size() ? utf8At(s, i, cp) : 0; }
 
-std::string IdUtf8ToLatin1(std::string_view s)
+namespace {
+// Copies s character by character through put(out, sequence, code point); a byte that
+// starts no valid UTF-8 sequence becomes '?'.
+template <class Put>
+std::string mapUtf8(std::string_view s, Put put)
 {
     std::string out;
     out.reserve(s.size());
@@ -173,10 +177,16 @@ std::string IdUtf8ToLatin1(std::string_view s)
             ++i;
             continue;
         }
-        out += cp <= 0xFF ? char(cp) : '?';
+        put(out, s.substr(i, len), cp);
         i += len;
     }
     return out;
+}
+} // namespace
+
+std::string IdUtf8ToLatin1(std::string_view s)
+{
+    return mapUtf8(s, [](std::string& out, std::string_view, unsigned cp) { out += cp <= 0xFF ? char(cp) : '?'; });
 }
 
 bool IdIsValidUtf8(std::string_view s)
@@ -199,20 +209,7 @@ std::string IdSanitizeUtf8(std::string_view s)
 {
     if (IdIsValidUtf8(s))
         return std::string(s);
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned cp = 0;
-        const size_t len = utf8At(s, i, cp);
-        if (len == 0) {
-            out += '?';
-            ++i;
-        } else {
-            out.append(s.substr(i, len));
-            i += len;
-        }
-    }
-    return out;
+    return mapUtf8(s, [](std::string& out, std::string_view sequence, unsigned) { out.append(sequence); });
 }
 
 std::string IdDecodeServerText(std::string_view bytes)

@@ -52,19 +52,23 @@ void TIdFTP::noteLatin1Lines(std::vector<std::string> lines)
 
 void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, bool details)
 {
-    if (details && UseMLIS && m_canUseMLS) {
-        TIdListingBuffer buf(false, TIdFTPListKind::MLSD);
-        // The fact lines are parsed while the server still sends.
-        const TIdFTPListParserRef facts = m_listing.TakesParsedItems() ? FindFTPListParser("MLST") : nullptr;
-        if (facts)
-            buf.Decoder().ParseAsTheyArrive(facts);
-        InternalGet(IdTrim("MLSD " + specifier), buf, false);
+    // Fetches the listing into buf and hands it to the caller and to the listing state.
+    const auto fetch = [&](const std::string& cmd, TIdListingBuffer& buf) {
+        InternalGet(IdTrim(cmd), buf, false);
         TIdFTPListResult raw = buf.Decoder().Finish();
         noteLatin1Lines(buf.Decoder().TakeLatin1Lines());
         CopyLines(raw.Lines, dest);
         m_listing.SetListing(std::move(raw), m_systemDesc, buf.Decoder().TakeItems());
         if (OnRetrievedDir)
             OnRetrievedDir(this);
+    };
+    if (details && UseMLIS && m_canUseMLS) {
+        TIdListingBuffer buf(false, TIdFTPListKind::MLSD);
+        // The fact lines are parsed while the server still sends.
+        const TIdFTPListParserRef facts = m_listing.TakesParsedItems() ? FindFTPListParser("MLST") : nullptr;
+        if (facts)
+            buf.Decoder().ParseAsTheyArrive(facts);
+        fetch("MLSD " + specifier, buf);
         return;
     }
 
@@ -79,13 +83,7 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
         // lines show.
         if (details && m_listing.TakesParsedItems())
             buf.Decoder().ParseAsTheyArrive(nullptr, m_systemDesc);
-        InternalGet(IdTrim((details ? "LIST " : "NLST ") + specifier), buf, false);
-        TIdFTPListResult raw = buf.Decoder().Finish();
-        noteLatin1Lines(buf.Decoder().TakeLatin1Lines());
-        CopyLines(raw.Lines, dest);
-        m_listing.SetListing(std::move(raw), m_systemDesc, buf.Decoder().TakeItems());
-        if (OnRetrievedDir)
-            OnRetrievedDir(this);
+        fetch((details ? "LIST " : "NLST ") + specifier, buf);
     } catch (...) {
         if (saved != TIdFTPTransferType::ftASCII)
             SetTransferType(saved);

@@ -1,10 +1,9 @@
 // Downloads and uploads: RETR, STOR, APPE, REST and the local file rules.
 #include "IdFTP.h"
 
+#include "IdOutputFile.h"
 #include "IdText.h"
 
-#include <cstdio>
-#include <memory>
 #include <sys/stat.h>
 
 bool TIdFTP::CanResume()
@@ -178,47 +177,6 @@ void TIdFTP::Get(const std::string& source, TIdStream& dest, bool resume)
 }
 
 namespace {
-// A download's local file, opened only once the server has accepted the transfer: a refused
-// download leaves what is on disk as it was and creates nothing.
-class TIdDeferredFile : public TIdStream {
-public:
-    TIdDeferredFile(std::string path, TIdFileStream::Mode mode) : m_path(std::move(path)), m_mode(mode)
-    {
-        struct stat st {};
-        if (mode == TIdFileStream::OpenWriteAtEnd && ::stat(m_path.c_str(), &st) == 0)
-            m_startPos = int64_t(st.st_size);
-    }
-    void BeginTransfer() override
-    {
-        if (!m_file)
-            m_file = std::make_unique<TIdFileStream>(m_path, m_mode);
-    }
-    size_t Read(char*, size_t) override { return 0; }
-    void Write(const char* data, size_t len) override
-    {
-        BeginTransfer();
-        m_file->Write(data, len);
-    }
-    int64_t Position() const override { return m_file ? m_file->Position() : m_startPos; }
-    void SetPosition(int64_t pos) override
-    {
-        BeginTransfer();
-        m_file->SetPosition(pos);
-    }
-    int64_t Size() const override { return m_file ? m_file->Size() : m_startPos; }
-    void Close()
-    {
-        if (m_file)
-            m_file->Close();
-    }
-
-private:
-    std::string m_path;
-    TIdFileStream::Mode m_mode;
-    int64_t m_startPos = 0;
-    std::unique_ptr<TIdFileStream> m_file;
-};
-
 // A folder or a device of the destination's name is never replaced.
 void checkDestination(const std::string& path)
 {
@@ -239,24 +197,18 @@ void TIdFTP::Get(const std::string& source, const std::string& destFile, bool ca
     m_io->EncodeLine("RETR " + source, m_io->DefStringEncoding);
     checkDestination(destFile);
     resume = resume && CanResume();
-    TIdFileStream::Mode mode = TIdFileStream::CreateNew;
+    // The file is made only once the server has accepted the download: a refused one
+    // leaves what is on disk as it was and creates nothing.
+    TIdOutputFile::Options file;
+    file.open = TIdOutputFile::WhenAccepted;
     if (!canOverwrite && resume) {
-        mode = TIdFileStream::OpenWriteAtEnd;
+        file.create = TIdOutputFile::Append;
     } else if (!(canOverwrite && !resume) && IdFileExists(destFile)) {
         throw EIdFTPFileAlreadyExists("Destination file already exists.");
     }
-    TIdDeferredFile file(destFile, mode);
-    try {
-        InternalGet("RETR " + source, file, resume);
-    } catch (...) {
-        try {
-            file.Close(); // keep what arrived; the transfer's error is the one to report
-        } catch (...) {
-            // A close that fails too adds nothing to the error being reported.
-        }
-        throw;
-    }
-    file.Close();
+    TIdOutputFile dest(destFile, file);
+    InternalGet("RETR " + source, dest, resume);
+    dest.Commit();
 }
 
 void TIdFTP::Put(TIdStream& source, const std::string& destFile, bool append, int64_t startPos)

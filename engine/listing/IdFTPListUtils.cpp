@@ -404,6 +404,26 @@ std::string IdLeftChars(std::string_view s, size_t n)
     return std::string(s.substr(0, std::min(i, s.size())));
 }
 
+bool IdStartFileRow(TIdFTPListItem& item, const TIdStrings& cols)
+{
+    item.ItemType = ditFile;
+    item.SizeAvail = false;
+    item.ModifiedAvail = false;
+    if (cols.empty())
+        return false;
+    item.SetFileName(cols[0]);
+    return true;
+}
+
+bool IdTakeDigitsSize(TIdFTPListItem& item, std::string_view col)
+{
+    if (!IdIsDigits(col))
+        return false;
+    item.Size = IdNumberOr(col, 0);
+    item.SizeAvail = true;
+    return true;
+}
+
 std::string IdModeToPermText(uint32_t mode)
 {
     std::string t(9, '-');

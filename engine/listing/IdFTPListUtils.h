@@ -69,6 +69,14 @@ std::string IdLeftChars(std::string_view s, size_t n);
 // Nine letters rwx / s / t from a Unix mode word.
 std::string IdModeToPermText(uint32_t mode);
 
+// ---- Item fields from columns, where several layouts write them alike.
+
+// A row that names a file in its first column: the item becomes that file, its size and
+// date unknown until read. False for a row without columns.
+bool IdStartFileRow(TIdFTPListItem& item, const TIdStrings& cols);
+// A size column of digits sets the size; any other text leaves it as it was. True when set.
+bool IdTakeDigitsSize(TIdFTPListItem& item, std::string_view col);
+
 // ---- Dates and times of day as the layouts write them, and small line tests.
 
 // The order of the three fields of a numeric date.

@@ -58,11 +58,8 @@ bool ParseAS400(TIdAS400FTPListItem& item, TIdDateOrder order)
         }
         n -= 2;
     }
-    if (n >= 1 && IdIsDigits(cols[n - 1])) {
-        item.Size = IdNumberOr(cols[n - 1], 0);
-        item.SizeAvail = true;
+    if (n >= 1 && IdTakeDigitsSize(item, cols[n - 1]))
         --n;
-    }
     item.OwnerName = n >= 1 ? cols[0] : std::string();
     item.ObjectType = cols[t];
     if (IsDirType(cols[t]))

@@ -136,12 +136,8 @@ bool TIdFTPLPGOS8::ParseItem(TIdFTPLPGOS8ListItem& item, const std::string&)
 
     // [links] owner [group] size date time [AM|PM] name
     size_t sizeCol = di - 1;
-    if (sizeCol >= 1 && IdIsDigits(cols[sizeCol])) {
-        item.Size = IdNumberOr(cols[sizeCol], 0);
-        item.SizeAvail = true;
-    } else {
+    if (sizeCol < 1 || !IdTakeDigitsSize(item, cols[sizeCol]))
         sizeCol = di;
-    }
     size_t ownerCol = 1;
     if (ownerCol < sizeCol && IdIsDigits(cols[ownerCol]))
         ++ownerCol;

@@ -138,12 +138,8 @@ bool TIdFTPLPMVSPartitionedDataSet::IsHeader(const std::string& line)
 bool TIdFTPLPMVSPartitionedDataSet::ParseItem(TIdFTPListItem& item, const std::string&)
 {
     const TIdStrings cols = IdSplitColumns(item.Data);
-    item.ItemType = ditFile;
-    item.SizeAvail = false;
-    item.ModifiedAvail = false;
-    if (cols.empty())
+    if (!IdStartFileRow(item, cols))
         return false;
-    item.SetFileName(cols[0]);
 
     // Source members: name, VV.MM, created, changed date and time, lines, ...
     // The line count is no byte size, so the size stays unknown.
@@ -296,10 +292,7 @@ bool TIdFTPLPMVSJESInterface2::ParseItem(TIdMVSJESIntF2FTPListItem& item, const 
     if (cols.size() >= 2 && IdIsDigits(cols[0])) {
         // A spool file of one job: ID STEPNAME [PROCSTEP] C DDNAME BYTE-COUNT
         item.SetFileName(cols[0]);
-        if (IdIsDigits(cols.back())) {
-            item.Size = IdNumberOr(cols.back(), 0);
-            item.SizeAvail = true;
-        }
+        IdTakeDigitsSize(item, cols.back());
         return true;
     }
     if (!cols.empty())

@@ -53,10 +53,7 @@ bool TIdFTPLPSterCommExpOS390::ParseItem(TIdFTPListItem& item, const std::string
         const int month = IdMonthOfName(cols[m]);
         if (month == 0 || !IdIsDigits(cols[m + 1]))
             continue;
-        if (IdIsDigits(cols[m - 1])) {
-            item.Size = IdNumberOr(cols[m - 1], 0);
-            item.SizeAvail = true;
-        }
+        IdTakeDigitsSize(item, cols[m - 1]);
         const TIdDateTimeParts now = IdDecodeDateTime(IdNow());
         const int day = static_cast<int>(IdNumberOr(cols[m + 1], 1));
         TDateTime date = 0, time = 0;

@@ -10,19 +10,12 @@ bool TIdFTPLPTandemGuardian::ParseItem(TIdTandemGuardianFTPListItem& item, const
 {
     const std::string& line = item.Data;
     const TIdStrings cols = IdSplitColumns(line);
-    item.ItemType = ditFile;
-    item.SizeAvail = false;
-    item.ModifiedAvail = false;
-    if (cols.empty())
+    if (!IdStartFileRow(item, cols))
         return false;
-    item.SetFileName(cols[0]);
     if (cols.size() < 5)
         return false;
     item.FileCode = cols[1];
-    if (IdIsDigits(cols[2])) {
-        item.Size = IdNumberOr(cols[2], 0);
-        item.SizeAvail = true;
-    }
+    IdTakeDigitsSize(item, cols[2]);
     TDateTime date = 0, time = 0;
     if (IdTryMonthNameDate(cols[3], date) && IdTryClock(cols[4], time)) {
         item.ModifiedDate = date + time;

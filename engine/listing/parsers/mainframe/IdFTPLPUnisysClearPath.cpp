@@ -20,19 +20,12 @@ bool TIdFTPLPUnisysClearPath::ParseItem(TIdUnisysClearPathFTPListItem& item, con
 {
     const TIdStrings cols = IdSplitColumns(IdTabsToBlanks(item.Data));
     // Every entry is a file.
-    item.ItemType = ditFile;
-    item.SizeAvail = false;
-    item.ModifiedAvail = false;
-    if (cols.empty())
+    if (!IdStartFileRow(item, cols))
         return false;
-    item.SetFileName(cols[0]);
     if (cols.size() < 3)
         return false;
     item.FileKind = cols[1];
-    if (IdIsDigits(cols[2])) {
-        item.Size = IdNumberOr(cols[2], 0);
-        item.SizeAvail = true;
-    }
+    IdTakeDigitsSize(item, cols[2]);
     TDateTime date = 0, time = 0;
     if (cols.size() >= 4) {
         const TIdDateOrder order = cols[3].find_first_not_of("0123456789") == 4 ? TIdDateOrder::YMD : TIdDateOrder::MDY;

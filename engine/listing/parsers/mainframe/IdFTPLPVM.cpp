@@ -126,10 +126,7 @@ bool TIdFTPLPVMBFS::ParseItem(TIdFTPListItem& item, const std::string&)
         item.ModifiedAvail = true;
     }
     const std::string& size = head[head.size() - 2];
-    if (IdIsDigits(size)) {
-        item.Size = IdNumberOr(size, 0);
-        item.SizeAvail = true;
-    }
+    IdTakeDigitsSize(item, size);
     item.SetFileName(name);
     return true;
 }

@@ -144,10 +144,7 @@ bool TIdFTPLPVSESubLibrary::ParseItem(TIdVSESubLibraryFTPListItem& item, const s
     const size_t di = SubLibraryDateColumn(cols);
     if (di == 0)
         return false;
-    if (IdIsDigits(cols[di - 1])) {
-        item.Size = IdNumberOr(cols[di - 1], 0);
-        item.SizeAvail = true;
-    }
+    IdTakeDigitsSize(item, cols[di - 1]);
     SetDate(item, cols, di);
     item.Flags = di + 2 < cols.size() ? cols[di + 2] : std::string();
     return true;
