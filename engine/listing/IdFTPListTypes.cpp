@@ -195,8 +195,10 @@ void TIdListingLines::shrink_to_fit()
     FBlocks.shrink_to_fit();
     FBlockFirst.shrink_to_fit();
     // The free room of the last block goes back when nothing else holds the block (an
-    // item sharing one of its lines, or a copy of these lines).
-    if (FBlocks.empty() || !FWritesLast || FLastUsed == FLastCapacity || FBlocks.back().use_count() > 1)
+    // item sharing one of its lines, or a copy of these lines) and it is worth a copy of
+    // the block: a block reserved for a whole listing is short by its line ends only.
+    if (FBlocks.empty() || !FWritesLast || FLastCapacity - FLastUsed < FLastCapacity / 8 ||
+        FBlocks.back().use_count() > 1)
         return;
     std::shared_ptr<char[]> fitted(new char[std::max(FLastUsed, size_t(1))]);
     std::memcpy(fitted.get(), FBlocks.back().get(), FLastUsed);
