@@ -11,11 +11,11 @@
 #include <cstring>
 #include <new>
 
-void IdCheckListingSize(size_t bytes)
+void IdCheckListingSize(size_t bytes, size_t limit)
 {
-    if (bytes > IdMaxListingBytes)
-        throw EIdFTPListTooLarge("Directory listing too large (more than " +
-                                 std::to_string(IdMaxListingBytes / (1024 * 1024)) + " MiB).");
+    if (bytes > limit)
+        throw EIdFTPListTooLarge("Directory listing too large (more than " + std::to_string(limit / (1024 * 1024)) +
+                                 " MiB).");
 }
 
 namespace {
@@ -187,7 +187,7 @@ void TIdListingDecoder::ParseArrived(bool last)
 
 void TIdListingDecoder::Feed(std::string_view bytes)
 {
-    IdCheckListingSize(m_bytes + bytes.size());
+    IdCheckListingSize(m_bytes + bytes.size(), m_maxBytes);
     m_bytes += bytes.size();
     if (bytes.empty())
         return;

@@ -29,8 +29,9 @@ enum class TIdFTPListKind {
 // Listings above this size end with EIdFTPListTooLarge instead of exhausting memory.
 constexpr size_t IdMaxListingBytes = size_t(512) * 1024 * 1024;
 // Raises EIdFTPListTooLarge when a listing of that many bytes must not be kept; the
-// download can call it as the buffer grows.
-void IdCheckListingSize(size_t bytes);
+// download can call it as the buffer grows. limit is IdMaxListingBytes but where a test
+// scales it down.
+void IdCheckListingSize(size_t bytes, size_t limit = IdMaxListingBytes);
 
 // Splits at CR LF, LF or CR; empty lines inside stay, a final line end adds no line.
 TIdListingLines IdSplitListingLines(std::string_view bytes);
@@ -50,6 +51,8 @@ public:
     ~TIdListingDecoder();
     // Room for that many lines and bytes, for a caller that knows the listing's size.
     void Reserve(size_t lines, size_t bytes);
+    // The size above which the listing ends with EIdFTPListTooLarge (IdMaxListingBytes).
+    void SetMaxBytes(size_t limit) { m_maxBytes = limit; }
     void Feed(std::string_view bytes);
     TIdFTPListResult Finish();
     // Also parses the lines as they arrive, as the finished listing would be parsed: with
@@ -69,6 +72,7 @@ private:
 
     TIdFTPListResult m_result;
     bool m_asUtf8;
+    size_t m_maxBytes = IdMaxListingBytes;
     size_t m_bytes = 0;
     std::string m_pending;      // the start of a line whose end has not arrived
     bool m_pendingHigh = false; // m_pending has a byte of 0x80 or above
@@ -92,6 +96,10 @@ public:
     // the parse on first access.
     bool TakesParsedItems() const { return !OnCreateFTPList && !OnDirParseStart && !OnDirParseEnd; }
     const TIdFTPListResult& ListResult() const { return FRaw; }
+    // The size above which a listing ends with EIdFTPListTooLarge: IdMaxListingBytes, or a
+    // smaller size a test sets. The fetch of a listing applies it too.
+    size_t MaxBytes() const { return FMaxBytes; }
+    void SetMaxBytes(size_t limit) { FMaxBytes = limit; }
     // Drops the listing and its parsed form, for a caller that no longer shows them: the
     // next listing then does not have to fit beside the old one.
     void Clear();
@@ -116,6 +124,7 @@ private:
     bool TakeParsedAhead();
 
     TIdFTPListResult FRaw;
+    size_t FMaxBytes = IdMaxListingBytes;
     std::string FSystemDescription;
     std::unique_ptr<TIdFTPListItems> FParsed;
     TIdParsedAhead FAhead;
