@@ -1,11 +1,23 @@
 #include "IdFTPListTypes.h"
 
 #include "IdException.h"
+#include "IdFTPListErrors.h"
 #include "IdText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <stdexcept>
+
+namespace {
+// A heap block as malloc keeps it: its usable bytes and the size word before them.
+size_t HeapBlockBytes(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) + 8 : 0; }
+
+size_t HeapBytesOf(const std::string& s)
+{
+    return s.capacity() > std::string().capacity() ? HeapBlockBytes(s.data()) : 0;
+}
+} // namespace
 
 void TIdFTPListItem::Assign(const TIdFTPListItem& source)
 {
@@ -69,6 +81,30 @@ void TIdFTPListItem::SetFileName(const std::string& value)
     FFileName = value;
 }
 
+size_t TIdFTPListItem::HeapBytes() const
+{
+    size_t bytes =
+        HeapBytesOf(FFileName) + HeapBlockBytes(Data.OwnedBlock()) + HeapBlockBytes(PermissionDisplay.OwnedBlock());
+    if (FLocalFileName)
+        bytes += HeapBlockBytes(FLocalFileName.get()) + HeapBytesOf(*FLocalFileName);
+    return bytes;
+}
+
+size_t TIdFTPListItems::MemoryBytes() const
+{
+    for (; FTextsCounted + 1 < FItems.size(); ++FTextsCounted)
+        FTextBytes += FItems[FTextsCounted]->HeapBytes();
+    return FObjectBytes + FTextBytes + FItems.capacity() * sizeof(FItems[0]);
+}
+
+void TIdFTPListItems::Added()
+{
+    FObjectBytes += HeapBlockBytes(FItems.back().get());
+    // Every 64th item is enough: the few more cost a few KiB.
+    if (FMemoryLimit != SIZE_MAX && FItems.size() % 64 == 0 && MemoryBytes() > FMemoryLimit)
+        throw EIdFTPListTooLarge(IdListingTooLargeText(FListingLimit));
+}
+
 TIdFTPListItem& TIdFTPListItems::Items(int index)
 {
     if (index < 0 || index >= Count())
@@ -95,7 +131,13 @@ int TIdFTPListItems::IndexOf(const TIdFTPListItem* item) const
 
 void TIdFTPListItems::Delete(int index)
 {
-    Items(index); // range check
+    const TIdFTPListItem& item = Items(index); // range check
+    const size_t object = HeapBlockBytes(&item);
+    FObjectBytes -= std::min(FObjectBytes, object);
+    if (static_cast<size_t>(index) < FTextsCounted) {
+        FTextBytes -= std::min(FTextBytes, item.HeapBytes());
+        --FTextsCounted;
+    }
     FItems.erase(FItems.begin() + index);
 }
 
@@ -143,6 +185,7 @@ void TIdListingLines::AddBlock(size_t bytes)
         FBlocks.pop_back();
         throw;
     }
+    FBlockBytes += capacity;
     FLastUsed = 0;
     FLastCapacity = capacity;
     FWritesLast = true;
@@ -156,6 +199,7 @@ void TIdListingLines::reserve(size_t lines, size_t bytes)
             // An empty block of our own: replace it by one of the size asked for.
             FBlocks.pop_back();
             FBlockFirst.pop_back();
+            FBlockBytes -= FLastCapacity;
         }
         AddBlock(bytes);
     }
@@ -184,6 +228,7 @@ void TIdListingLines::clear()
     FBlocks.clear();
     FBlockFirst.clear();
     FEnds.clear();
+    FBlockBytes = 0;
     FLastUsed = 0;
     FLastCapacity = 0;
     FWritesLast = false;
@@ -203,7 +248,9 @@ void TIdListingLines::shrink_to_fit()
     std::shared_ptr<char[]> fitted(new char[std::max(FLastUsed, size_t(1))]);
     std::memcpy(fitted.get(), FBlocks.back().get(), FLastUsed);
     FBlocks.back() = std::move(fitted);
+    FBlockBytes -= FLastCapacity;
     FLastCapacity = std::max(FLastUsed, size_t(1));
+    FBlockBytes += FLastCapacity;
 }
 
 bool operator==(const TIdListingLines& a, const TIdListingLines& b)

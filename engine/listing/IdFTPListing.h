@@ -26,7 +26,10 @@ enum class TIdFTPListKind {
     MLSD   // MLSD: fact lines
 };
 
-// Listings above this size end with EIdFTPListTooLarge instead of exhausting memory.
+// Listings above this size end with EIdFTPListTooLarge instead of exhausting memory. The
+// size is what the listing holds: its bytes as received (or its lines, where they take
+// more) and the items parsed from them, so that a server sending short lines without end
+// cannot make the items take several times the limit.
 constexpr size_t IdMaxListingBytes = size_t(512) * 1024 * 1024;
 // Raises EIdFTPListTooLarge when a listing of that many bytes must not be kept; the
 // download can call it as the buffer grows. limit is IdMaxListingBytes but where a test
@@ -44,7 +47,7 @@ TIdFTPListResult IdDecodeListing(std::string_view bytes, bool utf8, TIdFTPListKi
 // Decodes a listing while its bytes arrive, line by line as each line is complete, so
 // the work is done while the server is still sending. Finish gives what IdDecodeListing
 // gives for all the bytes at once. Running out of memory raises EIdOutOfMemory; more than
-// IdMaxListingBytes raises EIdFTPListTooLarge.
+// IdMaxListingBytes (the lines and the items parsed as they arrive) raises EIdFTPListTooLarge.
 class TIdListingDecoder {
 public:
     TIdListingDecoder(bool utf8, TIdFTPListKind kind);
@@ -68,6 +71,9 @@ public:
 
 private:
     void Take(std::string_view line, bool ascii);
+    // What the listing holds so far: its lines, the 8-bit lines' copies, the start of a
+    // line and the items parsed.
+    size_t HeldBytes() const;
     void ParseArrived(bool last = false);
 
     TIdFTPListResult m_result;
@@ -78,6 +84,7 @@ private:
     bool m_pendingHigh = false; // m_pending has a byte of 0x80 or above
     bool m_afterCR = false;     // the last byte fed ended a line with CR: an LF next belongs to it
     std::vector<std::string> m_latin1Lines;
+    size_t m_latin1Bytes = 0;
     enum class Ahead { Off, Detecting, Parsing } m_ahead = Ahead::Off;
     std::string m_sysDescript;
     const TIdFTPListParserClass* m_parser = nullptr;
@@ -106,8 +113,8 @@ public:
 
     // Parsed on first access after SetListing; later accesses return the same collection.
     // A line a parser cannot read is left out or shown without the fields it lacks.
-    // Running out of memory raises EIdOutOfMemory; the raw listing stays and the next
-    // access parses again.
+    // Running out of memory raises EIdOutOfMemory, items that would take the listing past
+    // MaxBytes EIdFTPListTooLarge; the raw listing stays and the next access parses again.
     TIdFTPListItems& DirectoryListing();
     // "", "MLST" or the identifier of the parser that recognised the listing.
     const std::string& DirectoryFormat() const { return FFormat; }
@@ -122,6 +129,8 @@ private:
     // Takes the items parsed while the listing arrived when they are what parsing it now
     // would give.
     bool TakeParsedAhead();
+    // Drops a parse that failed half-way.
+    void ForgetParse();
 
     TIdFTPListResult FRaw;
     size_t FMaxBytes = IdMaxListingBytes;

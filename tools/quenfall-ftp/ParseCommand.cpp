@@ -2,6 +2,7 @@
 
 #include "IdDateTime.h"
 #include "IdException.h"
+#include "IdFTPListErrors.h"
 #include "IdFTPListItemClasses.h"
 #include "IdFTPListRegistry.h"
 #include "IdFTPListing.h"
@@ -232,14 +233,23 @@ int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostr
 
 int QfPrintListing(TIdFTPListingState& state, std::ostream& out)
 {
-    try {
-        state.DirectoryListing();
-    } catch (const EIdException& e) {
+    const auto failed = [&](const EIdException& e, bool itemsKept) {
         out << state.DirectoryFormat() << '\n';
-        // Once parsed, the collection is kept: these are the items made before the error.
-        PrintItems(state.DirectoryListing(), out);
+        if (itemsKept)
+            PrintItems(state.DirectoryListing(), out);
         out << "error: " << e.ClassName() << ": " << e.Message << '\n';
         return 2;
+    };
+    try {
+        state.DirectoryListing();
+    } catch (const EIdFTPListTooLarge& e) {
+        // The items were given back (another access would parse again and fail again).
+        return failed(e, false);
+    } catch (const EIdOutOfMemory& e) {
+        return failed(e, false);
+    } catch (const EIdException& e) {
+        // Once parsed, the collection is kept: these are the items made before the error.
+        return failed(e, true);
     }
     TIdFTPListItems& items = state.DirectoryListing();
     out << state.DirectoryFormat() << '\n';
