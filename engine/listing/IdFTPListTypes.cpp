@@ -97,11 +97,9 @@ size_t TIdFTPListItems::MemoryBytes() const
     return FObjectBytes + FTextBytes + FItems.capacity() * sizeof(FItems[0]);
 }
 
-void TIdFTPListItems::Added()
+void TIdFTPListItems::CheckMemoryLimit() const
 {
-    FObjectBytes += HeapBlockBytes(FItems.back().get());
-    // Every 64th item is enough: the few more cost a few KiB.
-    if (FMemoryLimit != SIZE_MAX && FItems.size() % 64 == 0 && MemoryBytes() > FMemoryLimit)
+    if (MemoryBytes() > FMemoryLimit)
         throw EIdFTPListTooLarge(IdListingTooLargeText(FListingLimit));
 }
 
@@ -131,8 +129,8 @@ int TIdFTPListItems::IndexOf(const TIdFTPListItem* item) const
 
 void TIdFTPListItems::Delete(int index)
 {
-    const TIdFTPListItem& item = Items(index); // range check
-    const size_t object = HeapBlockBytes(&item);
+    const TIdFTPListItem& item = Items(index);   // range check
+    const size_t object = HeapBlockBytes(&item); // malloc's size of the block HeapBlockOf counted
     FObjectBytes -= std::min(FObjectBytes, object);
     if (static_cast<size_t>(index) < FTextsCounted) {
         FTextBytes -= std::min(FTextBytes, item.HeapBytes());

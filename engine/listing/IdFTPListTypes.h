@@ -87,7 +87,10 @@ public:
         auto item = std::make_unique<T>();
         T& ref = *item;
         FItems.push_back(std::move(item));
-        Added();
+        FObjectBytes += HeapBlockOf(sizeof(T));
+        // Every 64th item is enough for the limit: the few more cost a few KiB.
+        if (FMemoryLimit != SIZE_MAX && FItems.size() % 64 == 0)
+            CheckMemoryLimit();
         return ref;
     }
     int IndexOf(const TIdFTPListItem* item) const;
@@ -121,8 +124,11 @@ public:
     void KeepText(const std::shared_ptr<char[]>& text);
 
 private:
-    // Counts the new last item and applies the memory limit.
-    void Added();
+    // The heap block malloc gives for that many bytes: room for its size word, in steps
+    // of 16, at least 32.
+    static constexpr size_t HeapBlockOf(size_t bytes) { return std::max<size_t>(32, (bytes + 8 + 15) & ~size_t(15)); }
+    // Raises EIdFTPListTooLarge when MemoryBytes exceeds the limit.
+    void CheckMemoryLimit() const;
 
     std::vector<std::unique_ptr<TIdFTPListItem>> FItems;
     std::string FDirectoryName;
