@@ -180,6 +180,8 @@ TEST_F(ListingTest, AnEndlessListingParsedAsItArrivesStaysWithinItsLimit)
     const Case cases[] = {
         {"Unix", TIdFTPListKind::List, "-rw-r--r--  1 user     group       1234 Jan  5  2001 f%07d\r\n"},
         {"MLSD", TIdFTPListKind::MLSD, "type=file;size=1234;modify=20010105000000;perm=adfr; f%07d\r\n"},
+        // Not UTF-8: kept as UTF-8 and as read, one byte per character, for the way back.
+        {"8-bit", TIdFTPListKind::List, "-rw-r--r--  1 user     group       1234 Jan  5  2001 \xE9%07d\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
