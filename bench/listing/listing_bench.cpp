@@ -1,6 +1,7 @@
-// Listing speed and memory: parsing generated listings, fetch-plus-parse against curl's
-// fetch in process, and quenfall-ftp's whole ls (fetch, parse, print) against a whole curl
-// (and, with QF_BENCH_BASELINE, against another build's quenfall-ftp in the same rounds).
+// Listing speed and memory: parsing generated listings, quenfall-ftp's parse of a listing
+// file against awk splitting the same file, fetch-plus-parse against curl's fetch in
+// process, and quenfall-ftp's whole ls (fetch, parse, print) against a whole curl (and, with
+// QF_BENCH_BASELINE, against another build's quenfall-ftp in the same rounds).
 #include "BenchCommon.h"
 #include "IdAllocator.h"
 #include "IdDateTime.h"
@@ -17,8 +18,13 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using listingbench::Clock;
@@ -63,6 +69,91 @@ std::string Spread(std::vector<double> v)
     std::snprintf(buf, sizeof buf, "%.2f-%.2f", v.empty() ? 0 : v.front(), v.empty() ? 0 : v.back());
     return buf;
 }
+
+#ifdef QF_TOOL_PATH
+struct ProcessRun {
+    double seconds = -1; // -1: the command failed
+    double peakMiB = 0;  // the process's peak resident memory
+};
+
+// Runs cmd through the shell, which replaces itself by the command (so the peak memory is
+// the command's own), with its output thrown away.
+ProcessRun RunProcess(const std::string& cmd)
+{
+    const std::string line = "exec " + cmd + " >/dev/null 2>&1";
+    char sh[] = "/bin/sh", dashC[] = "-c";
+    char* args[] = {sh, dashC, const_cast<char*>(line.c_str()), nullptr};
+    ProcessRun run;
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, args, environ) != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    run.peakMiB = double(usage.ru_maxrss) / 1024;
+    return run;
+}
+
+// quenfall-ftp's parse of a file of n Unix lines (read, decode, parse, print one line per
+// item) against awk splitting the same file into its columns and printing four of them.
+// QF_BENCH_OLD_TOOL names another quenfall-ftp (an older build) to time in the same rounds.
+void parseFileBench(int n, int rounds)
+{
+    const fs::path file = fs::temp_directory_path() / ("qf-listing-bench-" + std::to_string(getpid()) + ".txt");
+    {
+        std::ofstream(file, std::ios::binary) << listingbench::makeListing("Unix", n);
+    }
+    struct Peer {
+        std::string name, cmd;
+        std::vector<double> seconds, peaks, ratios;
+    };
+    const std::string parse = " parse --now '2024-06-01 12:00:00' '" + file.string() + "'";
+    std::vector<Peer> peers = {{"quenfall-ftp parse", std::string("'") + QF_TOOL_PATH + "'" + parse, {}, {}, {}}};
+    if (const char* old = std::getenv("QF_BENCH_OLD_TOOL"))
+        peers.push_back({"old quenfall-ftp parse", std::string("'") + old + "'" + parse, {}, {}, {}});
+    peers.push_back({"awk",
+                     "awk '{ print $1 \"\\t\" $5 \"\\t\" $6 \" \" $7 \" \" $8 \"\\t\" $9 }' '" + file.string() + "'",
+                     {},
+                     {},
+                     {}});
+    std::printf("parse of a %d-line Unix listing file, whole processes, %d rounds, interleaved, order rotated"
+                " (median, ratio spread)\n",
+                n, rounds);
+    bool failed = false;
+    for (int r = 0; r < rounds + 1 && !failed; ++r) {
+        std::vector<ProcessRun> runs(peers.size());
+        for (size_t k = 0; k < peers.size(); ++k) {
+            const size_t i = (k + size_t(r)) % peers.size();
+            runs[i] = RunProcess(peers[i].cmd);
+            if (runs[i].seconds < 0) {
+                std::printf("  %s failed\n", peers[i].name.c_str());
+                failed = true;
+            }
+        }
+        if (failed || r == 0) // the first round warms up
+            continue;
+        for (size_t i = 0; i < peers.size(); ++i) {
+            peers[i].seconds.push_back(runs[i].seconds);
+            peers[i].peaks.push_back(runs[i].peakMiB);
+            peers[i].ratios.push_back(runs[i].seconds / runs.back().seconds);
+        }
+    }
+    fs::remove(file);
+    if (failed)
+        return;
+    for (const Peer& p : peers) {
+        const double peak = median(p.peaks);
+        std::printf("  %-22s %.3f s  peak %6.1f MiB (%4.0f bytes per entry, line included)", p.name.c_str(),
+                    median(p.seconds), peak, peak * 1024 * 1024 / n);
+        if (&p != &peers.back())
+            std::printf("  ratio to awk %.2f (%s)", median(p.ratios), Spread(p.ratios).c_str());
+        std::printf("\n");
+    }
+}
+#endif
 
 void fetchBench(int n, int rounds)
 {
@@ -188,6 +279,9 @@ int main(int argc, char** argv)
     std::printf("peak memory of decoding and parsing (each in a process of its own)\n");
     for (const int entries : {100000, 1000000})
         listingbench::parseMemory(entries);
+#ifdef QF_TOOL_PATH
+    parseFileBench(1000000, rounds);
+#endif
     fetchBench(n, rounds);
     return 0;
 }

@@ -13,7 +13,10 @@ namespace {
 // later steps need. Running out of memory ends the transfer as an error like any other.
 class TIdListingBuffer : public TIdStream {
 public:
-    TIdListingBuffer(bool utf8, TIdFTPListKind kind) : m_decoder(utf8, kind) {}
+    TIdListingBuffer(bool utf8, TIdFTPListKind kind, size_t maxBytes) : m_decoder(utf8, kind)
+    {
+        m_decoder.SetMaxBytes(maxBytes);
+    }
     size_t Read(char*, size_t) override { return 0; }
     void Write(const char* data, size_t len) override
     {
@@ -63,7 +66,7 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
             OnRetrievedDir(this);
     };
     if (details && UseMLIS && m_canUseMLS) {
-        TIdListingBuffer buf(false, TIdFTPListKind::MLSD);
+        TIdListingBuffer buf(false, TIdFTPListKind::MLSD, m_listing.MaxBytes());
         // The fact lines are parsed while the server still sends.
         const TIdFTPListParserRef facts = m_listing.TakesParsedItems() ? FindFTPListParser("MLST") : nullptr;
         if (facts)
@@ -78,7 +81,7 @@ void TIdFTP::List(std::vector<std::string>* dest, const std::string& specifier, 
     try {
         // Servers that do not announce UTF8 (vsftpd) often store UTF-8 names all the same:
         // lines that are UTF-8 are read so, others one byte per character.
-        TIdListingBuffer buf(true, details ? TIdFTPListKind::List : TIdFTPListKind::NList);
+        TIdListingBuffer buf(true, details ? TIdFTPListKind::List : TIdFTPListKind::NList, m_listing.MaxBytes());
         // Detailed lines are parsed while the server still sends, in the layout their first
         // lines show.
         if (details && m_listing.TakesParsedItems())

@@ -1,11 +1,23 @@
 #include "IdFTPListTypes.h"
 
 #include "IdException.h"
+#include "IdFTPListErrors.h"
 #include "IdText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <stdexcept>
+
+namespace {
+// A heap block as malloc keeps it: its usable bytes and the size word before them.
+size_t HeapBlockBytes(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) + 8 : 0; }
+
+size_t HeapBytesOf(const std::string& s)
+{
+    return s.capacity() > std::string().capacity() ? HeapBlockBytes(s.data()) : 0;
+}
+} // namespace
 
 void TIdFTPListItem::Assign(const TIdFTPListItem& source)
 {
@@ -69,6 +81,28 @@ void TIdFTPListItem::SetFileName(const std::string& value)
     FFileName = value;
 }
 
+size_t TIdFTPListItem::HeapBytes() const
+{
+    size_t bytes =
+        HeapBytesOf(FFileName) + HeapBlockBytes(Data.OwnedBlock()) + HeapBlockBytes(PermissionDisplay.OwnedBlock());
+    if (FLocalFileName)
+        bytes += HeapBlockBytes(FLocalFileName.get()) + HeapBytesOf(*FLocalFileName);
+    return bytes;
+}
+
+size_t TIdFTPListItems::MemoryBytes() const
+{
+    for (; FTextsCounted + 1 < FItems.size(); ++FTextsCounted)
+        FTextBytes += FItems[FTextsCounted]->HeapBytes();
+    return FObjectBytes + FTextBytes + FItems.capacity() * sizeof(FItems[0]);
+}
+
+void TIdFTPListItems::CheckMemoryLimit() const
+{
+    if (MemoryBytes() > FMemoryLimit)
+        throw EIdFTPListTooLarge(IdListingTooLargeText(FListingLimit));
+}
+
 TIdFTPListItem& TIdFTPListItems::Items(int index)
 {
     if (index < 0 || index >= Count())
@@ -95,7 +129,13 @@ int TIdFTPListItems::IndexOf(const TIdFTPListItem* item) const
 
 void TIdFTPListItems::Delete(int index)
 {
-    Items(index); // range check
+    const TIdFTPListItem& item = Items(index);   // range check
+    const size_t object = HeapBlockBytes(&item); // malloc's size of the block HeapBlockOf counted
+    FObjectBytes -= std::min(FObjectBytes, object);
+    if (static_cast<size_t>(index) < FTextsCounted) {
+        FTextBytes -= std::min(FTextBytes, item.HeapBytes());
+        --FTextsCounted;
+    }
     FItems.erase(FItems.begin() + index);
 }
 
@@ -143,6 +183,7 @@ void TIdListingLines::AddBlock(size_t bytes)
         FBlocks.pop_back();
         throw;
     }
+    FBlockBytes += capacity;
     FLastUsed = 0;
     FLastCapacity = capacity;
     FWritesLast = true;
@@ -156,6 +197,7 @@ void TIdListingLines::reserve(size_t lines, size_t bytes)
             // An empty block of our own: replace it by one of the size asked for.
             FBlocks.pop_back();
             FBlockFirst.pop_back();
+            FBlockBytes -= FLastCapacity;
         }
         AddBlock(bytes);
     }
@@ -184,6 +226,7 @@ void TIdListingLines::clear()
     FBlocks.clear();
     FBlockFirst.clear();
     FEnds.clear();
+    FBlockBytes = 0;
     FLastUsed = 0;
     FLastCapacity = 0;
     FWritesLast = false;
@@ -195,13 +238,17 @@ void TIdListingLines::shrink_to_fit()
     FBlocks.shrink_to_fit();
     FBlockFirst.shrink_to_fit();
     // The free room of the last block goes back when nothing else holds the block (an
-    // item sharing one of its lines, or a copy of these lines).
-    if (FBlocks.empty() || !FWritesLast || FLastUsed == FLastCapacity || FBlocks.back().use_count() > 1)
+    // item sharing one of its lines, or a copy of these lines) and it is worth a copy of
+    // the block: a block reserved for a whole listing is short by its line ends only.
+    if (FBlocks.empty() || !FWritesLast || FLastCapacity - FLastUsed < FLastCapacity / 8 ||
+        FBlocks.back().use_count() > 1)
         return;
     std::shared_ptr<char[]> fitted(new char[std::max(FLastUsed, size_t(1))]);
     std::memcpy(fitted.get(), FBlocks.back().get(), FLastUsed);
     FBlocks.back() = std::move(fitted);
+    FBlockBytes -= FLastCapacity;
     FLastCapacity = std::max(FLastUsed, size_t(1));
+    FBlockBytes += FLastCapacity;
 }
 
 bool operator==(const TIdListingLines& a, const TIdListingLines& b)

@@ -46,6 +46,8 @@ public:
     void SetFileName(const std::string& value);
     const std::string& LocalFileName() const { return FLocalFileName ? *FLocalFileName : FFileName; }
     void SetLocalFileName(const std::string& value);
+    // Heap memory of the fields every item has, beyond the item itself.
+    size_t HeapBytes() const;
 
     TIdListText Data; // the raw listing line
     int64_t Size = 0;
@@ -85,6 +87,10 @@ public:
         auto item = std::make_unique<T>();
         T& ref = *item;
         FItems.push_back(std::move(item));
+        FObjectBytes += HeapBlockOf(sizeof(T));
+        // Every 64th item is enough for the limit: the few more cost a few KiB.
+        if (FMemoryLimit != SIZE_MAX && FItems.size() % 64 == 0)
+            CheckMemoryLimit();
         return ref;
     }
     int IndexOf(const TIdFTPListItem* item) const;
@@ -94,6 +100,20 @@ public:
     {
         FItems.clear();
         FSharedTexts.clear();
+        FObjectBytes = FTextBytes = FTextsCounted = 0;
+    }
+
+    // About the memory the items take: the item objects, their table, and the heap texts of
+    // the fields every item has. A subclass's own texts are not counted (they are pieces of
+    // the item's line, a few dozen bytes where a parser copies them), nor the last item's
+    // texts until another item follows (it may still be being filled).
+    size_t MemoryBytes() const;
+    // Adding items while MemoryBytes exceeds itemsLimit raises EIdFTPListTooLarge with the
+    // message for a listing limit of listingLimit (the listing's text takes the rest).
+    void SetMemoryLimit(size_t itemsLimit, size_t listingLimit)
+    {
+        FMemoryLimit = itemsLimit;
+        FListingLimit = listingLimit;
     }
 
     const std::string& DirectoryName() const { return FDirectoryName; }
@@ -104,9 +124,20 @@ public:
     void KeepText(const std::shared_ptr<char[]>& text);
 
 private:
+    // The heap block malloc gives for that many bytes: room for its size word, in steps
+    // of 16, at least 32.
+    static constexpr size_t HeapBlockOf(size_t bytes) { return std::max<size_t>(32, (bytes + 8 + 15) & ~size_t(15)); }
+    // Raises EIdFTPListTooLarge when MemoryBytes exceeds the limit.
+    void CheckMemoryLimit() const;
+
     std::vector<std::unique_ptr<TIdFTPListItem>> FItems;
     std::string FDirectoryName;
     std::vector<std::shared_ptr<const void>> FSharedTexts;
+    size_t FObjectBytes = 0;
+    mutable size_t FTextBytes = 0;
+    mutable size_t FTextsCounted = 0; // the items whose texts FTextBytes holds
+    size_t FMemoryLimit = SIZE_MAX;
+    size_t FListingLimit = 0;
 };
 
 // The lines of a listing, kept compactly: the lines back to back in a few large blocks
@@ -203,6 +234,8 @@ public:
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
     void reserve(size_t lines, size_t bytes);
+    // The memory the lines take: their blocks and the table of line ends.
+    size_t MemoryBytes() const { return FBlockBytes + FEnds.capacity() * sizeof(uint32_t); }
     void push_back(std::string_view line);
     void clear();
     void shrink_to_fit();
@@ -231,6 +264,7 @@ private:
     std::vector<std::shared_ptr<char[]>> FBlocks;
     std::vector<size_t> FBlockFirst; // index of the first line of each block
     std::vector<uint32_t> FEnds;
+    size_t FBlockBytes = 0;   // the blocks' sizes together
     size_t FLastUsed = 0;     // bytes written to the last block
     size_t FLastCapacity = 0; // its size
     // This object made the last block and may fill it; a copy may not (it shares the block),

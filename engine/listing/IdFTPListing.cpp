@@ -11,11 +11,10 @@
 #include <cstring>
 #include <new>
 
-void IdCheckListingSize(size_t bytes)
+void IdCheckListingSize(size_t bytes, size_t limit)
 {
-    if (bytes > IdMaxListingBytes)
-        throw EIdFTPListTooLarge("Directory listing too large (more than " +
-                                 std::to_string(IdMaxListingBytes / (1024 * 1024)) + " MiB).");
+    if (bytes > limit)
+        throw EIdFTPListTooLarge(IdListingTooLargeText(limit));
 }
 
 namespace {
@@ -120,11 +119,18 @@ void TIdListingDecoder::Take(std::string_view line, bool ascii)
     }
     std::string wide = IdLatin1ToUtf8(line);
     m_result.Lines.push_back(wide);
-    if (!utf8)
+    if (!utf8) {
+        m_latin1Bytes += sizeof(std::string) + wide.capacity() + 1;
         m_latin1Lines.push_back(std::move(wide));
+    }
 }
 
 TIdListingDecoder::~TIdListingDecoder() = default;
+
+size_t TIdListingDecoder::HeldBytes() const
+{
+    return m_result.Lines.MemoryBytes() + m_latin1Bytes + m_pending.capacity() + (m_items ? m_items->MemoryBytes() : 0);
+}
 
 void TIdListingDecoder::Reserve(size_t lines, size_t bytes)
 {
@@ -187,7 +193,7 @@ void TIdListingDecoder::ParseArrived(bool last)
 
 void TIdListingDecoder::Feed(std::string_view bytes)
 {
-    IdCheckListingSize(m_bytes + bytes.size());
+    IdCheckListingSize(std::max(m_bytes, HeldBytes()) + bytes.size(), m_maxBytes);
     m_bytes += bytes.size();
     if (bytes.empty())
         return;
@@ -241,6 +247,8 @@ void TIdListingDecoder::Feed(std::string_view bytes)
         throw EIdOutOfMemory(IdListingOutOfMemoryText);
     }
     ParseArrived();
+    // The items of these lines count as well.
+    IdCheckListingSize(HeldBytes(), m_maxBytes);
 }
 
 TIdFTPListResult TIdListingDecoder::Finish()
@@ -296,6 +304,13 @@ void TIdFTPListingState::Clear()
     FFormat.clear();
 }
 
+void TIdFTPListingState::ForgetParse()
+{
+    FParsed.reset();
+    FParserClass = nullptr;
+    FFormat = FRaw.UsedMLSD ? "MLST" : "";
+}
+
 TIdFTPListItems& TIdFTPListingState::DirectoryListing()
 {
     if (FParsed)
@@ -309,6 +324,9 @@ TIdFTPListItems& TIdFTPListingState::DirectoryListing()
     FParsed = OnCreateFTPList ? OnCreateFTPList() : nullptr;
     if (!FParsed)
         FParsed = std::make_unique<TIdFTPListItems>();
+    // The items may take what the lines leave of the limit.
+    const size_t text = FRaw.Lines.MemoryBytes();
+    FParsed->SetMemoryLimit(FMaxBytes - std::min(FMaxBytes, text), FMaxBytes);
     if (OnDirParseStart)
         OnDirParseStart();
     try {
@@ -322,10 +340,11 @@ TIdFTPListItems& TIdFTPListingState::DirectoryListing()
         }
     } catch (const std::bad_alloc&) {
         // Give the half-built items back at once; the raw listing stays for another try.
-        FParsed.reset();
-        FParserClass = nullptr;
-        FFormat = FRaw.UsedMLSD ? "MLST" : "";
+        ForgetParse();
         throw EIdOutOfMemory(IdListingOutOfMemoryText);
+    } catch (const EIdFTPListTooLarge&) {
+        ForgetParse();
+        throw;
     }
     if (OnDirParseEnd)
         OnDirParseEnd();

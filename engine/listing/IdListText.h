@@ -73,6 +73,8 @@ public:
         SetOut(text.data(), text.size(), kShared);
     }
     bool IsShared() const { return Tag() == kShared; }
+    // The heap block of a text this field owns (null when in place or shared).
+    const void* OwnedBlock() const { return Tag() == kOwned ? OutPtr() : nullptr; }
 
     std::string_view View() const
     {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 class Listing : public ::testing::Test {
@@ -188,6 +190,47 @@ TEST_F(Listing, OutOfMemoryWhileReceivingIsAnErrorThatKeepsTheSession)
     EXPECT_EQ(raw, (Lines{"-rw-r--r-- 1 u g 1 Jan  1  2001 kept"}));
     ASSERT_EQ(ftp->DirectoryListing().Count(), 1);
     EXPECT_EQ(ftp->DirectoryListing()[0].FileName(), "kept");
+    ftp->Noop();
+    ftp->Disconnect();
+    expectDialogue(srv);
+}
+
+// A server sending short lines without end: the listing ends at its limit with the size
+// error, what it held stays within about one and a half times the limit (the items parsed
+// while it arrives count), and the session goes on. The limit is scaled down for the test.
+TEST_F(Listing, AnEndlessListingEndsAtItsLimitAndKeepsTheSession)
+{
+    constexpr size_t kLimit = 2 * 1024 * 1024;
+    std::string big;
+    for (int i = 0; big.size() < 2 * kLimit; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "-rw-r--r--  1 user     group       1234 Jan  5  2001 f%07d\r\n", i);
+        big += line;
+    }
+    plainLogin(srv)
+        .pasv()
+        .expect("LIST")
+        .send("150 ok")
+        .dataAccept()
+        .dataSend(big)
+        .dataClose()
+        .send("226 done")
+        .expect("NOOP")
+        .send("200 ok")
+        .on("QUIT", "221 Goodbye");
+    srv.start();
+    ftp->ListingState().SetMaxBytes(kLimit);
+    ftp->Connect();
+    const size_t before = QfLiveHeapBytes();
+    QfResetPeakHeapBytes();
+    std::string error = "no error";
+    try {
+        ftp->List(&raw);
+    } catch (const EIdFTPListTooLarge& e) {
+        error = e.Message;
+    }
+    EXPECT_EQ(error, "Directory listing too large (more than 2 MiB).");
+    EXPECT_LE(QfPeakHeapBytes() - before, kLimit * 3 / 2);
     ftp->Noop();
     ftp->Disconnect();
     expectDialogue(srv);

@@ -7,10 +7,15 @@
 
 namespace {
 std::atomic<size_t> gLive{0};
+std::atomic<size_t> gPeak{0};
 thread_local size_t tFailFrom = 0; // 0: nothing fails
 } // namespace
 
 size_t QfLiveHeapBytes() { return gLive.load(); }
+
+size_t QfPeakHeapBytes() { return gPeak.load(); }
+
+void QfResetPeakHeapBytes() { gPeak = gLive.load(); }
 
 QfFailLargeAllocations::QfFailLargeAllocations(size_t minBytes) { tFailFrom = minBytes; }
 
@@ -23,7 +28,8 @@ void* operator new(size_t size)
     void* p = std::malloc(size == 0 ? 1 : size);
     if (!p)
         throw std::bad_alloc();
-    gLive += malloc_usable_size(p);
+    const size_t live = gLive += malloc_usable_size(p);
+    for (size_t peak = gPeak.load(); live > peak && !gPeak.compare_exchange_weak(peak, live);) {}
     return p;
 }
 

@@ -6,6 +6,9 @@
 
 // Bytes allocated through operator new and not yet freed (as malloc reserved them).
 size_t QfLiveHeapBytes();
+// The most QfLiveHeapBytes has been since the last QfResetPeakHeapBytes (or the start).
+size_t QfPeakHeapBytes();
+void QfResetPeakHeapBytes();
 
 // While one exists, every allocation of at least minBytes on the thread that made it
 // throws std::bad_alloc (other threads, such as a test server's, go on as usual).

@@ -3,8 +3,10 @@
 
 #include "IdFTPListErrors.h"
 #include "IdFTPListItemClasses.h"
+#include "IdFTPListRegistry.h"
 #include "IdFTPListing.h"
 
+#include <cstdio>
 #include <functional>
 #include <new>
 #include <random>
@@ -161,6 +163,87 @@ TEST(ListingLines, SizeLimit)
         ADD_FAILURE() << "no error";
     } catch (const EIdFTPListTooLarge& e) {
         EXPECT_NE(e.Message.find("512 MiB"), std::string::npos);
+    }
+}
+
+// A hostile server sends short lines without end. The listing ends at its limit with the
+// size error, and what it held on the way (the text and the items parsed while it arrived)
+// stays within about one and a half times that limit (items cost several times their line).
+TEST_F(ListingTest, AnEndlessListingParsedAsItArrivesStaysWithinItsLimit)
+{
+    constexpr size_t kLimit = 8 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        TIdFTPListKind kind;
+        std::string line; // 63 bytes with its line end; %07d is the entry's number
+    };
+    const Case cases[] = {
+        {"Unix", TIdFTPListKind::List, "-rw-r--r--  1 user     group       1234 Jan  5  2001 f%07d\r\n"},
+        {"MLSD", TIdFTPListKind::MLSD, "type=file;size=1234;modify=20010105000000;perm=adfr; f%07d\r\n"},
+        // Not UTF-8: kept as UTF-8 and as read, one byte per character, for the way back.
+        {"8-bit", TIdFTPListKind::List, "-rw-r--r--  1 user     group       1234 Jan  5  2001 \xE9%07d\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char first[80];
+        ASSERT_EQ(std::snprintf(first, sizeof first, c.line.c_str(), 0), 63);
+        std::string message = "no error";
+        const size_t before = QfLiveHeapBytes();
+        QfResetPeakHeapBytes();
+        {
+            TIdListingDecoder decoder(true, c.kind);
+            decoder.SetMaxBytes(kLimit);
+            decoder.ParseAsTheyArrive(c.kind == TIdFTPListKind::MLSD ? FindFTPListParser("MLST") : nullptr);
+            std::string piece;
+            try {
+                for (int i = 0; i < 1000000;) {
+                    piece.clear();
+                    for (int k = 0; k < 1000; ++k, ++i) {
+                        char line[80];
+                        std::snprintf(line, sizeof line, c.line.c_str(), i);
+                        piece += line;
+                    }
+                    decoder.Feed(piece);
+                }
+            } catch (const EIdFTPListTooLarge& e) {
+                message = e.Message;
+            }
+        }
+        EXPECT_EQ(message, "Directory listing too large (more than 8 MiB).");
+        EXPECT_LE(QfPeakHeapBytes() - before, kLimit * 3 / 2);
+    }
+}
+
+// A listing whose parse waits for its end (here: a hook is set) is bounded the same way
+// when it is parsed on first access: the text fits, the items would not. The raw listing
+// stays; with room enough the same lines parse in full.
+TEST_F(ListingTest, AListingWhoseItemsWouldNotFitEndsWithTheSizeError)
+{
+    constexpr size_t kLimit = 4 * 1024 * 1024;
+    std::string bytes;
+    for (int i = 0; bytes.size() < kLimit / 2; ++i)
+        bytes += "-rw-r--r-- 1 u g 1 Jan  1  2001 f" + std::to_string(i) + "\r\n";
+    for (const auto kind : {TIdFTPListKind::List, TIdFTPListKind::NList}) {
+        TIdFTPListingState state;
+        state.SetMaxBytes(kLimit);
+        int starts = 0;
+        state.OnDirParseStart = [&] { ++starts; };
+        const size_t before = QfLiveHeapBytes();
+        QfResetPeakHeapBytes();
+        state.SetListing(IdDecodeListing(bytes, true, kind), "");
+        const size_t lines = state.ListResult().Lines.size();
+        std::string message = "no error";
+        try {
+            state.DirectoryListing();
+        } catch (const EIdFTPListTooLarge& e) {
+            message = e.Message;
+        }
+        EXPECT_EQ(message, "Directory listing too large (more than 4 MiB).");
+        EXPECT_LE(QfPeakHeapBytes() - before, kLimit * 3 / 2);
+        EXPECT_EQ(state.ListResult().Lines.size(), lines);
+        EXPECT_GE(starts, 1);
+        state.SetMaxBytes(IdMaxListingBytes);
+        EXPECT_EQ(state.DirectoryListing().Count(), int(lines));
     }
 }
 

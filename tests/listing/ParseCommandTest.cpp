@@ -1,6 +1,7 @@
 #include "ListingTestSupport.h"
 #include <algorithm>
 
+#include "IdFTPListing.h"
 #include "ParseCommand.h"
 
 #include <sstream>
@@ -66,6 +67,21 @@ TEST(ParseCommand, AnUnreadableLineIsLeftOut)
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.out, "Unix\nfile\ta\ta\t1\t2001-01-01 00:00:00.999\t-rw-r--r--\t\n"
                      "file\tb\tb\t1\t2001-01-01 00:00:00.999\t-rw-r--r--\t\n");
+}
+
+// A listing whose items would take it past its limit prints the size error and no items
+// (they were given back), instead of parsing again.
+TEST(ParseCommand, AListingTooLargeToParsePrintsTheSizeError)
+{
+    std::string bytes;
+    for (int i = 0; bytes.size() < 512 * 1024; ++i)
+        bytes += "-rw-r--r-- 1 u g 1 Jan  1  2001 f" + std::to_string(i) + "\n";
+    TIdFTPListingState state;
+    state.SetMaxBytes(1024 * 1024);
+    state.SetListing(IdDecodeListing(bytes, true, TIdFTPListKind::NList), "");
+    std::ostringstream out;
+    EXPECT_EQ(QfPrintListing(state, out), 2);
+    EXPECT_EQ(out.str(), "\nerror: EIdFTPListTooLarge: Directory listing too large (more than 1 MiB).\n");
 }
 
 TEST(ParseCommand, ReadsAFile)

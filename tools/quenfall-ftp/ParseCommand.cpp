@@ -2,6 +2,7 @@
 
 #include "IdDateTime.h"
 #include "IdException.h"
+#include "IdFTPListErrors.h"
 #include "IdFTPListItemClasses.h"
 #include "IdFTPListRegistry.h"
 #include "IdFTPListing.h"
@@ -155,14 +156,14 @@ void PrintItems(const TIdFTPListItems& items, std::ostream& out)
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
-// In blocks: a listing file runs to tens of megabytes.
-std::string ReadAll(std::istream& in)
+// Decodes the listing block by block as it is read: a listing file runs to tens of
+// megabytes, and a copy of all its bytes beside the decoded lines would double the memory.
+TIdFTPListResult DecodeStream(std::istream& in, TIdListingDecoder& decoder)
 {
-    std::string bytes;
-    char block[64 * 1024];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        bytes.append(block, static_cast<size_t>(in.gcount()));
-    return bytes;
+    std::unique_ptr<char[]> block(new char[256 * 1024]);
+    while (in.read(block.get(), 256 * 1024) || in.gcount() > 0)
+        decoder.Feed(std::string_view(block.get(), static_cast<size_t>(in.gcount())));
+    return decoder.Finish();
 }
 
 int Usage(std::ostream& err, const std::string& problem)
@@ -207,15 +208,13 @@ int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostr
         }
     }
 
-    std::string bytes;
+    std::ifstream opened;
     if (haveFile && file != "-") {
-        std::ifstream f(file, std::ios::binary);
-        if (!f)
+        opened.open(file, std::ios::binary);
+        if (!opened)
             return Usage(err, "cannot open \"" + file + "\"");
-        bytes = ReadAll(f);
-    } else {
-        bytes = ReadAll(in);
     }
+    std::istream& source = opened.is_open() ? opened : in;
 
     std::unique_ptr<TIdFixedNow> pinned;
     if (now)
@@ -223,7 +222,8 @@ int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostr
     TIdFTPListingState state;
     try {
         // The listing is read as a server in UTF-8 mode sends it; 8-bit lines still read.
-        state.SetListing(IdDecodeListing(bytes, true, kind), system);
+        TIdListingDecoder decoder(true, kind);
+        state.SetListing(DecodeStream(source, decoder), system);
     } catch (const EIdException& e) {
         out << '\n' << "error: " << e.ClassName() << ": " << e.Message << '\n';
         return 2;
@@ -233,14 +233,23 @@ int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostr
 
 int QfPrintListing(TIdFTPListingState& state, std::ostream& out)
 {
-    try {
-        state.DirectoryListing();
-    } catch (const EIdException& e) {
+    const auto failed = [&](const EIdException& e, bool itemsKept) {
         out << state.DirectoryFormat() << '\n';
-        // Once parsed, the collection is kept: these are the items made before the error.
-        PrintItems(state.DirectoryListing(), out);
+        if (itemsKept)
+            PrintItems(state.DirectoryListing(), out);
         out << "error: " << e.ClassName() << ": " << e.Message << '\n';
         return 2;
+    };
+    try {
+        state.DirectoryListing();
+    } catch (const EIdFTPListTooLarge& e) {
+        // The items were given back (another access would parse again and fail again).
+        return failed(e, false);
+    } catch (const EIdOutOfMemory& e) {
+        return failed(e, false);
+    } catch (const EIdException& e) {
+        // Once parsed, the collection is kept: these are the items made before the error.
+        return failed(e, true);
     }
     TIdFTPListItems& items = state.DirectoryListing();
     out << state.DirectoryFormat() << '\n';
