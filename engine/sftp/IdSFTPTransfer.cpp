@@ -42,9 +42,10 @@ struct WorkScope {
     std::function<void(std::function<void()>)> post;
     ~WorkScope()
     {
-        post([this] {
-            if (s.OnWorkEnd)
-                s.OnWorkEnd(&s, mode);
+        // The event runs later on the calling thread: it captures copies, not this scope.
+        post([session = &s, m = mode] {
+            if (session->OnWorkEnd)
+                session->OnWorkEnd(session, m);
         });
     }
 };
@@ -157,13 +158,13 @@ void TIdSFTPSession::Impl::Get(const std::string& source, TIdStream& dest, bool 
                 written += uint64_t(got);
                 at += uint64_t(got);
             }
-            if (eof) {
-                drain();
-                break;
-            }
         }
         s.Progress();
         s.PostWork(TWorkMode::wmRead, int64_t(written) - start);
+        if (eof) {
+            drain();
+            break;
+        }
         if (s.m_abort) {
             drain();
             throw EIdSFTPAborted("Der Download wurde abgebrochen.");
