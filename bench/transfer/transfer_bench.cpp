@@ -4,6 +4,7 @@
 // taken within each round (median and range), which a busy machine moves far less.
 #include "BenchCommon.h"
 #include "RealFtpServer.h"
+#include "SftpCases.h"
 
 #include <algorithm>
 #include <chrono>
@@ -153,6 +154,8 @@ int main(int argc, char** argv)
             }
         }
     }
+    if (!only || std::string(only) == "sftp")
+        bench::RunSftpCases(shm, mb, rounds, have("sftp"), have("curl"), runSeconds, spread);
     fs::remove_all(shm);
     return 0;
 }

@@ -53,6 +53,8 @@ private:
     void SendWrite(sftp_file file, uint32_t id, uint64_t offset, const char* data, uint32_t len);
     void ReadStatusReply(uint32_t& id, int& status, std::string& text);
     void ReadChannel(char* buf, size_t len);
+    // Hands a downloaded piece to the calling thread, which writes it to dest.
+    void WriteOnCaller(TIdStream& dest, std::shared_ptr<char[]> data, size_t len);
 
     TIdSFTPSession& s;
     ssh_session m_ssh = nullptr;

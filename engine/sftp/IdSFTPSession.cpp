@@ -335,6 +335,7 @@ void TIdSFTPSession::List()
 void TIdSFTPSession::Get(const std::string& source, TIdStream& dest, bool resume)
 {
     m_abort = false;
+    m_writeFailed = false;
     RunOnWorker([&] { m_impl->Get(source, dest, resume); });
 }
 

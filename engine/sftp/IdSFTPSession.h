@@ -167,6 +167,11 @@ private:
     TWorkMode m_workMode = TWorkMode::wmRead;
     int64_t m_workCount = 0;
     bool m_quit = false;
+    // Downloaded bytes handed to the calling thread and not yet written there; the worker
+    // waits while too many are (see IdSFTPTransfer.cpp).
+    int64_t m_unwritten = 0;
+    bool m_writeFailed = false;
+    std::condition_variable m_writeRoom;
     std::thread m_worker;
 
     friend class Impl;

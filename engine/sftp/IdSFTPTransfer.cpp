@@ -1,6 +1,9 @@
 // Downloads and uploads with many requests in flight: one request per round trip would
 // leave a fast link idle most of the time.
 //
+// The worker thread decrypts and copies through libssh's buffers; the local file is written
+// on the calling thread, which waits anyway, so the two run side by side.
+//
 // Reads use libssh's asynchronous read requests. libssh 0.10 writes one request at a time
 // and waits for its answer, so uploads send their write requests onto the SFTP channel
 // themselves and read the status answers off it; between two libssh calls the channel
@@ -12,8 +15,14 @@
 #include <vector>
 
 namespace {
-constexpr uint32_t kChunk = 64 * 1024;
-constexpr size_t kInFlight = 64;
+// Read requests of 128 KiB (OpenSSH answers up to 255 KiB); a server that answers less
+// sets the size of the later requests. Writes stay at 64 KiB, which every server takes.
+constexpr uint32_t kReadChunk = 128 * 1024;
+constexpr size_t kReadInFlight = 32;
+constexpr uint32_t kWriteChunk = 64 * 1024;
+constexpr size_t kWriteInFlight = 64;
+// Downloaded bytes the calling thread may be behind with before the worker waits.
+constexpr int64_t kMaxUnwritten = 16 * 1024 * 1024;
 constexpr uint8_t kFxpWrite = 6;
 constexpr uint8_t kFxpStatus = 101;
 
@@ -93,35 +102,37 @@ void TIdSFTPSession::Impl::Get(const std::string& source, TIdStream& dest, bool 
     struct Request {
         uint32_t id;
         uint64_t offset;
+        uint32_t len;
     };
+    uint32_t chunk = kReadChunk;
     std::deque<Request> queue;
     uint64_t next = uint64_t(start);
     bool eof = false;
     auto issue = [&] {
         sftp_seek64(file, next);
-        const int id = sftp_async_read_begin(file, kChunk);
+        const int id = sftp_async_read_begin(file, chunk);
         if (id < 0)
             FailRequest(action, path);
-        queue.push_back({uint32_t(id), next});
-        next += kChunk;
+        queue.push_back({uint32_t(id), next, chunk});
+        next += chunk;
     };
-    std::vector<char> buf(kChunk);
+    std::shared_ptr<char[]> buf(new char[kReadChunk]);
     // Answers still on the way are collected so none is left behind in libssh's queue.
     auto drain = [&] {
         while (!queue.empty()) {
             const Request r = queue.front();
             queue.pop_front();
-            if (sftp_async_read(file, buf.data(), kChunk, r.id) < 0)
+            if (sftp_async_read(file, buf.get(), r.len, r.id) < 0)
                 CheckConnectionLost(action + " \"" + path + "\"");
         }
     };
-    for (size_t i = 0; i < kInFlight; ++i)
+    for (size_t i = 0; i < kReadInFlight; ++i)
         issue();
     uint64_t written = uint64_t(start);
     while (!queue.empty()) {
         const Request r = queue.front();
         queue.pop_front();
-        const int n = sftp_async_read(file, buf.data(), kChunk, r.id);
+        const int n = sftp_async_read(file, buf.get(), r.len, r.id);
         if (n < 0) {
             CheckConnectionLost(action + " \"" + path + "\"");
             const int status = sftp_get_error(m_sftp);
@@ -134,15 +145,16 @@ void TIdSFTPSession::Impl::Get(const std::string& source, TIdStream& dest, bool 
             drain();
             break;
         }
-        dest.Write(buf.data(), size_t(n));
+        WriteOnCaller(dest, buf, size_t(n));
+        buf.reset(new char[kReadChunk]);
         written += uint64_t(n);
-        if (uint32_t(n) < kChunk) {
+        if (uint32_t(n) < r.len) {
             // A short answer before the end: the rest of that piece, before the next one.
             uint64_t at = r.offset + uint64_t(n);
-            const uint64_t end = r.offset + kChunk;
+            const uint64_t end = r.offset + r.len;
             sftp_seek64(file, at);
             while (at < end) {
-                const ssize_t got = sftp_read(file, buf.data(), size_t(end - at));
+                const ssize_t got = sftp_read(file, buf.get(), size_t(end - at));
                 if (got < 0) {
                     CheckConnectionLost(action + " \"" + path + "\"");
                     const int status = sftp_get_error(m_sftp);
@@ -154,7 +166,9 @@ void TIdSFTPSession::Impl::Get(const std::string& source, TIdStream& dest, bool 
                     eof = true;
                     break;
                 }
-                dest.Write(buf.data(), size_t(got));
+                chunk = std::min(chunk, uint32_t(n)); // the server's largest answer
+                WriteOnCaller(dest, buf, size_t(got));
+                buf.reset(new char[kReadChunk]);
                 written += uint64_t(got);
                 at += uint64_t(got);
             }
@@ -171,6 +185,38 @@ void TIdSFTPSession::Impl::Get(const std::string& source, TIdStream& dest, bool 
         }
         issue();
     }
+}
+
+void TIdSFTPSession::Impl::WriteOnCaller(TIdStream& dest, std::shared_ptr<char[]> data, size_t len)
+{
+    {
+        std::unique_lock<std::mutex> lock(s.m_mutex);
+        s.m_writeRoom.wait(lock, [&] { return s.m_unwritten < kMaxUnwritten || s.m_abort || s.m_stop; });
+        s.m_unwritten += int64_t(len);
+    }
+    s.Post([session = &s, &dest, data = std::move(data), len] {
+        struct Done {
+            TIdSFTPSession* session;
+            size_t len;
+            ~Done()
+            {
+                {
+                    std::lock_guard<std::mutex> lock(session->m_mutex);
+                    session->m_unwritten -= int64_t(len);
+                }
+                session->m_writeRoom.notify_all();
+            }
+        } done{session, len};
+        // After a failed write the rest of the file is not written at a wrong place.
+        if (session->m_writeFailed)
+            return;
+        try {
+            dest.Write(data.get(), len);
+        } catch (...) {
+            session->m_writeFailed = true;
+            throw;
+        }
+    });
 }
 
 void TIdSFTPSession::Impl::Put(TIdStream& source, const std::string& dest, bool append, int64_t startPos)
@@ -225,15 +271,15 @@ void TIdSFTPSession::Impl::Put(TIdStream& source, const std::string& dest, bool 
         uint32_t len;
     };
     std::deque<Request> queue;
-    std::vector<char> buf(kChunk);
+    std::vector<char> buf(kWriteChunk);
     bool localEnd = false;
     int firstStatus = SSH_FX_OK;
     std::string firstText;
     int64_t acknowledged = 0;
     for (;;) {
         const bool stopSending = localEnd || firstStatus != SSH_FX_OK || s.m_abort;
-        while (!stopSending && queue.size() < kInFlight) {
-            const size_t n = source.Read(buf.data(), kChunk);
+        while (!stopSending && queue.size() < kWriteInFlight) {
+            const size_t n = source.Read(buf.data(), kWriteChunk);
             if (n == 0) {
                 localEnd = true;
                 break;

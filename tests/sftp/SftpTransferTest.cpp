@@ -36,8 +36,24 @@ protected:
     std::unique_ptr<TIdSFTPSession> session;
 };
 
-// Sizes around the request size (64 KiB) and one with many requests in flight.
-const size_t kSizes[] = {0, 1, 65535, 65536, 65537, 5 * 1024 * 1024 + 17};
+// Sizes around the write (64 KiB) and read (128 KiB) request sizes and one with many
+// requests in flight.
+const size_t kSizes[] = {0, 1, 65535, 65536, 65537, 131071, 131072, 131073, 5 * 1024 * 1024 + 17};
+
+// A local file that fills up after limit bytes.
+class FullStream : public TIdStringStream {
+public:
+    explicit FullStream(size_t limit) : limit_(limit) {}
+    void Write(const char* data, size_t len) override
+    {
+        if (Size() + int64_t(len) > int64_t(limit_))
+            throw EIdException("Kein Platz mehr auf dem Gerät");
+        TIdStringStream::Write(data, len);
+    }
+
+private:
+    size_t limit_;
+};
 
 } // namespace
 
@@ -141,7 +157,19 @@ TEST_F(SftpTransfer, AbortKeepsThePartForAResume)
     EXPECT_THROW(session->Get("gross.bin", local, true, false), std::runtime_error);
     session->OnWork = nullptr;
     EXPECT_TRUE(session->Connected());
+
+    // So does a local file that cannot take more; what it took is the file's start.
+    FullStream full(3 * 1024 * 1024 + 5);
+    try {
+        session->Get("gross.bin", full, false);
+        FAIL() << "a full local file took the whole download";
+    } catch (const EIdException& e) {
+        EXPECT_EQ(e.Message, "Kein Platz mehr auf dem Gerät");
+    }
+    EXPECT_TRUE(bytes.compare(0, full.DataString().size(), full.DataString()) == 0);
+    EXPECT_TRUE(session->Connected());
     session->List();
+    EXPECT_EQ(session->Listing().Count(), 2);
 }
 
 TEST_F(SftpTransfer, ADroppedConnectionKeepsThePartialFile)
