@@ -140,8 +140,11 @@ void TIdSFTPSession::WorkerLoop()
             task->error = std::current_exception();
         }
         {
+            // The caller keeps the last reference: its exception and whatever the task
+            // captured are freed on the calling thread, after it has read them.
             std::lock_guard<std::mutex> lock(m_mutex);
             task->done = true;
+            task.reset();
         }
         m_callerWake.notify_all();
     }
