@@ -50,7 +50,9 @@ private:
 
     // Pipelined writes straight onto the SFTP channel (libssh 0.10 writes one request
     // at a time); see IdSFTPTransfer.cpp.
-    void SendWrite(sftp_file file, uint32_t id, uint64_t offset, const char* data, uint32_t len);
+    static size_t WriteHeaderSize(sftp_file file);
+    // packet holds WriteHeaderSize bytes of room, then len bytes of data.
+    void SendWrite(sftp_file file, uint32_t id, uint64_t offset, char* packet, uint32_t len);
     void ReadStatusReply(uint32_t& id, int& status, std::string& text);
     void ReadChannel(char* buf, size_t len);
     // Hands a downloaded piece to the calling thread, which writes it to dest.

@@ -1,8 +1,8 @@
 // Downloads and uploads with many requests in flight: one request per round trip would
 // leave a fast link idle most of the time.
 //
-// The worker thread decrypts and copies through libssh's buffers; the local file is written
-// on the calling thread, which waits anyway, so the two run side by side.
+// The worker thread encrypts, decrypts and copies through libssh's buffers; the local file
+// is written and read on the calling thread, which waits anyway, so the two run side by side.
 //
 // Reads use libssh's asynchronous read requests. libssh 0.10 writes one request at a time
 // and waits for its answer, so uploads send their write requests onto the SFTP channel
@@ -10,6 +10,7 @@
 // carries nothing else, and every answer is read before libssh is used again.
 #include "IdSFTPImpl.h"
 
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <vector>
@@ -43,6 +44,74 @@ uint32_t getU32(const char* p)
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     return (uint32_t(u[0]) << 24) | (uint32_t(u[1]) << 16) | (uint32_t(u[2]) << 8) | uint32_t(u[3]);
 }
+
+// An upload's local reads, run on the calling thread a few pieces ahead of the worker. The
+// state is shared with the queued reads, which may run after the worker has left.
+class ReadAhead {
+public:
+    struct Piece {
+        std::shared_ptr<char[]> packet; // header room, then the data; null: reading failed
+        size_t len = 0;                 // 0 with a packet: the end of the file
+    };
+    ReadAhead(std::function<void(std::function<void()>)> post, TIdStream& source, size_t head)
+        : m_post(std::move(post)), m_source(source), m_head(head)
+    {
+    }
+    // The next piece; stop is asked while waiting for it.
+    Piece Next(const std::function<bool()>& stop)
+    {
+        for (; m_posted - m_taken < kAhead; ++m_posted) {
+            m_post([st = m_state, &source = m_source, head = m_head] {
+                if (st->end || st->failed)
+                    return;
+                std::shared_ptr<char[]> packet(new char[head + kWriteChunk]);
+                size_t n = 0;
+                try {
+                    n = source.Read(packet.get() + head, kWriteChunk);
+                } catch (...) {
+                    {
+                        std::lock_guard<std::mutex> lock(st->mutex);
+                        st->failed = true;
+                    }
+                    st->cv.notify_all();
+                    throw;
+                }
+                {
+                    std::lock_guard<std::mutex> lock(st->mutex);
+                    st->ready.push_back({packet, n});
+                    st->end = n == 0;
+                }
+                st->cv.notify_all();
+            });
+        }
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        while (m_state->ready.empty()) {
+            if (m_state->failed || stop())
+                return {};
+            m_state->cv.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        Piece piece = m_state->ready.front();
+        m_state->ready.pop_front();
+        ++m_taken;
+        return piece;
+    }
+
+private:
+    static constexpr size_t kAhead = 8;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::deque<Piece> ready;
+        bool end = false;
+        bool failed = false;
+    };
+    std::function<void(std::function<void()>)> m_post;
+    TIdStream& m_source;
+    size_t m_head;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    size_t m_posted = 0;
+    size_t m_taken = 0;
+};
 
 // Ends the work events whichever way the transfer leaves.
 struct WorkScope {
@@ -271,21 +340,29 @@ void TIdSFTPSession::Impl::Put(TIdStream& source, const std::string& dest, bool 
         uint32_t len;
     };
     std::deque<Request> queue;
-    std::vector<char> buf(kWriteChunk);
+    ReadAhead ahead([this](std::function<void()> fn) { s.Post(std::move(fn)); }, source, WriteHeaderSize(file));
     bool localEnd = false;
+    bool readFailed = false;
     int firstStatus = SSH_FX_OK;
     std::string firstText;
     int64_t acknowledged = 0;
     for (;;) {
-        const bool stopSending = localEnd || firstStatus != SSH_FX_OK || s.m_abort;
+        const bool stopSending = localEnd || readFailed || firstStatus != SSH_FX_OK || s.m_abort;
         while (!stopSending && queue.size() < kWriteInFlight) {
-            const size_t n = source.Read(buf.data(), kWriteChunk);
+            // Waiting for the calling thread is no silence of the server.
+            const ReadAhead::Piece piece = ahead.Next([this] { return s.m_abort || s.m_stop; });
+            s.Progress();
+            if (!piece.packet) {
+                readFailed = true;
+                break;
+            }
+            const size_t n = piece.len;
             if (n == 0) {
                 localEnd = true;
                 break;
             }
             const uint32_t id = ++m_sftp->id_counter;
-            SendWrite(file, id, offset, buf.data(), uint32_t(n));
+            SendWrite(file, id, offset, piece.packet.get(), uint32_t(n));
             offset += n;
             queue.push_back({id, uint32_t(n)});
         }
@@ -319,26 +396,35 @@ void TIdSFTPSession::Impl::Put(TIdStream& source, const std::string& dest, bool 
     }
     if (firstStatus != SSH_FX_OK)
         FailStatus(action, path, firstStatus, firstText);
-    if (s.m_abort)
+    // A failed local read is reported by the calling thread, which raises its error.
+    if (s.m_abort || readFailed)
         throw EIdSFTPAborted("Der Upload wurde abgebrochen.");
 }
 
-void TIdSFTPSession::Impl::SendWrite(sftp_file file, uint32_t id, uint64_t offset, const char* data, uint32_t len)
+size_t TIdSFTPSession::Impl::WriteHeaderSize(sftp_file file)
 {
+    return 4 + 1 + 4 + 4 + ssh_string_len(file->handle) + 8 + 4;
+}
+
+void TIdSFTPSession::Impl::SendWrite(sftp_file file, uint32_t id, uint64_t offset, char* packet, uint32_t len)
+{
+    // The data already sits after the header's room: it is sent without another copy.
+    const size_t head = WriteHeaderSize(file);
     const uint32_t handleLen = uint32_t(ssh_string_len(file->handle));
-    std::string packet;
-    packet.reserve(4 + 1 + 4 + 4 + handleLen + 8 + 4 + len);
-    putU32(packet, 1 + 4 + 4 + handleLen + 8 + 4 + len);
-    packet.push_back(char(kFxpWrite));
-    putU32(packet, id);
-    putU32(packet, handleLen);
-    packet.append(static_cast<const char*>(ssh_string_data(file->handle)), handleLen);
-    putU64(packet, offset);
-    putU32(packet, len);
-    packet.append(data, len);
+    std::string header;
+    header.reserve(head);
+    putU32(header, uint32_t(head - 4 + len));
+    header.push_back(char(kFxpWrite));
+    putU32(header, id);
+    putU32(header, handleLen);
+    header.append(static_cast<const char*>(ssh_string_data(file->handle)), handleLen);
+    putU64(header, offset);
+    putU32(header, len);
+    std::memcpy(packet, header.data(), head);
+    const size_t total = head + len;
     size_t sent = 0;
-    while (sent < packet.size()) {
-        const int n = ssh_channel_write(m_sftp->channel, packet.data() + sent, uint32_t(packet.size() - sent));
+    while (sent < total) {
+        const int n = ssh_channel_write(m_sftp->channel, packet + sent, uint32_t(total - sent));
         if (n <= 0) {
             CheckConnectionLost("Der Upload");
             Close(false);
