@@ -4,6 +4,9 @@
 
 #include "IdSFTPAddress.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +160,26 @@ TEST(SftpLogin, RefusalsSayWhyInGerman)
             EXPECT_TRUE(Contains(e.Message, "kein SFTP")) << e.Message;
         }
         EXPECT_FALSE(s->Connected());
+    }
+    {
+        SCOPED_TRACE("a server that never greets");
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_EQ(::listen(listener, 4), 0);
+        ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+        auto s = MakeSession(*server, dir);
+        TIdSessionLogin login{"127.0.0.1", ntohs(addr.sin_port), "x", "y"};
+        s->Configure(login, TIdConnectionOptions());
+        s->ReadTimeout = 1000;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(s->Connect(), EIdReadTimeout);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+        EXPECT_FALSE(s->Connected());
+        ::close(listener);
     }
     {
         SCOPED_TRACE("nobody listening");
