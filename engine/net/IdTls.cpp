@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -137,16 +138,43 @@ struct TIdTlsContext::Impl {
     TIdTlsSettings settings;
     std::string host;
     uint16_t port = 0;
-    SSL* control = nullptr;         // while the control connection lives
-    SSL_SESSION* session = nullptr; // the newest one the control connection received
+    SSL* control = nullptr; // while the control connection lives
+    // Sessions not used yet, newest last, and the one handed out last. TLS 1.3 servers
+    // may take each ticket once (vsftpd does): each data connection takes the newest
+    // fresh one, and a resumed connection's own tickets join the fresh ones.
+    std::vector<SSL_SESSION*> fresh;
+    SSL_SESSION* last = nullptr;
     TIdTlsInfo info;
+
+    static constexpr size_t kMaxFresh = 8;
 
     ~Impl()
     {
-        if (session)
-            SSL_SESSION_free(session);
+        for (SSL_SESSION* s : fresh)
+            SSL_SESSION_free(s);
+        if (last)
+            SSL_SESSION_free(last);
         if (ctx)
             SSL_CTX_free(ctx);
+    }
+
+    // The session for the next data connection (null: none yet).
+    SSL_SESSION* take()
+    {
+        while (!fresh.empty()) {
+            SSL_SESSION* s = fresh.back();
+            fresh.pop_back();
+            if (SSL_SESSION_is_resumable(s) != 1) {
+                SSL_SESSION_free(s);
+                continue;
+            }
+            if (last)
+                SSL_SESSION_free(last);
+            last = s;
+            break;
+        }
+        // Nothing fresh: a TLS 1.2 session, or a server that lets tickets be used again.
+        return last;
     }
 
     static int exIndex()
@@ -155,16 +183,18 @@ struct TIdTlsContext::Impl {
         return index;
     }
 
-    // TLS 1.2 delivers the session with the handshake, TLS 1.3 in tickets after it, one
-    // or more: each replaces the one kept, so a data connection takes the newest.
+    // TLS 1.2 delivers the session with the handshake, TLS 1.3 in tickets after it (the
+    // control connection's, and those of resumed data connections).
     static int onNewSession(SSL* ssl, SSL_SESSION* sess)
     {
         auto* self = static_cast<Impl*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), exIndex()));
-        if (!self || ssl != self->control)
+        if (!self)
             return 0;
-        if (self->session)
-            SSL_SESSION_free(self->session);
-        self->session = sess;
+        self->fresh.push_back(sess);
+        if (self->fresh.size() > kMaxFresh) {
+            SSL_SESSION_free(self->fresh.front());
+            self->fresh.erase(self->fresh.begin());
+        }
         return 1; // the reference is ours now
     }
 };
@@ -261,13 +291,10 @@ std::shared_ptr<TIdTransport> TIdTlsContext::StartControl(std::shared_ptr<TIdTra
 
 std::unique_ptr<TIdTransport> TIdTlsContext::WrapData(std::unique_ptr<TIdTransport> inner)
 {
-    const bool connected = inner->IsOpen();
     std::unique_ptr<TIdTlsTransport> t(
         new TIdTlsTransport(m_impl, std::shared_ptr<TIdTransport>(std::move(inner)), true));
-    if (m_impl->session)
-        SSL_set_session(sslOf(t->m_ssl), m_impl->session);
-    if (connected)
-        t->handshakeStep();
+    if (SSL_SESSION* s = m_impl->take())
+        SSL_set_session(sslOf(t->m_ssl), s);
     return t;
 }
 
@@ -370,6 +397,11 @@ TIdTlsTransport::~TIdTlsTransport()
     SSL* ssl = sslOf(m_ssl);
     if (m_owner->control == ssl)
         m_owner->control = nullptr;
+    // Freed without a shutdown the library marks the session (shared with the other
+    // connections) as not resumable; an aborted data connection must not spoil it.
+    BIO_set_data(SSL_get_rbio(ssl), nullptr);
+    SSL_set_quiet_shutdown(ssl, 1);
+    SSL_shutdown(ssl);
     SSL_free(ssl);
 }
 
@@ -397,7 +429,6 @@ bool TIdTlsTransport::handshakeStep()
         return true;
     ERR_clear_error();
     const int rc = SSL_do_handshake(sslOf(m_ssl));
-    m_helloSent = true;
     if (rc == 1) {
         m_handshakeDone = true;
         if (m_data)
@@ -443,9 +474,10 @@ void TIdTlsTransport::afterDataHandshake()
 
 void TIdTlsTransport::Connect(const std::string& ip, uint16_t port, int timeoutMs)
 {
+    // The handshake waits for the first read or write, that is for the server's reply to
+    // the transfer command: a hello sent before the command makes pyftpdlib drop the
+    // connection.
     m_inner->Connect(ip, port, timeoutMs);
-    // Hello at once; the rest of the handshake waits for the first read or write.
-    handshakeStep();
 }
 
 bool TIdTlsTransport::IsOpen() const { return !m_closed && m_inner->IsOpen(); }

@@ -67,10 +67,9 @@ public:
     // (timeoutMs bounds it) with the certificate check. Raises EIdTLSError or
     // EIdTLSCertificateRejected.
     std::shared_ptr<TIdTransport> StartControl(std::shared_ptr<TIdTransport> inner, int timeoutMs);
-    // A data connection, client side, resuming the newest session the control connection
-    // holds. It says hello as soon as it is connected (at Connect, or here when inner is
-    // connected already) and finishes the handshake on the first read or write, so the
-    // server's reply to the transfer command and the handshake may come in either order.
+    // A data connection, client side, resuming the newest session not used yet (see
+    // Impl::take). The handshake runs on the first read or write, after the server's
+    // reply to the transfer command, as servers expect it.
     std::unique_ptr<TIdTransport> WrapData(std::unique_ptr<TIdTransport> inner);
 
     const TIdTlsInfo& Info() const;
@@ -129,7 +128,6 @@ private:
     std::shared_ptr<TIdTransport> m_inner;
     void* m_ssl = nullptr; // SSL*
     bool m_data = false;
-    bool m_helloSent = false;
     bool m_handshakeDone = false;
     bool m_eof = false;
     bool m_closeNotify = false;
