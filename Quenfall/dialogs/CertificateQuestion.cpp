@@ -21,6 +21,9 @@ QString Qf_CertificateReasonText(const std::string& reason)
                                                          "nicht vertrauten Zertifikat."},
         {"unable to get local issuer certificate", "Der Aussteller des Zertifikats ist nicht bekannt (nicht unter "
                                                    "den vertrauten Zertifizierungsstellen)."},
+        {"unable to verify the first certificate", "Der Aussteller des Zertifikats ist nicht bekannt (nicht unter "
+                                                   "den vertrauten Zertifizierungsstellen)."},
+        {"unable to get issuer certificate", "Der Aussteller des Zertifikats ist nicht bekannt."},
         {"certificate has expired", "Das Zertifikat ist abgelaufen."},
         {"certificate is not yet valid", "Das Zertifikat ist noch nicht gültig."},
         {"hostname mismatch", "Das Zertifikat gilt nicht für diesen Servernamen."},
@@ -76,9 +79,9 @@ Tf_CertificateQuestion::Tf_CertificateQuestion(const TIdCertificateInfo& cert, Q
     auto* facts = new QFormLayout;
     lbSubject = Fact(this, QStringLiteral("lbSubject"), QString::fromStdString(cert.Subject));
     lbIssuer = Fact(this, QStringLiteral("lbIssuer"), QString::fromStdString(cert.Issuer));
-    lbValidity = Fact(this, QStringLiteral("lbValidity"),
-                      QStringLiteral("%1 bis %2").arg(QString::fromStdString(cert.NotBefore),
-                                                      QString::fromStdString(cert.NotAfter)));
+    lbValidity = Fact(
+        this, QStringLiteral("lbValidity"),
+        QStringLiteral("%1 bis %2").arg(QString::fromStdString(cert.NotBefore), QString::fromStdString(cert.NotAfter)));
     lbFingerprint = Fact(this, QStringLiteral("lbFingerprint"), QString::fromStdString(cert.Fingerprint));
     QFont mono = lbFingerprint->font();
     mono.setFamily(QStringLiteral("monospace"));

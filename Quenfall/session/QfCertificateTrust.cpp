@@ -35,8 +35,8 @@ bool TQfCertificateTrust::Trust(const std::string& host, uint16_t port, const st
 {
     const std::string value = IdNormalizeFingerprint(fingerprint);
     // A key is one line up to "="; a leading "[", ";" or "#" would make it a section or a comment.
-    const bool keyable = !host.empty() && host.find_first_of("=\r\n") == std::string::npos &&
-                         host.find_first_of("[;#") != 0;
+    const bool keyable =
+        !host.empty() && host.find_first_of("=\r\n") == std::string::npos && host.find_first_of("[;#") != 0;
     if (value.empty() || !keyable) {
         if (error)
             *error = "Das Zertifikat von " + host + " kann nicht gespeichert werden.";
