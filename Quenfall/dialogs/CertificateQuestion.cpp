@@ -124,5 +124,7 @@ Tf_CertificateQuestion::Tf_CertificateQuestion(const TIdCertificateInfo& cert, Q
     connect(bnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     Qf_SetFontSize(this);
-    setMinimumWidth(560);
+    // Wrapped texts get the height their width needs, no more.
+    lbWarning->setMinimumWidth(540);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -14,22 +14,26 @@
 
 #include "IdTls.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 
 namespace {
 
-// A small padlock, drawn so that it needs no icon theme.
-QPixmap LockPixmap(int height)
+// A small padlock and the word beside it, drawn so that it needs no icon theme.
+QPixmap LockPixmap(const QFont& font, const QString& word)
 {
-    const int h = std::max(10, height);
+    const QFontMetrics fm(font);
+    const int h = std::max(10, fm.height());
     const int w = h * 3 / 4;
-    QPixmap pm(w, h);
+    const qreal dpr = 2;
+    QPixmap pm(QSize(w + 4 + fm.horizontalAdvance(word) + 2, h) * dpr);
+    pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0x20, 0x60, 0x20);
+    const QColor ink(0x20, 0x70, 0x20);
     p.setPen(QPen(ink, std::max(1.5, h / 8.0)));
     p.setBrush(Qt::NoBrush);
     const double bw = w * 0.55;
@@ -39,6 +43,9 @@ QPixmap LockPixmap(int height)
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
     p.drawRoundedRect(QRectF(w * 0.08, h * 0.48, w * 0.84, h * 0.5), 1.5, 1.5);
+    p.setPen(ink);
+    p.setFont(font);
+    p.drawText(QRect(w + 4, 0, fm.horizontalAdvance(word) + 2, h), Qt::AlignLeft | Qt::AlignVCenter, word);
     return pm;
 }
 
@@ -82,7 +89,11 @@ bool Tf_QuenfallMain::CertificateQuestion(const TIdCertificateInfo& cert)
                         true);
         return true;
     }
-    Log->AddLogLine(QStringLiteral("Zertifikat nicht vertraut: Verbindung abgebrochen."), true);
+    const QString note = QStringLiteral("Zertifikat nicht vertraut: Verbindung abgebrochen.");
+    Log->AddLogLine(note, true);
+    // The status line said "hergestellt" when the socket opened; the engine closes it without a word.
+    if (!mnu_ConInfo->isChecked())
+        sb->SetPanelText(4, note);
     return false;
 }
 
@@ -90,7 +101,7 @@ void Tf_QuenfallMain::ShowSecurity(const TIdTlsInfo& info, TIdTlsMode mode)
 {
     if (info.Active) {
         const QString what = QString::fromStdString(IdTlsDescription(info));
-        sbLock->setPixmap(LockPixmap(sb->fontMetrics().height()));
+        sbLock->setPixmap(LockPixmap(sbLock->font(), QString::fromStdString(info.Protocol)));
         sbLock->setAccessibleName(QStringLiteral("Verschlüsselt"));
         sbLock->setToolTip(QStringLiteral("Verbindung verschlüsselt: ") + what);
         sbLock->setAccessibleDescription(sbLock->toolTip());

@@ -98,9 +98,9 @@ protected:
         Names names;
         const int n = W->lbFiles->Count();
         for (int r = 0; r < n; ++r)
-            names.push_back(GetFieldStr(TzSepSubField,
-                                        GetFieldStr(TzSepRecord, W->lbFiles->Item(GetIx(r, W->RemotePane->Sort.Down, n)), 2),
-                                        1));
+            names.push_back(
+                GetFieldStr(TzSepSubField,
+                            GetFieldStr(TzSepRecord, W->lbFiles->Item(GetIx(r, W->RemotePane->Sort.Down, n)), 2), 1));
         return names;
     }
     void SelectRemote(const std::string& name)
@@ -444,6 +444,7 @@ TEST_F(TlsWindowVsftpd, AChangedCertificateWarnsAndCancelsByDefault)
     EXPECT_FALSE(W->sbLock->isVisible());
     EXPECT_FALSE(LogHas("Befehl: USER")) << Log();
     EXPECT_TRUE(LogHas("Zertifikat nicht vertraut")) << Log();
+    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Zertifikat nicht vertraut: Verbindung abgebrochen."));
     EXPECT_EQ(ReadFile(trust.FileName()), fileBefore);
     EXPECT_EQ(trust.Fingerprints("127.0.0.1", server->port()), (Names{before}));
 
