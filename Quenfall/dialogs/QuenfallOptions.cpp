@@ -161,20 +161,19 @@ void Tf_QuenfallOptions::BuildPages()
     MakeText(Firewall,
              QStringLiteral("Aktivieren Sie diesen Modus, wenn Sie Verbindungsprobleme wegen der Firewall haben."), 30,
              38, 320, 60);
-    auto* tlsLabel = MakeControl<QLabel>(Firewall, QStringLiteral("cbTlsWithoutSchemeLabel"),
-                                         QStringLiteral("&Verschlüsselung bei Servern ohne ftp://, ftpes:// oder "
-                                                        "ftps://:"),
-                                         {12, 104, 340, 22});
+    QLabel* tlsLabel = MakeText(
+        Firewall, QStringLiteral("&Verschlüsselung bei Servern ohne ftp://, ftpes:// oder ftps://:"), 12, 100, 340, 40);
+    tlsLabel->setObjectName(QStringLiteral("cbTlsWithoutSchemeLabel"));
     cbTlsWithoutScheme = new QComboBox(Firewall);
     cbTlsWithoutScheme->setObjectName(QStringLiteral("cbTlsWithoutScheme"));
     for (const char* choice : {"Nur unverschlüsselt", "TLS wenn verfügbar", "TLS erforderlich"})
         cbTlsWithoutScheme->addItem(QString::fromUtf8(choice));
-    cbTlsWithoutScheme->setGeometry(30, 130, 240, 24);
+    cbTlsWithoutScheme->setGeometry(30, 142, 240, 24);
     tlsLabel->setBuddy(cbTlsWithoutScheme);
     MakeText(Firewall,
              QStringLiteral("ftpes://server verlangt immer TLS, ftps://server verbindet mit implizitem TLS "
                             "(Port 990), ftp://server immer unverschlüsselt."),
-             30, 160, 320, 60);
+             30, 172, 320, 60);
 
     Rueckfragen = MakePage(nb1, QStringLiteral("Rueckfragen"), QStringLiteral("Rückfragen"));
     cbDoAskServerUpload = MakeControl<QCheckBox>(
