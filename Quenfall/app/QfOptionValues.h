@@ -2,6 +2,8 @@
 // changed by the options dialog's OK, read by the operation runner on every connect.
 #pragma once
 
+#include "IdTlsTypes.h"
+
 #include <string>
 
 struct TQfOptions {
@@ -14,10 +16,20 @@ struct TQfOptions {
     std::string ProxyUserName;
     std::string ProxyPassword; // plain in memory, scrambled in the settings file
     bool DoAskServerUpload = false;
+    // The protection of a server typed without ftp://, ftpes:// or ftps://: Plain, Auto
+    // or Required (settings key "Optionen"/"TlsOhneSchema": 0, 1, 2).
+    TIdTlsMode TlsWithoutScheme = TIdTlsMode::Plain;
 
     // The proxy port as a number: 0 when empty, not a decimal number or out of range.
     int ProxyPortNumber() const;
 };
+
+// The stored number of a choice of TlsWithoutScheme and back; anything unknown is Plain.
+int Qf_TlsChoiceIndex(TIdTlsMode mode);
+TIdTlsMode Qf_TlsChoiceMode(int index);
+// The settings file's section and key of TlsWithoutScheme.
+inline const char* const QfTlsSection = "Optionen";
+inline const char* const QfTlsKey = "TlsOhneSchema";
 
 // The one instance the program uses.
 extern TQfOptions QfOptions;
@@ -37,3 +49,4 @@ inline std::string& ProxyPort = QfOptions.ProxyPort;
 inline std::string& ProxyUserName = QfOptions.ProxyUserName;
 inline std::string& ProxyPassword = QfOptions.ProxyPassword;
 inline bool& DoAskServerUpload = QfOptions.DoAskServerUpload;
+inline TIdTlsMode& TlsWithoutScheme = QfOptions.TlsWithoutScheme;

@@ -161,6 +161,19 @@ void Tf_QuenfallOptions::BuildPages()
     MakeText(Firewall,
              QStringLiteral("Aktivieren Sie diesen Modus, wenn Sie Verbindungsprobleme wegen der Firewall haben."), 30,
              38, 320, 60);
+    QLabel* tlsLabel = MakeText(
+        Firewall, QStringLiteral("&Verschlüsselung bei Servern ohne ftp://, ftpes:// oder ftps://:"), 12, 100, 340, 40);
+    tlsLabel->setObjectName(QStringLiteral("cbTlsWithoutSchemeLabel"));
+    cbTlsWithoutScheme = new QComboBox(Firewall);
+    cbTlsWithoutScheme->setObjectName(QStringLiteral("cbTlsWithoutScheme"));
+    for (const char* choice : {"Nur unverschlüsselt", "TLS wenn verfügbar", "TLS erforderlich"})
+        cbTlsWithoutScheme->addItem(QString::fromUtf8(choice));
+    cbTlsWithoutScheme->setGeometry(30, 142, 240, 24);
+    tlsLabel->setBuddy(cbTlsWithoutScheme);
+    MakeText(Firewall,
+             QStringLiteral("ftpes://server verlangt immer TLS, ftps://server verbindet mit implizitem TLS "
+                            "(Port 990), ftp://server immer unverschlüsselt."),
+             30, 172, 320, 60);
 
     Rueckfragen = MakePage(nb1, QStringLiteral("Rueckfragen"), QStringLiteral("Rückfragen"));
     cbDoAskServerUpload = MakeControl<QCheckBox>(
@@ -220,6 +233,8 @@ void Tf_QuenfallOptions::FormCreate()
         QString::fromStdString(UNKRYPT(ini.ReadString("Optionen", "ProxyPassword", ""), Tz_ScrambleKey())));
     cbPassiv->setChecked(ini.ReadBool("Optionen", "UsePassivMode", UsePassivMode));
     cbDoAskServerUpload->setChecked(ini.ReadBool("Optionen", "AskServerOverwrite", false));
+    cbTlsWithoutScheme->setCurrentIndex(Qf_TlsChoiceIndex(
+        Qf_TlsChoiceMode(ini.ReadInteger(QfTlsSection, QfTlsKey, Qf_TlsChoiceIndex(TlsWithoutScheme)))));
 }
 
 void Tf_QuenfallOptions::FitChoicesToText()
@@ -296,6 +311,8 @@ void Tf_QuenfallOptions::bnOKClick()
         ini.WriteBool("Optionen", "AskServerOverwrite", cbDoAskServerUpload->isChecked());
         DoAskServerUpload = cbDoAskServerUpload->isChecked();
         UsePassivMode = cbPassiv->isChecked();
+        ini.WriteInteger(QfTlsSection, QfTlsKey, cbTlsWithoutScheme->currentIndex());
+        TlsWithoutScheme = Qf_TlsChoiceMode(cbTlsWithoutScheme->currentIndex());
         if (!ini.UpdateFile())
             throw std::runtime_error("Nach " + AppIniName + " konnte nicht geschrieben werden!");
     }

@@ -54,6 +54,8 @@ public:
     QLineEdit* edPassword = nullptr;
     QWidget* Firewall = nullptr;
     QCheckBox* cbPassiv = nullptr;
+    // The protection of a server typed without ftp://, ftpes:// or ftps://.
+    QComboBox* cbTlsWithoutScheme = nullptr;
     QWidget* Rueckfragen = nullptr;
     QCheckBox* cbDoAskServerUpload = nullptr;
     QWidget* Programmstart = nullptr;

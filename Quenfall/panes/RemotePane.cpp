@@ -266,7 +266,9 @@ void TQfRemotePane::btConnectClick()
 
     TIdSessionLogin login;
     std::string portError;
-    if (!Qf_ParseServerField(w.edFTPHost->text().toStdString(), login.Host, login.Port, &portError)) {
+    TIdTlsMode tls = TIdTlsMode::Plain;
+    if (!Qf_ParseServerAddress(w.edFTPHost->text().toStdString(), TlsWithoutScheme, login.Host, login.Port, tls,
+                               &portError)) {
         TzMessageRequest req;
         req.parent = w.Window;
         req.icon = QMessageBox::Warning;
@@ -291,6 +293,7 @@ void TQfRemotePane::btConnectClick()
     }
 
     m_runner.SetLogin(login);
+    m_runner.SetTlsMode(tls);
     m_runner.Run([this](TIdRemoteSession& session) { ConnectSteps(session); });
 }
 

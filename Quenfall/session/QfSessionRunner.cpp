@@ -1,7 +1,9 @@
 #include "QfSessionRunner.h"
 
 #include "IdAntiFreeze.h"
+#include "IdFTPAddress.h"
 #include "IdText.h"
+#include "IdTls.h"
 
 #include <QCoreApplication>
 
@@ -29,9 +31,52 @@ bool Qf_ParseServerField(const std::string& text, std::string& host, uint16_t& p
     return true;
 }
 
+bool Qf_ParseServerAddress(const std::string& text, TIdTlsMode defaultMode, std::string& host, uint16_t& port,
+                           TIdTlsMode& mode, std::string* error)
+{
+    const size_t sep = text.find("://");
+    if (sep == std::string::npos) {
+        // Without a scheme the field reads as it always has.
+        if (!Qf_ParseServerField(text, host, port, error))
+            return false;
+        mode = defaultMode;
+        return true;
+    }
+    const std::string scheme = IdLower(IdTrim(text.substr(0, sep)));
+    if (scheme != "ftp" && scheme != "ftpes" && scheme != "ftps") {
+        if (error)
+            *error = "\xE2\x80\x9E" + text.substr(0, sep + 3) +
+                     "\xE2\x80\x9C im Feld \xE2\x80\x9EServer\xE2\x80\x9C ist unbekannt. Erlaubt sind ftp:// "
+                     "(unverschl\xC3\xBCsselt), ftpes:// (TLS erforderlich) und ftps:// (implizites TLS), "
+                     "Beispiel: ftpes://ftp.example.org:21.";
+        return false;
+    }
+    TIdServerAddress address;
+    std::string why;
+    if (!IdParseServerAddress(text, defaultMode, address, &why)) {
+        if (error)
+            *error = "Die Angabe \xE2\x80\x9E" + text +
+                     "\xE2\x80\x9C im Feld \xE2\x80\x9EServer\xE2\x80\x9C ist ung"
+                     "\xC3\xBCltig (" +
+                     why + "). Beispiel: ftpes://ftp.example.org:21.";
+        return false;
+    }
+    host = address.Host;
+    port = address.Port;
+    mode = address.Mode;
+    return true;
+}
+
 TQfSessionRunner::TQfSessionRunner(std::unique_ptr<TIdRemoteSession> session, const TQfOptions& options)
     : m_session(std::move(session)), m_options(options)
 {
+    // The engine asks during the handshake, inside the running operation's connect and
+    // on this thread: the question is a modal one of that operation.
+    m_session->OnCertificate = [this](const TIdCertificateInfo& cert) {
+        const bool goOn = OnCertificate && Modal([&] { return OnCertificate(cert) ? 1 : 0; }) == 1;
+        m_certificateRefused = !goOn && OnCertificate;
+        return goOn;
+    };
 }
 
 void TQfSessionRunner::HookAntiFreeze(TIdAntiFreeze& antiFreeze)
@@ -92,13 +137,33 @@ void TQfSessionRunner::ApplyOptions()
     options.ProxyPort = uint16_t(m_options.ProxyPortNumber());
     options.ProxyUser = m_options.ProxyUserName;
     options.ProxyPassword = m_options.ProxyPassword;
+    options.Tls = m_tlsMode;
+    if (m_tlsMode != TIdTlsMode::Plain)
+        options.TrustedFingerprints = m_trust.Fingerprints(m_login.Host, m_login.Port);
     m_session->Configure(m_login, options);
 }
 
 void TQfSessionRunner::Connect()
 {
     ApplyOptions();
-    m_session->Connect();
+    m_certificateRefused = false;
+    try {
+        m_session->Connect();
+    } catch (const EIdTLSCertificateRejected& e) {
+        // The user said no: that is an answer, not an error.
+        if (m_certificateRefused)
+            throw EQfInterrupted();
+        throw std::runtime_error("Das Zertifikat des Servers ist nicht vertrauensw\xC3\xBCrdig; die Verbindung "
+                                 "wurde abgebrochen. (" +
+                                 std::string(e.what()) + ")");
+    } catch (const EIdTLSRequired& e) {
+        throw std::runtime_error("Der Server lehnt die Verschl\xC3\xBCsselung (TLS) ab, die f\xC3\xBCr diese "
+                                 "Verbindung erforderlich ist. Die Verbindung wurde beendet; nichts wurde "
+                                 "unverschl\xC3\xBCsselt gesendet, auch nicht der Benutzername. (" +
+                                 std::string(e.what()) + ")");
+    }
+    if (OnSecurity)
+        OnSecurity(m_session->Security(), m_tlsMode);
 }
 
 bool TQfSessionRunner::EnsureConnected(const std::string& currentFolder)

@@ -32,6 +32,7 @@
 #pragma once
 
 #include "IdRemoteSession.h"
+#include "QfCertificateTrust.h"
 #include "QfOptionValues.h"
 
 #include <cstdint>
@@ -45,6 +46,11 @@ class TIdAntiFreeze;
 // "host" or "host:port" as typed in the server field. Returns false (and the German
 // message in *error) when the port is not a number from 1 to 65535.
 bool Qf_ParseServerField(const std::string& text, std::string& host, uint16_t& port, std::string* error);
+// The server field with its protection: "ftp://", "ftpes://" (TLS required) or "ftps://"
+// (implicit TLS, port 990 unless given) in front; without one, exactly as
+// Qf_ParseServerField and the protection defaultMode. False with a German *error.
+bool Qf_ParseServerAddress(const std::string& text, TIdTlsMode defaultMode, std::string& host, uint16_t& port,
+                           TIdTlsMode& mode, std::string* error);
 
 // Raised by CheckInterrupted; the runner drops it silently.
 class EQfInterrupted : public std::runtime_error {
@@ -70,6 +76,11 @@ public:
     // --- connection ---
     void SetLogin(const TIdSessionLogin& login) { m_login = login; }
     const TIdSessionLogin& Login() const { return m_login; }
+    // The protection of the next connects (the server field's scheme or the option).
+    void SetTlsMode(TIdTlsMode mode) { m_tlsMode = mode; }
+    TIdTlsMode TlsMode() const { return m_tlsMode; }
+    // Certificates trusted always; their fingerprints go to the engine on every connect.
+    TQfCertificateTrust& Trust() { return m_trust; }
     // Passive mode from the options onto the session.
     void ApplyPassive();
     // Login data, proxy settings (kind handed over unchanged, port read as a number)
@@ -123,6 +134,13 @@ public:
     // those events count as nested.
     void ProcessEvents();
 
+    // Asked, as a modal question of the running operation, about a server certificate
+    // that failed its check and is not trusted: true goes on with it. Without a handler
+    // such a certificate ends the connect.
+    std::function<bool(const TIdCertificateInfo& cert)> OnCertificate;
+    // Told after every successful connect what it negotiated, and the protection asked for.
+    std::function<void(const TIdTlsInfo& info, TIdTlsMode mode)> OnSecurity;
+
     // Called inside a catch block for an error an operation let through.
     std::function<void()> OnError;
     // Told when an operation starts and when the last one ends.
@@ -137,6 +155,9 @@ private:
     std::unique_ptr<TIdRemoteSession> m_session;
     const TQfOptions& m_options;
     TIdSessionLogin m_login;
+    TIdTlsMode m_tlsMode = TIdTlsMode::Plain;
+    TQfCertificateTrust m_trust;
+    bool m_certificateRefused = false;
     int m_depth = 0;
     int m_opEventDepth = 0; // event depth at which the running operation was started
     int m_eventDepth = 0;

@@ -28,6 +28,9 @@ class QTreeView;
 class TQfConnectionLog;
 class TQfLocalPane;
 class TIdAntiFreeze;
+struct TIdCertificateInfo;
+struct TIdTlsInfo;
+enum class TIdTlsMode;
 class TIdComponent;
 class TIdFTP;
 class TIdLogEvent;
@@ -239,6 +242,8 @@ public:
     TzAlignPanel* Panel7 = nullptr;
     TzListBox* DebugListBox = nullptr;
     TzStatusBar* sb = nullptr;
+    // The lock at the right of the status bar: shown while logged in over TLS.
+    QLabel* sbLock = nullptr;
     TzFileListBox* flb1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
@@ -261,6 +266,10 @@ private:
     void BuildLogPanel(QWidget* parent);
     void CreateEngine();
     void CreateSessionState();
+    // FTP over TLS: the certificate question, the lock, the notes on what was negotiated.
+    void CreateTls();
+    bool CertificateQuestion(const TIdCertificateInfo& cert);
+    void ShowSecurity(const TIdTlsInfo& info, TIdTlsMode mode);
     // The controllers of the local pane and the host list (at construction) and of the
     // remote pane, the transfers and the remote operations (once the engine exists, in
     // this order: each later one works with the earlier ones).

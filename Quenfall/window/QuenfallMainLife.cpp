@@ -112,6 +112,7 @@ void Tf_QuenfallMain::FormCreate()
         mnuFile->setTitle(QStringLiteral("Ablage"));
         CreateEngine();
         CreateSessionState();
+        CreateTls();
         CreateRemotePane();
         CreateTransfers();
         CreateRemoteOps();
@@ -188,6 +189,7 @@ void Tf_QuenfallMain::ReadSettings()
     mnu_ConInfo->setChecked(ini.ReadBool("Optionen", "TraceInfo", false));
     CheckOnlineStatus = ini.ReadBool("Internet", "CheckOnlineStatus", true);
     DoAskServerUpload = ini.ReadBool("Optionen", "AskServerOverwrite", false);
+    TlsWithoutScheme = Qf_TlsChoiceMode(ini.ReadInteger(QfTlsSection, QfTlsKey, 0));
 }
 
 void Tf_QuenfallMain::FormShow()

@@ -9,6 +9,7 @@
 #include "IdReplyFTP.h"
 #include "IdSocket.h"
 #include "IdStream.h"
+#include "IdTls.h"
 #include "IdTransport.h"
 
 #include <atomic>
@@ -26,6 +27,8 @@ class TIdLogEvent;
 using TIdBannerEvent = std::function<void(TIdComponent* sender, const std::vector<std::string>& lines)>;
 using TIdNeedAccountEvent = std::function<void(TIdComponent* sender, std::string& account)>;
 using TIdStreamEvent = std::function<void(TIdComponent* sender, TIdStream& stream)>;
+// A certificate that failed its check: true goes on with it, false ends the connection.
+using TIdCertificateEvent = std::function<bool(TIdComponent* sender, const TIdCertificateInfo& cert)>;
 
 QF_DECLARE_EXCEPTION(EIdFTPUploadFileNameCanNotBeEmpty, EIdException);
 QF_DECLARE_EXCEPTION(EConvertError, EIdException);
@@ -72,6 +75,25 @@ public:
     // Makes the control and data connections (null: plain TCP), so a layer such as TLS
     // can wrap the byte streams without the FTP code knowing.
     std::shared_ptr<TIdTransportFactory> Transports;
+
+    // --- TLS (RFC 4217) ---
+    // Plain sends nothing of TLS. Auto and Required send AUTH TLS after the greeting (and
+    // HOST), PBSZ 0 and PROT P after the login; Auto goes on in plain where the server
+    // refuses, Required ends the connection before USER. Implicit: the handshake first.
+    TIdTlsMode TlsMode = TIdTlsMode::Plain;
+    // PEM file of the authorities to trust instead of the system's store.
+    std::string TlsCAFile;
+    // Certificates that pass whatever the check says ("SHA256:" + hex; see IdTls.h).
+    std::vector<std::string> TlsTrustedFingerprints;
+    // Tests and benchmarks pin the protocol; Any: the best both sides have.
+    TIdTlsVersion TlsMaxVersion = TIdTlsVersion::Any;
+    // A certificate that fails the check and is not trusted goes here; without a handler
+    // (or on false) the connection ends with EIdTLSCertificateRejected.
+    TIdCertificateEvent OnCertificate;
+    // What the current connection negotiated (Active false while it is plain).
+    TIdTlsInfo TlsInfo() const;
+    // True once PROT P is in force: data connections are TLS too.
+    bool DataProtected() const { return m_dataProtected; }
 
     TIdIPVersion IPVersion() const { return m_ipVersion; }
     // The family host names are looked up in (a numeric address keeps its own). IPv6
@@ -208,6 +230,12 @@ protected:
     void SendSiteZone();
     bool NeedsSiteZone() const;
     void SendTransferType();
+    // TLS steps of Connect.
+    void StartControlTls();
+    void NegotiateExplicitTls();
+    void ProtectDataChannel();
+    // A TLS data connection's handshake done and its log line written.
+    void FinishDataTls();
     void CloseNoQuit();
     bool TryWsFtpChallenge();
 
@@ -262,6 +290,8 @@ protected:
     int64_t m_workCount[2] = {0, 0};
 
     std::unique_ptr<TIdIOHandlerSocket> m_io;
+    std::unique_ptr<TIdTlsContext> m_tls;
+    bool m_dataProtected = false;
     TIdReplyFTP m_lastCmdResult;
     TIdReplyFTP m_greeting;
     TIdReplyFTP m_loginMsg;

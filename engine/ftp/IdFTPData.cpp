@@ -60,6 +60,8 @@ void TIdFTP::OpenPassive(const std::string& transferCmd)
     // Made now, connected later: an upload sends its command in between, and an Abort
     // meanwhile must find the data connection to close.
     m_data = transports().NewTransport(TIdConnectionRole::Data, waits());
+    if (m_dataProtected)
+        m_data = m_tls->WrapData(std::move(m_data));
     m_pendingDataIP = ip;
     m_pendingDataPort = uint16_t(port & 0xFFFF);
 }
@@ -93,6 +95,8 @@ void TIdFTP::AcceptActive()
     // Only the server we talk to may connect; anyone else is refused and the wait goes on.
     m_data = m_listener->Accept(ListenTimeout, m_io->PeerAddress());
     m_listener.reset();
+    if (m_dataProtected)
+        m_data = m_tls->WrapData(std::move(m_data));
 }
 
 int64_t TIdFTP::ReadDataToEnd(TIdStream& dest)
@@ -213,8 +217,10 @@ void TIdFTP::idleTurn()
 void TIdFTP::EndData()
 {
     // A clean end (a layer such as TLS says goodbye here) before the final reply is read.
-    if (m_data)
+    if (m_data) {
+        FinishDataTls();
         m_data->Shutdown();
+    }
 }
 
 void TIdFTP::FreeData()

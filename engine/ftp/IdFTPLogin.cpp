@@ -76,6 +76,8 @@ void TIdFTP::Connect()
                 sendHost = false;
                 continue;
             }
+            // After HOST, so that the server knows which certificate to show.
+            NegotiateExplicitTls();
             LoginAfterGreeting();
         } catch (...) {
             try {
@@ -99,6 +101,8 @@ void TIdFTP::ResetSessionState()
     m_langSupport.clear();
     m_canUseMLS = false;
     m_compressionSupported = false;
+    m_tls.reset();
+    m_dataProtected = false;
 }
 
 void TIdFTP::OpenControlConnection()
@@ -131,6 +135,8 @@ void TIdFTP::OpenControlConnection()
         throw EIdHostRequired("A Host is required");
     m_io->Open(host, port);
     DoStatus(TIdStatus::hsConnected, "Connected.");
+    if (TlsMode == TIdTlsMode::Implicit)
+        StartControlTls();
     if (OnConnected)
         OnConnected(this);
     m_io->DefStringEncoding = DefStringEncoding;
@@ -179,6 +185,7 @@ void TIdFTP::LoginAfterGreeting()
         OnBannerBeforeLogin(this, m_greeting.FormattedReply());
     if (AutoLogin) {
         Login();
+        ProtectDataChannel();
         if (OnAfterClientLogin)
             OnAfterClientLogin(this);
         SendSyst();
@@ -190,6 +197,7 @@ void TIdFTP::LoginAfterGreeting()
         SendSyst();
         if (AutoIssueFEAT)
             NegotiateFeatures();
+        ProtectDataChannel();
     }
 }
 

@@ -27,6 +27,9 @@ TIdFTPSession::TIdFTPSession()
         if (OnWorkEnd)
             OnWorkEnd(sender, mode);
     };
+    m_ftp.OnCertificate = [this](TIdComponent*, const TIdCertificateInfo& cert) {
+        return OnCertificate && OnCertificate(cert);
+    };
 }
 
 void TIdFTPSession::SetPassive(bool passive) { m_ftp.SetPassive(passive); }
@@ -47,6 +50,9 @@ void TIdFTPSession::Configure(const TIdSessionLogin& login, const TIdConnectionO
     proxy.Port = options.ProxyPort;
     proxy.UserName = options.ProxyUser;
     proxy.Password = options.ProxyPassword;
+    m_ftp.TlsMode = options.Tls;
+    m_ftp.TlsCAFile = options.TlsCAFile;
+    m_ftp.TlsTrustedFingerprints = options.TrustedFingerprints;
 }
 
 void TIdFTPSession::Connect() { m_ftp.Connect(); }

@@ -14,6 +14,7 @@ public:
     void Configure(const TIdSessionLogin& login, const TIdConnectionOptions& options) override;
     void Connect() override;
     bool Connected() override;
+    TIdTlsInfo Security() const override { return m_ftp.TlsInfo(); }
     void Quit() override;
     void Disconnect(bool notifyPeer) override;
 

@@ -123,7 +123,13 @@ void TIdFTP::InternalGet(const std::string& cmd, TIdStream& dest, bool resume)
     }
     m_transferRunning = false;
     const bool aborted = m_aborted;
+    // Without its TLS close the end of the data may have been cut off by anyone on the way.
+    const auto* tls = dynamic_cast<const TIdTlsTransport*>(m_data.get());
+    const bool cutTls = tls && tls->EndedWithoutNotify();
     FinishDataOperation();
+    if (cutTls && !aborted && announced >= 0 && restAt + received < announced && received < announced)
+        throw EIdFTPIncompleteTransfer("Incomplete transfer: " + std::to_string(restAt + received) + " of " +
+                                       std::to_string(announced) + " bytes arrived, without the TLS close.");
     // A binary copy shorter than announced is broken off, whatever the final reply says
     // (text mode may change line ends, so its count is not comparable).
     if (!aborted && announced >= 0 && m_transferType == TIdFTPTransferType::ftBinary && restAt + received < announced &&

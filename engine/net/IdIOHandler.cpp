@@ -33,6 +33,23 @@ void TIdIOHandlerSocket::Close()
     m_peerClosed = false;
 }
 
+void TIdIOHandlerSocket::StartTls(TIdTlsContext& tls, int timeoutMs)
+{
+    if (!m_transport || !m_transport->IsOpen() || m_peerClosed)
+        throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+    if (!m_in.Empty()) {
+        m_transport->Close();
+        throw EIdTLSError("The server sent plain text where the TLS handshake should begin.");
+    }
+    const std::shared_ptr<TIdTransport> plain = m_transport;
+    try {
+        m_transport = tls.StartControl(plain, timeoutMs);
+    } catch (...) {
+        plain->Close();
+        throw;
+    }
+}
+
 std::string TIdIOHandlerSocket::EncodeLine(const std::string& text, TIdTextEncoding enc) const
 {
     std::string bytes = IdEncodeCommand(text, enc, &m_names);

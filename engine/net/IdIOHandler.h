@@ -6,6 +6,7 @@
 #include "IdComponent.h"
 #include "IdLineBuffer.h"
 #include "IdSocket.h"
+#include "IdTls.h"
 #include "IdTransport.h"
 
 #include <chrono>
@@ -38,6 +39,10 @@ public:
     // Resolves, reports "Resolving hostname %s." and "Connecting to %s.", connects.
     void Open(const std::string& host, uint16_t port);
     void Close();
+    // Turns the open connection into TLS (after "234", or at once for implicit TLS).
+    // Refuses when the server sent anything beyond its last reply: that text would have
+    // come in plain.
+    void StartTls(TIdTlsContext& tls, int timeoutMs);
     bool Opened() const { return m_transport && m_transport->IsOpen(); }
 
     // Sends text (UTF-8 inside the program) and CR LF in the given encoding. Every command

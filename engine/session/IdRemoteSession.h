@@ -13,6 +13,7 @@
 #include "IdStream.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TIdRemoteSession {
@@ -26,6 +27,9 @@ public:
     TIdWorkBeginEvent OnWorkBegin;
     TIdWorkEvent OnWork;
     TIdWorkEndEvent OnWorkEnd;
+    // A server certificate that failed its check and is not trusted: true goes on with
+    // it (this once), false or no handler ends the connect with EIdTLSCertificateRejected.
+    std::function<bool(const TIdCertificateInfo& cert)> OnCertificate;
 
     // --- connection ---
     virtual void SetPassive(bool passive) = 0;
@@ -34,6 +38,8 @@ public:
     // Opens the connection and logs in.
     virtual void Connect() = 0;
     virtual bool Connected() = 0;
+    // What the connection negotiated (Active false while it is not encrypted).
+    virtual TIdTlsInfo Security() const { return {}; }
     // Logs out politely (where the protocol has a word for it) and closes.
     virtual void Quit() = 0;
     // Closes; notifyPeer false drops the connection without a word.

@@ -1,8 +1,11 @@
 // Value types of a remote session that the protocol engines share.
 #pragma once
 
+#include "IdTlsTypes.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ASCII or binary: announced to the server, bytes are never converted. A protocol
 // without the distinction ignores it.
@@ -25,4 +28,9 @@ struct TIdConnectionOptions {
     uint16_t ProxyPort = 0;
     std::string ProxyUser;
     std::string ProxyPassword;
+    // Encryption (FTP over TLS): the mode, a CA file instead of the system's store, and
+    // certificate fingerprints trusted whatever their check says (see IdTlsTypes.h).
+    TIdTlsMode Tls = TIdTlsMode::Plain;
+    std::string TlsCAFile;
+    std::vector<std::string> TrustedFingerprints;
 };

@@ -16,6 +16,14 @@ def main():
     authorizer.add_user(env["QF_FTP_USER"], env["QF_FTP_PASSWORD"], env["QF_FTP_HOME"],
                         perm="elradfmwMT")
     handler = FTPHandler
+    if env.get("QF_FTP_TLS_CERT"):
+        # FTP over TLS (python3-openssl), required for logins and data.
+        from pyftpdlib.handlers import TLS_FTPHandler
+        handler = TLS_FTPHandler
+        handler.certfile = env["QF_FTP_TLS_CERT"]
+        handler.keyfile = env.get("QF_FTP_TLS_KEY") or None
+        handler.tls_control_required = True
+        handler.tls_data_required = True
     handler.authorizer = authorizer
     handler.passive_ports = range(int(env["QF_FTP_PASV_MIN"]), int(env["QF_FTP_PASV_MAX"]) + 1)
     handler.permit_foreign_addresses = False

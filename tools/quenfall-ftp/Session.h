@@ -11,6 +11,12 @@ struct ToolOptions {
     std::string user;
     std::string host;
     uint16_t port = 21;
+    bool portGiven = false;
+    // Set by --tls or the scheme of the host (ftp://, ftpes://, ftps://).
+    TIdTlsMode tls = TIdTlsMode::Plain;
+    bool tlsGiven = false;
+    std::string caFile;
+    std::vector<std::string> trustedFingerprints;
     bool passive = true;
     bool transcript = false;
     bool resume = false;

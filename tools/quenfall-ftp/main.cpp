@@ -1,5 +1,6 @@
 // quenfall-ftp: a command-line driver over the FTP engine, for scripted checks and for
 // diagnosing servers.
+#include "IdFTPAddress.h"
 #include "Session.h"
 #include "SftpCommands.h"
 #include "Terminal.h"
@@ -25,12 +26,15 @@ void usage()
 {
     std::cerr << "usage: quenfall-ftp [OPTIONS] USER@HOST COMMAND [ARGS] [-- COMMAND [ARGS]]...\n"
                  "       quenfall-ftp [OPTIONS] sftp://USER@HOST[:PORT] COMMAND [ARGS] [-- COMMAND [ARGS]]...\n"
+                 "       HOST: host, host:port, ftp://host (plain), ftpes://host (explicit TLS, required),\n"
+                 "             ftps://host (implicit TLS, port 990); also ftpes://USER@host[:port]\n"
                  "       quenfall-ftp parse [--system TEXT] [--names-only | --mlsd] [--now TIME] [FILE]\n"
                  "       quenfall-ftp parsers\n"
                  "options: --port N  --passive | --active  --transcript  --resume\n"
                  "         --proxy-type N --proxy-host H --proxy-port P --proxy-user U\n"
                  "         --proxy-password-env VAR  --password-env VAR\n"
                  "         --known-hosts FILE  --identity KEYFILE   (sftp:// targets)\n"
+                 "         --tls auto|required|implicit  --ca-file FILE  --trust-fingerprint SHA256:HEX\n"
                  "The password is read from the variable named by --password-env, else from standard input.\n"
                  "commands:\n";
     for (const auto& c : SessionCommands())
@@ -68,6 +72,36 @@ bool parseArgs(int argc, char** argv, ToolOptions& o)
                 std::cerr << "quenfall-ftp: bad port " << v << "\n";
                 return false;
             }
+            if (a == "--port")
+                o.portGiven = true;
+        } else if (a == "--tls") {
+            if (!(v = need("--tls")))
+                return false;
+            const std::string m = v;
+            if (m == "auto")
+                o.tls = TIdTlsMode::Auto;
+            else if (m == "required")
+                o.tls = TIdTlsMode::Required;
+            else if (m == "implicit")
+                o.tls = TIdTlsMode::Implicit;
+            else {
+                std::cerr << "quenfall-ftp: --tls takes auto, required or implicit\n";
+                return false;
+            }
+            o.tlsGiven = true;
+        } else if (a == "--ca-file") {
+            if (!(v = need("--ca-file")))
+                return false;
+            o.caFile = v;
+        } else if (a == "--trust-fingerprint") {
+            if (!(v = need("--trust-fingerprint")))
+                return false;
+            if (IdNormalizeFingerprint(v).empty()) {
+                std::cerr << "quenfall-ftp: a fingerprint is SHA256: and 64 hex digits (colons optional), got " << v
+                          << "\n";
+                return false;
+            }
+            o.trustedFingerprints.push_back(v);
         } else if (a == "--passive") {
             o.passive = true;
         } else if (a == "--active") {
@@ -118,10 +152,17 @@ bool parseArgs(int argc, char** argv, ToolOptions& o)
         usage();
         return false;
     }
-    const std::string target = argv[i++];
+    std::string target = argv[i++];
     const bool sftp = IdIsSFTPAddress(target);
     if (sftp && !QfReadSftpTarget(target, o))
         return false;
+    // "ftpes://user@host:port": the scheme goes in front of the host.
+    std::string scheme;
+    const size_t sep = target.find("://");
+    if (!sftp && sep != std::string::npos && target.rfind('@') != std::string::npos && sep < target.rfind('@')) {
+        scheme = target.substr(0, sep + 3);
+        target = target.substr(sep + 3);
+    }
     const size_t at = target.rfind('@');
     if (!sftp && (at == std::string::npos || at == 0 || at + 1 == target.size())) {
         std::cerr << "quenfall-ftp: expected USER@HOST, got " << target << "\n";
@@ -129,7 +170,20 @@ bool parseArgs(int argc, char** argv, ToolOptions& o)
     }
     if (!sftp) {
         o.user = target.substr(0, at);
-        o.host = target.substr(at + 1);
+        TIdServerAddress address;
+        std::string why;
+        if (!IdParseServerAddress(scheme + target.substr(at + 1), o.tls, address, &why)) {
+            std::cerr << "quenfall-ftp: " << why << "\n";
+            return false;
+        }
+        o.host = address.Host;
+        // --tls wins over the scheme; a port in the address over --port.
+        if (!o.tlsGiven)
+            o.tls = address.Mode;
+        if (address.PortGiven)
+            o.port = address.Port;
+        else if (!o.portGiven)
+            o.port = o.tls == TIdTlsMode::Implicit ? 990 : 21;
     }
     std::vector<std::string> cmd;
     for (; i < argc; ++i) {
@@ -232,6 +286,25 @@ int main(int argc, char** argv)
         const char* pw = std::getenv(opts.proxyPasswordEnv.c_str());
         ftp.ProxySettings.Password = pw ? pw : "";
     }
+    ftp.TlsMode = opts.tls;
+    ftp.TlsCAFile = opts.caFile;
+    ftp.TlsTrustedFingerprints = opts.trustedFingerprints;
+    // No question on a command line: a certificate that fails its check stops the
+    // connection, and the message says how to trust it.
+    ftp.OnCertificate = [](TIdComponent*, const TIdCertificateInfo& c) {
+        std::cerr << "quenfall-ftp: the certificate of " << QfShown(c.Host, 2) << ":" << c.Port
+                  << " is not trusted: " << QfShown(c.Reason, 2) << "\n"
+                  << "  subject:     " << QfShown(c.Subject, 2) << "\n"
+                  << "  issuer:      " << QfShown(c.Issuer, 2) << "\n"
+                  << "  valid:       " << c.NotBefore << " to " << c.NotAfter << "\n"
+                  << "  fingerprint: " << c.Fingerprint << "\n";
+        if (c.TrustedFingerprintChanged)
+            std::cerr << "  WARNING: this is not the certificate you trusted for this server before.\n";
+        std::cerr << "To trust this certificate, check the fingerprint with the server's owner and run again with\n"
+                  << "  --trust-fingerprint " << c.Fingerprint << "\n"
+                  << "or name the authority that signed it with --ca-file FILE.\n";
+        return false;
+    };
     // Server text is shown escaped on a terminal: a reply must not retitle or clear it.
     ftp.OnStatus = [](TIdComponent*, TIdStatus, const std::string& text) { std::cerr << QfShown(text, 2) << "\n"; };
     if (opts.transcript) {
