@@ -3,6 +3,7 @@
 // 234, a man in the middle that strips AUTH TLS). What never reached the server is as
 // much the point as what did.
 #include "IdFTP.h"
+#include "IdFTPSession.h"
 #include "TlsScriptedServer.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,51 @@ TEST(TlsData, CloseWithoutNotify)
         EXPECT_EQ(c.saw("ohne TLS-Abschluss"), !k.notify);
         c.ftp.Disconnect(false);
         EXPECT_EQ(server.Failure(), "");
+    }
+}
+
+// The session the window uses: its options carry the mode and the trusted set, its
+// certificate question reaches the caller, and it reports what was negotiated.
+TEST(TlsSession, OptionsQuestionAndSecurity)
+{
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "taken this once" : "refused");
+        Steps script = concat({{S::Send("220 hi")}, authTls(TlsTestCerts::SelfSigned)});
+        if (answer)
+            script = concat({script, userPass(), afterLogin()});
+        TlsScriptedServer server(script);
+        TIdFTPSession session;
+        session.Ftp().UseHOST = false;
+        session.Ftp().AutoIssueFEAT = false;
+        session.Ftp().ReadTimeout = 5000;
+        TIdSessionLogin login;
+        login.Host = "127.0.0.1";
+        login.Port = server.port();
+        login.User = "qf";
+        login.Password = "secret";
+        TIdConnectionOptions options;
+        options.Passive = true;
+        options.Tls = TIdTlsMode::Required;
+        options.TlsCAFile = certs().caFile();
+        options.TrustedFingerprints = {certs().fingerprint(TlsTestCerts::OtherName)};
+        session.Configure(login, options);
+        std::vector<TIdCertificateInfo> asked;
+        session.OnCertificate = [&](const TIdCertificateInfo& c) {
+            asked.push_back(c);
+            return answer;
+        };
+        if (answer) {
+            session.Connect();
+            EXPECT_TRUE(session.Security().Active);
+            EXPECT_EQ(session.Security().Fingerprint, certs().fingerprint(TlsTestCerts::SelfSigned));
+        } else {
+            EXPECT_THROW(session.Connect(), EIdTLSCertificateRejected);
+            EXPECT_FALSE(session.Connected());
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].TrustedFingerprintChanged);
+        session.Disconnect(false);
+        EXPECT_EQ(contains(server.Received(), "USER"), answer);
     }
 }
 
