@@ -285,6 +285,28 @@ TEST(TlsCertificates, FailedChecksGoToTheHandlerTrustedOnesPass)
     }
 }
 
+// A data connection that does not resume the control connection's session must at least
+// show the control connection's certificate: another one is someone else on the port.
+TEST(TlsHostile, DataConnectionFromAStranger)
+{
+    TlsScriptedServer server(
+        concat({{S::Send("220 hi")},
+                authTls(),
+                userPass(),
+                afterLogin(),
+                {S::Expect("TYPE I"), S::Send("200 ok"), S::Pasv(), S::Expect("RETR f"), S::Send("150 Here it comes."),
+                 S::DataFromStranger("not yours", TlsTestCerts::SelfSigned), S::Send("226 Done.")}}));
+    Client c(server, TIdTlsMode::Required);
+    c.answerCertificates(true); // would take anything: the data connection must not ask
+    c.ftp.Connect();
+    c.ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+    TIdStringStream dest;
+    EXPECT_THROW(c.ftp.Get("f", dest, false), EIdTLSCertificateRejected);
+    EXPECT_EQ(dest.DataString(), "");
+    EXPECT_EQ(c.certificateQuestions, 0);
+    c.ftp.Disconnect(false);
+}
+
 // --- implicit TLS and the end of data connections ---
 
 TEST(TlsImplicit, HandshakeBeforeTheGreeting)
@@ -330,6 +352,8 @@ TEST(TlsData, CloseWithoutNotify)
             EXPECT_THROW(c.ftp.Get("f", dest, false), EIdFTPIncompleteTransfer);
         }
         EXPECT_EQ(c.ftp.TlsInfo().DataConnections, 1);
+        EXPECT_TRUE(c.ftp.TlsInfo().LastDataResumed);
+        EXPECT_TRUE(c.saw("Datenverbindung: Sitzung wiederverwendet"));
         EXPECT_EQ(c.ftp.TlsInfo().DataClosedWithoutNotify, k.notify ? 0 : 1);
         EXPECT_EQ(c.saw("ohne TLS-Abschluss"), !k.notify);
         c.ftp.Disconnect(false);

@@ -197,8 +197,11 @@ void TlsScriptedServer::run()
             d.fd = dataListen >= 0 ? acceptWithin(dataListen, kWaitMs) : -1;
             if (!ctx && s.tls)
                 ctx = serverContext(TlsTestCerts::Good);
-            ok = d.fd >= 0 && (!s.tls || d.startTls(ctx)) && d.write(s.text);
+            SSL_CTX* own = s.ownContext ? serverContext(s.cert) : nullptr;
+            ok = d.fd >= 0 && (!s.tls || d.startTls(own ? own : ctx)) && d.write(s.text);
             d.close(s.closeNotify);
+            if (own)
+                SSL_CTX_free(own);
             break;
         }
         }
