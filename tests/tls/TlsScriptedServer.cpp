@@ -198,7 +198,12 @@ void TlsScriptedServer::run()
             if (!ctx && s.tls)
                 ctx = serverContext(TlsTestCerts::Good);
             SSL_CTX* own = s.ownContext ? serverContext(s.cert) : nullptr;
-            ok = d.fd >= 0 && (!s.tls || d.startTls(own ? own : ctx)) && d.write(s.text);
+            // A client that refuses the connection is a test's point, not a broken script.
+            ok = d.fd >= 0;
+            if (ok) {
+                const bool sent = (!s.tls || d.startTls(own ? own : ctx)) && d.write(s.text);
+                ok = sent || s.ownContext;
+            }
             d.close(s.closeNotify);
             if (own)
                 SSL_CTX_free(own);
