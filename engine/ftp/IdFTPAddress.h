@@ -4,7 +4,7 @@
 // command-line driver read server texts through this one reader.
 #pragma once
 
-#include "IdTls.h"
+#include "IdTlsTypes.h"
 
 #include <cstdint>
 #include <string>

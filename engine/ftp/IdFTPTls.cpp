@@ -72,7 +72,7 @@ void TIdFTP::ProtectDataChannel()
 void TIdFTP::FinishDataTls()
 {
     auto* t = dynamic_cast<TIdTlsTransport*>(m_data.get());
-    if (!t)
+    if (!t || !t->IsOpen())
         return;
     // An upload of nothing still owes the server its handshake.
     if (!t->HandshakeDone())

@@ -46,6 +46,8 @@ void TIdFTP::FinishAfterFailure()
         throw;
     } catch (const EIdConnClosedGracefully&) {
         serverSide = true;
+    } catch (const EIdTLSCertificateRejected&) {
+        // We refused the data connection's certificate: our decision, whatever the server says.
     } catch (const EIdSocketError&) {
         serverSide = true;
     } catch (...) {

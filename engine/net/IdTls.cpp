@@ -138,7 +138,6 @@ struct TIdTlsContext::Impl {
     TIdTlsSettings settings;
     std::string host;
     uint16_t port = 0;
-    SSL* control = nullptr; // while the control connection lives
     // Sessions not used yet, newest last, and the one handed out last. TLS 1.3 servers
     // may take each ticket once (vsftpd does): each data connection takes the newest
     // fresh one, and a resumed connection's own tickets join the fresh ones.
@@ -249,7 +248,6 @@ std::shared_ptr<TIdTransport> TIdTlsContext::StartControl(std::shared_ptr<TIdTra
         SSL_set_tlsext_host_name(ssl, d.host.c_str());
         SSL_set1_host(ssl, d.host.c_str());
     }
-    d.control = ssl;
     t->Handshake(timeoutMs);
 
     X509* cert = SSL_get1_peer_certificate(ssl);
@@ -395,8 +393,6 @@ TIdTlsTransport::TIdTlsTransport(std::shared_ptr<TIdTlsContext::Impl> owner, std
 TIdTlsTransport::~TIdTlsTransport()
 {
     SSL* ssl = sslOf(m_ssl);
-    if (m_owner->control == ssl)
-        m_owner->control = nullptr;
     // Freed without a shutdown the library marks the session (shared with the other
     // connections) as not resumable; an aborted data connection must not spoil it.
     BIO_set_data(SSL_get_rbio(ssl), nullptr);

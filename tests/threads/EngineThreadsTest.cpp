@@ -5,6 +5,7 @@
 #include "IdFTP.h"
 #include "IdFTPListRegistry.h"
 #include "RealFtpServerGTest.h"
+#include "RealFtpServerTls.h"
 
 #include <atomic>
 #include <filesystem>
@@ -55,7 +56,9 @@ struct Worker {
 
 std::string folderOf(int engine) { return "engine" + std::to_string(engine); }
 
-void runEngine(const RealFtpServer& server, Worker& w, std::latch& ready)
+// tlsFingerprint: FTP over TLS, trusting the server's certificate by its fingerprint (the
+// engines connect under names the certificate does not carry).
+void runEngine(const RealFtpServer& server, Worker& w, std::latch& ready, const std::string& tlsFingerprint = "")
 {
     w.thread = std::this_thread::get_id();
     try {
@@ -79,6 +82,10 @@ void runEngine(const RealFtpServer& server, Worker& w, std::latch& ready)
         ftp.ReadTimeout = 60000;
         ftp.TransferTimeout = 60000;
         ftp.SetPassive(w.index % 2 == 0); // two passive, two active
+        if (!tlsFingerprint.empty()) {
+            ftp.TlsMode = TIdTlsMode::Required;
+            ftp.TlsTrustedFingerprints = {tlsFingerprint};
+        }
         ready.arrive_and_wait();
         ftp.Connect();
         ftp.SetTransferType(TIdFTPTransferType::ftBinary);
@@ -107,15 +114,17 @@ void runEngine(const RealFtpServer& server, Worker& w, std::latch& ready)
                 throw std::runtime_error("listing " + std::to_string(round) + " (" + ftp.DirectoryFormat() +
                                          ") does not match the folder");
         }
+        if (!tlsFingerprint.empty() && ftp.TlsInfo().DataConnections != 3 * kRounds)
+            throw std::runtime_error("not every data connection was TLS");
         ftp.Disconnect();
     } catch (const std::exception& e) {
         w.error = e.what();
     }
 }
 
-TEST(EngineThreads, FourEnginesTransferAndListAtOnce)
+void runFourEngines(const RealFtpServer::Options& options, const std::string& tlsFingerprint)
 {
-    QF_START_REAL_FTP_SERVER(server, RealFtpServer::PureFtpd);
+    QF_START_REAL_FTP_SERVER_WITH(server, RealFtpServer::PureFtpd, options);
     std::vector<Worker> workers(kEngines);
     for (int i = 0; i < kEngines; ++i) {
         workers[size_t(i)].index = i;
@@ -124,7 +133,7 @@ TEST(EngineThreads, FourEnginesTransferAndListAtOnce)
     std::latch ready(kEngines);
     std::vector<std::thread> threads;
     for (auto& w : workers)
-        threads.emplace_back([&] { runEngine(*server, w, ready); });
+        threads.emplace_back([&] { runEngine(*server, w, ready, tlsFingerprint); });
     for (auto& t : threads)
         t.join();
 
@@ -140,6 +149,19 @@ TEST(EngineThreads, FourEnginesTransferAndListAtOnce)
         EXPECT_EQ(w.foreignTurns, 0);
         EXPECT_EQ(w.lookups, std::vector<std::string>{"engine" + std::to_string(w.index) + ".quenfall.test"});
     }
+}
+
+TEST(EngineThreads, FourEnginesTransferAndListAtOnce) { runFourEngines(RealFtpServer::Options(), ""); }
+
+// The same over TLS: OpenSSL runs on four threads at once, one context per engine.
+TEST(EngineThreads, FourTlsEnginesTransferAndListAtOnce)
+{
+    std::string why;
+    const TlsTestCerts* certs = TlsTestCerts::Get(&why);
+    ASSERT_TRUE(certs) << why;
+    RealFtpServer::Options options;
+    ASSERT_TRUE(TlsServerOptions(RealFtpServer::PureFtpd, *certs, TlsServerSetup(), options, &why)) << why;
+    runFourEngines(options, certs->fingerprint(TlsTestCerts::Good));
 }
 
 // The program registers its parsers once at start-up; a change later (a test, a plug-in)

@@ -1,15 +1,33 @@
 #include "RealFtpServerTls.h"
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+// The configuration files made by this process, removed when it ends.
+struct MadeFiles {
+    std::vector<std::string> paths;
+    ~MadeFiles()
+    {
+        for (const auto& p : paths)
+            ::unlink(p.c_str());
+    }
+};
+
 // An OpenSSL configuration that pins the server's protocol version; the server loads it
 // through OPENSSL_CONF. The file stays for the life of the process (one per version).
 std::string versionConfig(const std::string& version)
 {
+    static std::mutex mutex;
+    static MadeFiles made;
+    const std::lock_guard<std::mutex> lock(mutex);
     const std::string path = "/tmp/qf-tls-" + std::to_string(getpid()) + "-" + version + ".cnf";
+    if (std::find(made.paths.begin(), made.paths.end(), path) == made.paths.end())
+        made.paths.push_back(path);
     std::ofstream out(path);
     out << "openssl_conf = qf_init\n[qf_init]\nssl_conf = qf_ssl\n[qf_ssl]\nsystem_default = qf_default\n"
            "[qf_default]\nMinProtocol = "

@@ -1,5 +1,6 @@
 // The server-address reader the window and quenfall-ftp share, and the fingerprint forms.
 #include "IdFTPAddress.h"
+#include "IdTls.h"
 
 #include <gtest/gtest.h>
 

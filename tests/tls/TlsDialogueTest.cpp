@@ -3,6 +3,7 @@
 // 234, a man in the middle that strips AUTH TLS). What never reached the server is as
 // much the point as what did.
 #include "IdFTP.h"
+#include "IdFTPSession.h"
 #include "TlsScriptedServer.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,28 @@ TEST(TlsCertificates, FailedChecksGoToTheHandlerTrustedOnesPass)
     }
 }
 
+// A data connection that does not resume the control connection's session must at least
+// show the control connection's certificate: another one is someone else on the port.
+TEST(TlsHostile, DataConnectionFromAStranger)
+{
+    TlsScriptedServer server(
+        concat({{S::Send("220 hi")},
+                authTls(),
+                userPass(),
+                afterLogin(),
+                {S::Expect("TYPE I"), S::Send("200 ok"), S::Pasv(), S::Expect("RETR f"), S::Send("150 Here it comes."),
+                 S::DataFromStranger("not yours", TlsTestCerts::SelfSigned), S::Send("226 Done.")}}));
+    Client c(server, TIdTlsMode::Required);
+    c.answerCertificates(true); // would take anything: the data connection must not ask
+    c.ftp.Connect();
+    c.ftp.SetTransferType(TIdFTPTransferType::ftBinary);
+    TIdStringStream dest;
+    EXPECT_THROW(c.ftp.Get("f", dest, false), EIdTLSCertificateRejected);
+    EXPECT_EQ(dest.DataString(), "");
+    EXPECT_EQ(c.certificateQuestions, 0);
+    c.ftp.Disconnect(false);
+}
+
 // --- implicit TLS and the end of data connections ---
 
 TEST(TlsImplicit, HandshakeBeforeTheGreeting)
@@ -329,10 +352,57 @@ TEST(TlsData, CloseWithoutNotify)
             EXPECT_THROW(c.ftp.Get("f", dest, false), EIdFTPIncompleteTransfer);
         }
         EXPECT_EQ(c.ftp.TlsInfo().DataConnections, 1);
+        EXPECT_TRUE(c.ftp.TlsInfo().LastDataResumed);
+        EXPECT_TRUE(c.saw("Datenverbindung: Sitzung wiederverwendet"));
         EXPECT_EQ(c.ftp.TlsInfo().DataClosedWithoutNotify, k.notify ? 0 : 1);
         EXPECT_EQ(c.saw("ohne TLS-Abschluss"), !k.notify);
         c.ftp.Disconnect(false);
         EXPECT_EQ(server.Failure(), "");
+    }
+}
+
+// The session the window uses: its options carry the mode and the trusted set, its
+// certificate question reaches the caller, and it reports what was negotiated.
+TEST(TlsSession, OptionsQuestionAndSecurity)
+{
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "taken this once" : "refused");
+        Steps script = concat({{S::Send("220 hi")}, authTls(TlsTestCerts::SelfSigned)});
+        if (answer)
+            script = concat({script, userPass(), afterLogin()});
+        TlsScriptedServer server(script);
+        TIdFTPSession session;
+        session.Ftp().UseHOST = false;
+        session.Ftp().AutoIssueFEAT = false;
+        session.Ftp().ReadTimeout = 5000;
+        TIdSessionLogin login;
+        login.Host = "127.0.0.1";
+        login.Port = server.port();
+        login.User = "qf";
+        login.Password = "secret";
+        TIdConnectionOptions options;
+        options.Passive = true;
+        options.Tls = TIdTlsMode::Required;
+        options.TlsCAFile = certs().caFile();
+        options.TrustedFingerprints = {certs().fingerprint(TlsTestCerts::OtherName)};
+        session.Configure(login, options);
+        std::vector<TIdCertificateInfo> asked;
+        session.OnCertificate = [&](const TIdCertificateInfo& c) {
+            asked.push_back(c);
+            return answer;
+        };
+        if (answer) {
+            session.Connect();
+            EXPECT_TRUE(session.Security().Active);
+            EXPECT_EQ(session.Security().Fingerprint, certs().fingerprint(TlsTestCerts::SelfSigned));
+        } else {
+            EXPECT_THROW(session.Connect(), EIdTLSCertificateRejected);
+            EXPECT_FALSE(session.Connected());
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].TrustedFingerprintChanged);
+        session.Disconnect(false);
+        EXPECT_EQ(contains(server.Received(), "USER"), answer);
     }
 }
 

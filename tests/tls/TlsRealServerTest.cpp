@@ -24,6 +24,12 @@ struct Param {
     bool implicit = false;
 };
 
+void PrintTo(const Param& p, std::ostream* os)
+{
+    *os << RealFtpServer::KindName(p.kind) << (p.version.empty() ? "" : " " + p.version)
+        << (p.implicit ? " implicit" : "") << (p.passive ? " passive" : " active");
+}
+
 std::string paramName(const ::testing::TestParamInfo<Param>& info)
 {
     std::string out;

@@ -197,8 +197,16 @@ void TlsScriptedServer::run()
             d.fd = dataListen >= 0 ? acceptWithin(dataListen, kWaitMs) : -1;
             if (!ctx && s.tls)
                 ctx = serverContext(TlsTestCerts::Good);
-            ok = d.fd >= 0 && (!s.tls || d.startTls(ctx)) && d.write(s.text);
+            SSL_CTX* own = s.ownContext ? serverContext(s.cert) : nullptr;
+            // A client that refuses the connection is a test's point, not a broken script.
+            ok = d.fd >= 0;
+            if (ok) {
+                const bool sent = (!s.tls || d.startTls(own ? own : ctx)) && d.write(s.text);
+                ok = sent || s.ownContext;
+            }
             d.close(s.closeNotify);
+            if (own)
+                SSL_CTX_free(own);
             break;
         }
         }

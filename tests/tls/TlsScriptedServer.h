@@ -20,6 +20,7 @@ public:
         TlsTestCerts::Kind cert = TlsTestCerts::Good;
         bool tls = false;        // Data: over TLS
         bool closeNotify = true; // Data: end with the TLS close
+        bool ownContext = false; // Data: a context of its own (cert), so nothing can be resumed
     };
     // A reply line (CR LF added).
     static Step Send(std::string line) { return {Step::Send, std::move(line)}; }
@@ -37,6 +38,16 @@ public:
         Step s{Step::Data, std::move(bytes)};
         s.tls = tls;
         s.closeNotify = closeNotify;
+        return s;
+    }
+
+    // The same over TLS from a stranger: its own certificate, no session of the control
+    // connection (someone else who took the passive port).
+    static Step DataFromStranger(std::string bytes, TlsTestCerts::Kind cert)
+    {
+        Step s = Data(std::move(bytes), true);
+        s.cert = cert;
+        s.ownContext = true;
         return s;
     }
 

@@ -1,5 +1,7 @@
 #include "TlsTestCerts.h"
 
+#include "ServerProcess.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -131,12 +133,13 @@ TlsTestCerts::~TlsTestCerts()
 
 bool TlsTestCerts::make(std::string* whyNot)
 {
-    char tmpl[] = "/tmp/qf-tls-certs-XXXXXX";
-    if (!mkdtemp(tmpl) || chmod(tmpl, 0755) != 0) {
+    // Named by the process, so a later run removes what a killed one left.
+    qf_test::SweepStaleTempDirs("qf-tls-certs");
+    dir_ = qf_test::MakeTempDir("qf-tls-certs");
+    if (dir_.empty() || chmod(dir_.c_str(), 0755) != 0) {
         *whyNot = "cannot make a folder for the test certificates";
         return false;
     }
-    dir_ = tmpl;
     Made ca, good, self, expired, other;
     const char* local = "IP:127.0.0.1,DNS:localhost";
     if (!makeCert(ca, "Quenfall Test CA", nullptr, true, nullptr, -2, 30, 1) ||
