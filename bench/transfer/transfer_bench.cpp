@@ -6,6 +6,7 @@
 // ours / baseline is the before / after comparison.
 #include "BenchCommon.h"
 #include "RealFtpServer.h"
+#include "SftpCases.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -160,6 +161,8 @@ int main(int argc, char** argv)
             }
         }
     }
+    if (!only || std::string(only) == "sftp")
+        bench::RunSftpCases(shm, mb, rounds, have("sftp"), have("curl"), runSeconds, spread);
     fs::remove_all(shm);
     return 0;
 }

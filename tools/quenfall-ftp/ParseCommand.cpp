@@ -231,6 +231,8 @@ int QfRunParse(const std::vector<std::string>& args, std::istream& in, std::ostr
     return QfPrintListing(state, out);
 }
 
+void QfPrintItems(const TIdFTPListItems& items, std::ostream& out) { PrintItems(items, out); }
+
 int QfPrintListing(TIdFTPListingState& state, std::ostream& out)
 {
     try {

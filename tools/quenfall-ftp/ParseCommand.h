@@ -25,6 +25,9 @@ int QfRunParsers(std::ostream& out);
 constexpr size_t QfOutputBlockBytes = 64 * 1024;
 
 class TIdFTPListingState;
+class TIdFTPListItems;
+// Prints items one per line as "parse" does (the SFTP listing uses it too).
+void QfPrintItems(const TIdFTPListItems& items, std::ostream& out);
 // Prints the detected format and the parsed items of a listing as "parse" does;
 // returns 2 after a parser error, else 0.
 int QfPrintListing(TIdFTPListingState& state, std::ostream& out);

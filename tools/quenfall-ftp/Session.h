@@ -20,6 +20,10 @@ struct ToolOptions {
     std::string proxyUser;
     std::string proxyPasswordEnv;
     std::string passwordEnv;
+    // sftp://user@host[:port] targets: the session runs over SFTP (SftpCommands.h).
+    bool sftp = false;
+    std::string knownHosts;
+    std::string identity;
     std::vector<std::vector<std::string>> commands; // each: name then arguments
 };
 

@@ -1,8 +1,10 @@
 // quenfall-ftp: a command-line driver over the FTP engine, for scripted checks and for
 // diagnosing servers.
 #include "Session.h"
+#include "SftpCommands.h"
 #include "Terminal.h"
 
+#include "IdSFTPAddress.h"
 #include "IdText.h"
 
 #include "IdAllocator.h"
@@ -22,11 +24,13 @@ namespace {
 void usage()
 {
     std::cerr << "usage: quenfall-ftp [OPTIONS] USER@HOST COMMAND [ARGS] [-- COMMAND [ARGS]]...\n"
+                 "       quenfall-ftp [OPTIONS] sftp://USER@HOST[:PORT] COMMAND [ARGS] [-- COMMAND [ARGS]]...\n"
                  "       quenfall-ftp parse [--system TEXT] [--names-only | --mlsd] [--now TIME] [FILE]\n"
                  "       quenfall-ftp parsers\n"
                  "options: --port N  --passive | --active  --transcript  --resume\n"
                  "         --proxy-type N --proxy-host H --proxy-port P --proxy-user U\n"
                  "         --proxy-password-env VAR  --password-env VAR\n"
+                 "         --known-hosts FILE  --identity KEYFILE   (sftp:// targets)\n"
                  "The password is read from the variable named by --password-env, else from standard input.\n"
                  "commands:\n";
     for (const auto& c : SessionCommands())
@@ -96,6 +100,10 @@ bool parseArgs(int argc, char** argv, ToolOptions& o)
             if (!(v = need("--password-env")))
                 return false;
             o.passwordEnv = v;
+        } else if (a == "--known-hosts" || a == "--identity") {
+            if (!(v = need(a.c_str())))
+                return false;
+            (a == "--known-hosts" ? o.knownHosts : o.identity) = v;
         } else if (a == "--help" || a == "-h") {
             usage();
             std::exit(0);
@@ -111,13 +119,18 @@ bool parseArgs(int argc, char** argv, ToolOptions& o)
         return false;
     }
     const std::string target = argv[i++];
+    const bool sftp = IdIsSFTPAddress(target);
+    if (sftp && !QfReadSftpTarget(target, o))
+        return false;
     const size_t at = target.rfind('@');
-    if (at == std::string::npos || at == 0 || at + 1 == target.size()) {
+    if (!sftp && (at == std::string::npos || at == 0 || at + 1 == target.size())) {
         std::cerr << "quenfall-ftp: expected USER@HOST, got " << target << "\n";
         return false;
     }
-    o.user = target.substr(0, at);
-    o.host = target.substr(at + 1);
+    if (!sftp) {
+        o.user = target.substr(0, at);
+        o.host = target.substr(at + 1);
+    }
     std::vector<std::string> cmd;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -149,6 +162,23 @@ bool parseArgs(int argc, char** argv, ToolOptions& o)
     std::_Exit(rc);
 }
 
+// The password for an sftp:// target, by the same rule as for FTP, then the session.
+int runSftp(const ToolOptions& opts)
+{
+    std::string password;
+    if (!opts.passwordEnv.empty()) {
+        const char* pw = std::getenv(opts.passwordEnv.c_str());
+        if (!pw) {
+            std::cerr << "quenfall-ftp: variable " << opts.passwordEnv << " is not set\n";
+            return 64;
+        }
+        password = pw;
+    } else {
+        password = QfReadPassword(std::cin, opts.user);
+    }
+    return QfRunSftp(opts, password);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,6 +202,9 @@ int main(int argc, char** argv)
             return 64;
         }
     }
+
+    if (opts.sftp)
+        exitNow(runSftp(opts));
 
     TIdFTP ftp;
     TIdLogEvent log;
