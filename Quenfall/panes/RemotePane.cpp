@@ -265,8 +265,11 @@ void TQfRemotePane::btConnectClick()
     m_localPane.TakeTypedFolder();
 
     TIdSessionLogin login;
+    login.User = w.edUserID->text().toStdString();
+    login.Password = w.edPassword->text().toStdString();
     std::string portError;
-    if (!Qf_ParseServerField(w.edFTPHost->text().toStdString(), login.Host, login.Port, &portError)) {
+    TQfProtocol protocol = TQfProtocol::Ftp;
+    if (!ReadServerField(w.edFTPHost->text().toStdString(), protocol, login, &portError)) {
         TzMessageRequest req;
         req.parent = w.Window;
         req.icon = QMessageBox::Warning;
@@ -274,8 +277,6 @@ void TQfRemotePane::btConnectClick()
         Tz_MessageBox(req);
         return;
     }
-    login.User = w.edUserID->text().toStdString();
-    login.Password = w.edPassword->text().toStdString();
 
     m_log.Clear();
     m_runner.ApplyPassive();
@@ -291,7 +292,17 @@ void TQfRemotePane::btConnectClick()
     }
 
     m_runner.SetLogin(login);
+    m_runner.SetProtocol(protocol);
     m_runner.Run([this](TIdRemoteSession& session) { ConnectSteps(session); });
+}
+
+bool TQfRemotePane::ReadServerField(const std::string& text, TQfProtocol& protocol, TIdSessionLogin& login,
+                                    std::string* error)
+{
+    protocol = Qf_ServerProtocol(text);
+    if (protocol == TQfProtocol::Sftp)
+        return Qf_ParseSftpServerField(text, login, error);
+    return Qf_ParseServerField(text, login.Host, login.Port, error);
 }
 
 void TQfRemotePane::ConnectSteps(TIdRemoteSession& session)

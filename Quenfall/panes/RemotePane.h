@@ -4,6 +4,7 @@
 // in; every server call goes through the operation runner.
 #pragma once
 
+#include "QfServerAddress.h"
 #include "SortOrder.h"
 
 #include <QObject>
@@ -162,6 +163,9 @@ protected:
 private:
     void SetServerFileInfo(const QString& text);
     void ConnectSteps(TIdRemoteSession& session);
+    // The server field into the protocol and the login's host and port.
+    static bool ReadServerField(const std::string& text, TQfProtocol& protocol, TIdSessionLogin& login,
+                                std::string* error);
     void ChangeDirStep(TIdRemoteSession& session, const std::string& folder);
     void FillLists(TIdRemoteSession& session);
     void SetTransferButtons(bool transferRunning);

@@ -1,6 +1,9 @@
 #include "QfSessionRunner.h"
 
+#include "QfProtocolSession.h"
+
 #include "IdAntiFreeze.h"
+#include "IdException.h"
 #include "IdText.h"
 
 #include <QCoreApplication>
@@ -32,6 +35,7 @@ bool Qf_ParseServerField(const std::string& text, std::string& host, uint16_t& p
 TQfSessionRunner::TQfSessionRunner(std::unique_ptr<TIdRemoteSession> session, const TQfOptions& options)
     : m_session(std::move(session)), m_options(options)
 {
+    m_protocols = dynamic_cast<TQfProtocolSession*>(m_session.get());
 }
 
 void TQfSessionRunner::HookAntiFreeze(TIdAntiFreeze& antiFreeze)
@@ -95,8 +99,27 @@ void TQfSessionRunner::ApplyOptions()
     m_session->Configure(m_login, options);
 }
 
+void TQfSessionRunner::SelectProtocol()
+{
+    if (m_protocol == TQfProtocol::Ftp) {
+        if (m_protocols)
+            m_protocols->Use(TQfProtocol::Ftp);
+        return;
+    }
+    if (!m_protocols)
+        throw EIdException("SFTP-Verbindungen sind in diesem Fenster nicht verf\xC3\xBCgbar.");
+    // The proxy kinds are FTP logins; going around a proxy the user set up is not ours to decide.
+    if (m_options.ProxyType != 0)
+        throw EIdException(
+            "SFTP-Verbindungen k\xC3\xB6nnen nicht \xC3\xBC"
+            "ber den eingestellten Proxy laufen. W\xC3\xA4hlen Sie unter Extras, Optionen, Proxy die Art "
+            "\xE2\x80\x9EOhne\xE2\x80\x9C, um sich per SFTP zu verbinden.");
+    m_protocols->Use(m_protocol);
+}
+
 void TQfSessionRunner::Connect()
 {
+    SelectProtocol();
     ApplyOptions();
     m_session->Connect();
 }

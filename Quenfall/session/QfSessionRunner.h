@@ -33,6 +33,7 @@
 
 #include "IdRemoteSession.h"
 #include "QfOptionValues.h"
+#include "QfServerAddress.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,7 @@
 #include <string>
 
 class TIdAntiFreeze;
+class TQfProtocolSession;
 
 // "host" or "host:port" as typed in the server field. Returns false (and the German
 // message in *error) when the port is not a number from 1 to 65535.
@@ -70,6 +72,9 @@ public:
     // --- connection ---
     void SetLogin(const TIdSessionLogin& login) { m_login = login; }
     const TIdSessionLogin& Login() const { return m_login; }
+    // The protocol of the next connect (picked from the server field's scheme).
+    void SetProtocol(TQfProtocol protocol) { m_protocol = protocol; }
+    TQfProtocol Protocol() const { return m_protocol; }
     // Passive mode from the options onto the session.
     void ApplyPassive();
     // Login data, proxy settings (kind handed over unchanged, port read as a number)
@@ -133,10 +138,15 @@ public:
 
 private:
     void Finish();
+    // Points the session at the protocol of the next connect; refuses what that
+    // protocol cannot do with the options in force.
+    void SelectProtocol();
 
     std::unique_ptr<TIdRemoteSession> m_session;
     const TQfOptions& m_options;
     TIdSessionLogin m_login;
+    TQfProtocol m_protocol = TQfProtocol::Ftp;
+    TQfProtocolSession* m_protocols = nullptr; // m_session, when it speaks more than FTP
     int m_depth = 0;
     int m_opEventDepth = 0; // event depth at which the running operation was started
     int m_eventDepth = 0;

@@ -30,6 +30,9 @@ class TQfLocalPane;
 class TIdAntiFreeze;
 class TIdComponent;
 class TIdFTP;
+class TIdSFTPSession;
+struct TIdSSHHostKey;
+enum class TIdHostKeyAnswer;
 class TIdLogEvent;
 class TQfSessionRunner;
 class TQfSessionState;
@@ -151,6 +154,8 @@ public:
     // The FTP engine of the session that Runner owns: settings and events only; every
     // network call goes through Runner.
     TIdFTP* IdFTP1 = nullptr;
+    // The session for sftp:// servers, also owned by Runner (QuenfallMainSftp.cpp).
+    TIdSFTPSession* IdSFTP1 = nullptr;
     std::unique_ptr<TIdLogEvent> IdLogEvent1;
     std::unique_ptr<TIdAntiFreeze> IdAntiFreeze1;
 
@@ -261,6 +266,9 @@ private:
     void BuildLogPanel(QWidget* parent);
     void CreateEngine();
     void CreateSessionState();
+    std::unique_ptr<TIdSFTPSession> CreateSftpSession();
+    TIdHostKeyAnswer AskHostKey(const TIdSSHHostKey& key);
+    bool AskPassphrase(const std::string& keyFile, bool again, std::string& passphrase);
     // The controllers of the local pane and the host list (at construction) and of the
     // remote pane, the transfers and the remote operations (once the engine exists, in
     // this order: each later one works with the earlier ones).

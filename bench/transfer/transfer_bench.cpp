@@ -162,7 +162,7 @@ int main(int argc, char** argv)
         }
     }
     if (!only || std::string(only) == "sftp")
-        bench::RunSftpCases(shm, mb, rounds, have("sftp"), have("curl"), runSeconds, spread);
+        bench::RunSftpCases(shm, mb, rounds, have("sftp"), have("curl"), bench::CommandSeconds, spread);
     fs::remove_all(shm);
     return 0;
 }
