@@ -56,10 +56,7 @@ public:
     int64_t Size(const std::string& file) override { return Active().Size(file); }
 
     void Delete(const std::string& file) override { Active().Delete(file); }
-    void Rename(const std::string& oldName, const std::string& newName) override
-    {
-        Active().Rename(oldName, newName);
-    }
+    void Rename(const std::string& oldName, const std::string& newName) override { Active().Rename(oldName, newName); }
     void MakeDir(const std::string& folder) override { Active().MakeDir(folder); }
     void RemoveDir(const std::string& folder) override { Active().RemoveDir(folder); }
     void ChangeMode(const std::string& folder, const std::string& name, const std::string& octalMode) override

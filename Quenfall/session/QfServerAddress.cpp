@@ -13,8 +13,10 @@ bool Qf_ParseSftpServerField(const std::string& text, TIdSessionLogin& login, st
     std::string why;
     if (!IdParseSFTPAddress(text, address, &why)) {
         if (error)
-            *error = "Die Adresse \xE2\x80\x9E" + text + "\xE2\x80\x9C im Feld \xE2\x80\x9EServer\xE2\x80\x9C ist ung"
-                     "\xC3\xBCltig: " + why + " (Beispiel: sftp://sftp.example.org:2222)";
+            *error = "Die Adresse \xE2\x80\x9E" + text +
+                     "\xE2\x80\x9C im Feld \xE2\x80\x9EServer\xE2\x80\x9C ist ung"
+                     "\xC3\xBCltig: " +
+                     why + " (Beispiel: sftp://sftp.example.org:2222)";
         return false;
     }
     login.Host = address.Host;
