@@ -6,16 +6,18 @@
 #include "EditAscii.h"
 #include "FileAttr.h"
 #include "HostKeyDialog.h"
+#include "LocalPane.h"
 #include "QfLocalNames.h"
 #include "QfProtocolSession.h"
 #include "QfSessionRunner.h"
 #include "RealSshServerGTest.h"
 #include "RemotePane.h"
-#include "LocalPane.h"
+#include "ScriptedDialogue.h"
 #include "Transfers.h"
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
 #include "TzStatusBar.h"
+#include "Tz_hosts.h"
 #include "Tz_text.h"
 
 #include "IdSFTPSession.h"
@@ -604,6 +606,65 @@ TEST_F(SftpWindow, EncryptedKeyAsksForItsPassphrase)
             EXPECT_EQ(ReadFile(entry.path().string()).find(passphrase), std::string::npos) << entry.path();
         }
     }
+}
+
+// A profile keeps the sftp:// address as typed, in the file's usual records, and a
+// double click on it connects over SFTP.
+TEST_F(SftpWindow, AProfileWithAnSftpAddressConnects)
+{
+    QF_START_REAL_SSH_SERVER(server, RealSshServer::Options());
+    Trust(*server);
+    ASSERT_TRUE(server->writeHomeFile("p/profil.txt", "p"));
+    const std::string address = "sftp://127.0.0.1:" + std::to_string(server->port());
+    const TzHostProfile profile{address, server->user(), server->password(), server->homeDir() + "/p", Local, "*.*",
+                                ""};
+    std::string error;
+    ASSERT_TRUE(Tz_SaveHostRecords({profile.ToRecord()}, &error)) << error;
+    const std::string stored = ReadFile(Tz_HostsFilePath());
+    std::vector<std::string> records;
+    ASSERT_TRUE(Tz_LoadHostRecords(records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(TzHostProfile::FromRecord(records[0]).Host, address);
+
+    W->UpdateHostList();
+    ASSERT_EQ(W->lbHosts->Count(), 1);
+    W->lbHosts->SetItemIndex(0);
+    W->lbHostsClick();
+    EXPECT_EQ(W->edFTPHost->text().toStdString(), address);
+    W->lbHostsDblClick();
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts() << server->logTail();
+    EXPECT_EQ(Files(), Names{"profil.txt"});
+    EXPECT_EQ(W->Runner->Protocol(), TQfProtocol::Sftp);
+    EXPECT_EQ(ReadFile(Tz_HostsFilePath()), stored);
+}
+
+// One window, both protocols in turn: after an SFTP session an FTP server gets exactly
+// the FTP dialogue it always got, and SFTP works again after it.
+TEST_F(SftpWindow, FtpAfterSftpKeepsItsDialogue)
+{
+    QF_START_REAL_SSH_SERVER(server, RealSshServer::Options());
+    Trust(*server);
+    ASSERT_TRUE(server->writeHomeFile("s.txt", "s"));
+    Connect(*server, server->homeDir());
+    ASSERT_EQ(Files(), Names{"s.txt"}) << BoxTexts();
+
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", "-rw-r--r-- 1 ftp ftp 5 Mar 02 2024 f.txt\r\n");
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    expectScriptOk(srv);
+    EXPECT_EQ(srv.received(), (Names{"HOST [127.0.0.1]", "USER bob", "PASS secret", "FEAT", "TYPE A", "SYST", "TYPE A",
+                                     "CWD /pub", "PWD", "PASV", "LIST", "QUIT"}));
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(Files(), Names{"f.txt"});
+    EXPECT_EQ(W->Runner->Protocol(), TQfProtocol::Ftp);
+
+    Connect(*server, server->homeDir());
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(Files(), Names{"s.txt"});
 }
 
 // The server field's scheme picks the protocol; without one it is FTP as before.
