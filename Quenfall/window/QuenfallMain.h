@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 class QAction;
@@ -156,6 +157,9 @@ public:
     TIdFTP* IdFTP1 = nullptr;
     // The session for sftp:// servers, also owned by Runner (QuenfallMainSftp.cpp).
     TIdSFTPSession* IdSFTP1 = nullptr;
+    // Server keys accepted "only this time": for this window's life, as every command
+    // opens a connection of its own ("host:port fingerprint").
+    std::set<std::string> KeysAcceptedOnce;
     std::unique_ptr<TIdLogEvent> IdLogEvent1;
     std::unique_ptr<TIdAntiFreeze> IdAntiFreeze1;
 

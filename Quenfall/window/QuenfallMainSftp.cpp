@@ -29,6 +29,9 @@ std::unique_ptr<TIdSFTPSession> Tf_QuenfallMain::CreateSftpSession()
 
 TIdHostKeyAnswer Tf_QuenfallMain::AskHostKey(const TIdSSHHostKey& key)
 {
+    const std::string once = key.Host + ":" + std::to_string(key.Port) + " " + key.Fingerprint;
+    if (KeysAcceptedOnce.count(once))
+        return TIdHostKeyAnswer::hkAcceptOnce;
     const QString server = QString::fromStdString(key.Host) + QLatin1Char(':') + QString::number(key.Port);
     Tf_HostKeyDialog dlg(this, server, QString::fromStdString(key.KeyType), QString::fromStdString(key.Fingerprint),
                          QString::fromStdString(key.KnownHostsFile));
@@ -38,6 +41,7 @@ TIdHostKeyAnswer Tf_QuenfallMain::AskHostKey(const TIdSSHHostKey& key)
     case Tf_HostKeyDialog::Answer::AcceptAndRemember:
         return TIdHostKeyAnswer::hkAcceptAndRemember;
     case Tf_HostKeyDialog::Answer::AcceptOnce:
+        KeysAcceptedOnce.insert(once);
         return TIdHostKeyAnswer::hkAcceptOnce;
     case Tf_HostKeyDialog::Answer::Cancel:
         break;

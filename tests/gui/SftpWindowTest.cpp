@@ -270,6 +270,15 @@ TEST_F(SftpWindow, UnknownKeyIsAskedAboutAndAChangedKeyRefused)
     EXPECT_FALSE(Exists(KnownHosts));
     EXPECT_FALSE(W->IdSFTP1->Connected());
     EXPECT_TRUE(LogHas("(SFTP)")) << "the log tells the protocol";
+    // "This time" is this window's: the next command, on a connection of its own, asks nothing.
+    W->Tz_FtpChangeDir(server->homeDir());
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_FALSE(Exists(KnownHosts));
+    // Another window asks again.
+    W.reset();
+    W = std::make_unique<Tf_QuenfallMain>();
+    W->IdSFTP1->UseAgent = false;
 
     answer = Tf_HostKeyDialog::Answer::AcceptAndRemember;
     Connect(*server, server->homeDir());
