@@ -408,7 +408,28 @@ TEST_F(SftpWindow, BrowseAndTransferBothWays)
     EXPECT_GE(FileRow("Übung mit Leerzeichen.dat"), 0);
     EXPECT_FALSE(W->IdSFTP1->Connected());
 
+    // An aborted upload: its message, the local file untouched, the batch goes on.
+    Boxes.clear();
+    clicked = false;
+    WriteFile(Local + "klein.txt", "klein");
+    session.OnWork = [&](TIdComponent* sender, TWorkMode mode, int64_t count) {
+        work(sender, mode, count);
+        if (!clicked && mode == TWorkMode::wmWrite && count > (1 << 20)) {
+            clicked = true;
+            W->bnAbort->click();
+        }
+    };
+    SelectLocal({"big.bin", "klein.txt"});
+    W->bnUploadClick();
+    session.OnWork = work;
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(BoxTexts(), "Fehler beinm Upload der Datei: " + Local + "big.bin\n");
+    EXPECT_LT(Tz_GetFileSize(data + "/big.bin"), int64_t(big.size()));
+    EXPECT_TRUE(ReadFile(Local + "big.bin") == big);
+    EXPECT_EQ(ReadFile(data + "/klein.txt"), "klein");
+
     // A file gone from the server: its box, and the log keeps the server's reason.
+    Boxes.clear();
     ASSERT_EQ(::remove((data + "/b.txt").c_str()), 0);
     QDir().mkpath(QString::fromStdString(Local + "leer"));
     W->GotoDir(Local + "leer/");
@@ -535,8 +556,9 @@ TEST_F(SftpWindow, FileCommandsPermissionsAndTheEditor)
     EXPECT_TRUE(Exists(server->homeDir() + "/fest/drin.txt"));
 }
 
-// A wrong password and a proxy in the options: German messages, nothing connected.
-TEST_F(SftpWindow, RefusedLoginAndProxyExplainThemselves)
+// A wrong password, a proxy in the options, a server without SFTP and a bad port: German
+// messages, nothing connected.
+TEST_F(SftpWindow, RefusalsExplainThemselvesInGerman)
 {
     QF_START_REAL_SSH_SERVER(server, RealSshServer::Options());
     Trust(*server);
@@ -559,6 +581,19 @@ TEST_F(SftpWindow, RefusedLoginAndProxyExplainThemselves)
     EXPECT_TRUE(Boxes[0].text.contains(QStringLiteral("Proxy"))) << BoxTexts();
     EXPECT_TRUE(Boxes[0].text.contains(QStringLiteral("„Ohne“"))) << BoxTexts();
     EXPECT_FALSE(W->IdSFTP1->Connected());
+    EXPECT_FALSE(W->RemotePane->LoggedIn());
+
+    // A server without SFTP says so.
+    Boxes.clear();
+    RealSshServer::Options noSftp;
+    noSftp.sftp = false;
+    QF_START_REAL_SSH_SERVER(shellOnly, noSftp);
+    WriteFile(KnownHosts, shellOnly->knownHostsLine());
+    W->edFTPHost->setText(QStringLiteral("sftp://127.0.0.1:%1").arg(shellOnly->port()));
+    W->edPassword->setText(QString::fromStdString(shellOnly->password()));
+    W->btConnectClick();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes[0].text.contains(QStringLiteral("kein SFTP"))) << BoxTexts();
     EXPECT_FALSE(W->RemotePane->LoggedIn());
 
     // A bad port in the address is refused before anything is sent.
