@@ -273,6 +273,9 @@ private:
     std::unique_ptr<TIdSFTPSession> CreateSftpSession();
     TIdHostKeyAnswer AskHostKey(const TIdSSHHostKey& key);
     bool AskPassphrase(const std::string& keyFile, bool again, std::string& passphrase);
+    // Called inside a catch block for an operation's error: the program's error box, or
+    // the plain warning for a server key that changed.
+    void ShowOperationError();
     // The controllers of the local pane and the host list (at construction) and of the
     // remote pane, the transfers and the remote operations (once the engine exists, in
     // this order: each later one works with the earlier ones).

@@ -87,7 +87,7 @@ void Tf_QuenfallMain::CreateEngine()
     events.OnConnected = [this](TIdComponent* s) { IdFTP1Connected(s); };
     // The runner processes the events inside engine calls and so knows when one waits.
     Runner->HookAntiFreeze(*IdAntiFreeze1);
-    Runner->OnError = [] { QfApplication::HandleCurrentException(); };
+    Runner->OnError = [this] { ShowOperationError(); };
 }
 
 void Tf_QuenfallMain::CreateSessionState()

@@ -3,12 +3,14 @@
 #include "QuenfallMain.h"
 
 #include "HostKeyDialog.h"
+#include "QfApplication.h"
 #include "QfModal.h"
 #include "QfSessionRunner.h"
 
 #include "IdAntiFreeze.h"
 #include "IdFTP.h"
 #include "IdSFTPSession.h"
+#include "Tz_dialogs.h"
 
 #include <QLineEdit>
 
@@ -57,4 +59,24 @@ bool Tf_QuenfallMain::AskPassphrase(const std::string& keyFile, bool again, std:
     passphrase = dlg.Passphrase().toStdString();
     dlg.edPassphrase->clear();
     return true;
+}
+
+void Tf_QuenfallMain::ShowOperationError()
+{
+    try {
+        throw;
+    } catch (const EIdSSHHostKeyChanged& e) {
+        // Intended: OK only. The error box's "Abbrechen" would read as a way past the
+        // warning; there is none until the old key is removed from known_hosts.
+        TzMessageRequest req;
+        req.parent = this;
+        req.icon = QMessageBox::Warning;
+        req.title = QStringLiteral("Server-Schlüssel geändert");
+        req.text = QString::fromUtf8(e.what());
+        req.buttons = QMessageBox::Ok;
+        req.defaultButton = QMessageBox::Ok;
+        Tz_MessageBox(req);
+    } catch (...) {
+        QfApplication::HandleCurrentException();
+    }
 }

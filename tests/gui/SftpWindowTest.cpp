@@ -302,6 +302,8 @@ TEST_F(SftpWindow, UnknownKeyIsAskedAboutAndAChangedKeyRefused)
     Connect(*server, server->homeDir());
     EXPECT_EQ(asked, 3);
     ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(Boxes[0].buttons, QMessageBox::Ok); // nothing to click through
     const QString warning = Boxes[0].text;
     EXPECT_TRUE(warning.contains(QStringLiteral("geändert"))) << warning.toStdString();
     EXPECT_TRUE(warning.contains(QString::fromStdString(KnownHosts))) << warning.toStdString();
