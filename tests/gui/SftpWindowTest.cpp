@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -711,6 +712,58 @@ TEST_F(SftpWindow, FtpAfterSftpKeepsItsDialogue)
     Connect(*server, server->homeDir());
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();
     EXPECT_EQ(Files(), Names{"s.txt"});
+}
+
+// Closing while an SFTP download runs, or while the key question is open: the operation
+// ends, nothing is reported, and the window closes by itself.
+TEST_F(SftpWindow, CloseDuringADownloadOrTheKeyQuestionClosesByItself)
+{
+    QF_START_REAL_SSH_SERVER(server, RealSshServer::Options());
+    Trust(*server);
+    ASSERT_TRUE(server->writeHomeFile("big.bin", RandomBytes(24 << 20, 11)));
+    W->GotoDir(Local);
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    Connect(*server, server->homeDir());
+    ASSERT_TRUE(Boxes.empty()) << BoxTexts();
+    SelectRemote({"big.bin"});
+    bool closed = false, visibleAfterClose = false;
+    TIdRemoteSession& session = W->Runner->Session();
+    const auto work = session.OnWork;
+    session.OnWork = [&](TIdComponent* sender, TWorkMode mode, int64_t count) {
+        work(sender, mode, count);
+        if (!closed && count > (1 << 20)) {
+            closed = true;
+            W->close();
+            visibleAfterClose = W->isVisible();
+        }
+    };
+    W->bnDownloadClick();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(visibleAfterClose); // not under the running transfer
+    QTRY_VERIFY_WITH_TIMEOUT(!W->isVisible(), 5000);
+    EXPECT_FALSE(W->IdSFTP1->Connected());
+    EXPECT_FALSE(W->Runner->Busy());
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_LT(Tz_GetFileSize(Local + "big.bin"), int64_t(24 << 20));
+
+    // A fresh window, an unknown key: closed while the question is up.
+    W.reset();
+    ::remove(KnownHosts.c_str());
+    W = std::make_unique<Tf_QuenfallMain>();
+    W->IdSFTP1->UseAgent = false;
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    ModalAnswer = [&](QDialog& d) {
+        W->close();
+        return dynamic_cast<Tf_HostKeyDialog&>(d).result();
+    };
+    Connect(*server, server->homeDir());
+    QTRY_VERIFY_WITH_TIMEOUT(!W->isVisible(), 5000);
+    EXPECT_FALSE(W->IdSFTP1->Connected());
+    EXPECT_FALSE(W->Runner->Busy());
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_FALSE(Exists(KnownHosts));
 }
 
 // The server field's scheme picks the protocol; without one it is FTP as before.
