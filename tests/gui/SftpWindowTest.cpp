@@ -766,6 +766,31 @@ TEST_F(SftpWindow, CloseDuringADownloadOrTheKeyQuestionClosesByItself)
     EXPECT_FALSE(Exists(KnownHosts));
 }
 
+// "Verbinden" again while the key question is up: the first connect ends without a
+// word, the second one asks anew and connects.
+TEST_F(SftpWindow, VerbindenDuringTheKeyQuestionStartsOver)
+{
+    QF_START_REAL_SSH_SERVER(server, RealSshServer::Options());
+    ASSERT_TRUE(server->writeHomeFile("v.txt", "v"));
+    int asked = 0;
+    ModalAnswer = [&](QDialog& d) {
+        auto& dlg = dynamic_cast<Tf_HostKeyDialog&>(d);
+        if (++asked == 1) {
+            W->btConnectClick();     // nested: waits until this connect has unwound
+            dlg.bnRemember->click(); // too late: the connect was stopped
+        } else {
+            dlg.bnOnce->click();
+        }
+        return dlg.result();
+    };
+    Connect(*server, server->homeDir());
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(Files(), Names{"v.txt"});
+    EXPECT_FALSE(Exists(KnownHosts)); // the stopped connect remembered nothing
+    EXPECT_FALSE(W->Runner->Busy());
+}
+
 // The server field's scheme picks the protocol; without one it is FTP as before.
 TEST(SftpServerField, SchemePicksTheProtocolAndPort)
 {
