@@ -265,10 +265,12 @@ void TQfRemotePane::btConnectClick()
     m_localPane.TakeTypedFolder();
 
     TIdSessionLogin login;
+    login.User = w.edUserID->text().toStdString();
+    login.Password = w.edPassword->text().toStdString();
     std::string portError;
     TIdTlsMode tls = TIdTlsMode::Plain;
-    if (!Qf_ParseServerAddress(w.edFTPHost->text().toStdString(), TlsWithoutScheme, login.Host, login.Port, tls,
-                               &portError)) {
+    TQfProtocol protocol = TQfProtocol::Ftp;
+    if (!ReadServerField(w.edFTPHost->text().toStdString(), TlsWithoutScheme, protocol, login, tls, &portError)) {
         TzMessageRequest req;
         req.parent = w.Window;
         req.icon = QMessageBox::Warning;
@@ -276,8 +278,6 @@ void TQfRemotePane::btConnectClick()
         Tz_MessageBox(req);
         return;
     }
-    login.User = w.edUserID->text().toStdString();
-    login.Password = w.edPassword->text().toStdString();
 
     m_log.Clear();
     m_runner.ApplyPassive();
@@ -294,7 +294,17 @@ void TQfRemotePane::btConnectClick()
 
     m_runner.SetLogin(login);
     m_runner.SetTlsMode(tls);
+    m_runner.SetProtocol(protocol);
     m_runner.Run([this](TIdRemoteSession& session) { ConnectSteps(session); });
+}
+
+bool TQfRemotePane::ReadServerField(const std::string& text, TIdTlsMode withoutScheme, TQfProtocol& protocol,
+                                    TIdSessionLogin& login, TIdTlsMode& tls, std::string* error)
+{
+    protocol = Qf_ServerProtocol(text);
+    if (protocol == TQfProtocol::Sftp)
+        return Qf_ParseSftpServerField(text, login, error);
+    return Qf_ParseServerAddress(text, withoutScheme, login.Host, login.Port, tls, error);
 }
 
 void TQfRemotePane::ConnectSteps(TIdRemoteSession& session)

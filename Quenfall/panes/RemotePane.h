@@ -4,6 +4,7 @@
 // in; every server call goes through the operation runner.
 #pragma once
 
+#include "QfServerAddress.h"
 #include "SortOrder.h"
 
 #include <QObject>
@@ -162,6 +163,10 @@ protected:
 private:
     void SetServerFileInfo(const QString& text);
     void ConnectSteps(TIdRemoteSession& session);
+    // The server field into the protocol, the login's host and port and, for FTP, the
+    // protection (withoutScheme for a host typed without one).
+    static bool ReadServerField(const std::string& text, TIdTlsMode withoutScheme, TQfProtocol& protocol,
+                                TIdSessionLogin& login, TIdTlsMode& tls, std::string* error);
     void ChangeDirStep(TIdRemoteSession& session, const std::string& folder);
     void FillLists(TIdRemoteSession& session);
     void SetTransferButtons(bool transferRunning);

@@ -1,6 +1,9 @@
 #include "QfSessionRunner.h"
 
+#include "QfProtocolSession.h"
+
 #include "IdAntiFreeze.h"
+#include "IdException.h"
 #include "IdFTPAddress.h"
 #include "IdText.h"
 #include "IdTls.h"
@@ -47,8 +50,8 @@ bool Qf_ParseServerAddress(const std::string& text, TIdTlsMode defaultMode, std:
         if (error)
             *error = "\xE2\x80\x9E" + text.substr(0, sep + 3) +
                      "\xE2\x80\x9C im Feld \xE2\x80\x9EServer\xE2\x80\x9C ist unbekannt. Erlaubt sind ftp:// "
-                     "(unverschl\xC3\xBCsselt), ftpes:// (TLS erforderlich) und ftps:// (implizites TLS), "
-                     "Beispiel: ftpes://ftp.example.org:21.";
+                     "(unverschl\xC3\xBCsselt), ftpes:// (TLS erforderlich), ftps:// (implizites TLS) und "
+                     "sftp:// (SSH), Beispiel: ftpes://ftp.example.org:21.";
         return false;
     }
     TIdServerAddress address;
@@ -70,6 +73,7 @@ bool Qf_ParseServerAddress(const std::string& text, TIdTlsMode defaultMode, std:
 TQfSessionRunner::TQfSessionRunner(std::unique_ptr<TIdRemoteSession> session, const TQfOptions& options)
     : m_session(std::move(session)), m_options(options)
 {
+    m_protocols = dynamic_cast<TQfProtocolSession*>(m_session.get());
     // The engine asks during the handshake, inside the running operation's connect and
     // on this thread: the question is a modal one of that operation.
     m_session->OnCertificate = [this](const TIdCertificateInfo& cert) {
@@ -143,8 +147,27 @@ void TQfSessionRunner::ApplyOptions()
     m_session->Configure(m_login, options);
 }
 
+void TQfSessionRunner::SelectProtocol()
+{
+    if (m_protocol == TQfProtocol::Ftp) {
+        if (m_protocols)
+            m_protocols->Use(TQfProtocol::Ftp);
+        return;
+    }
+    if (!m_protocols)
+        throw EIdException("SFTP-Verbindungen sind in diesem Fenster nicht verf\xC3\xBCgbar.");
+    // The proxy kinds are FTP logins; going around a proxy the user set up is not ours to decide.
+    if (m_options.ProxyType != 0)
+        throw EIdException(
+            "SFTP-Verbindungen k\xC3\xB6nnen nicht \xC3\xBC"
+            "ber den eingestellten Proxy laufen. W\xC3\xA4hlen Sie unter Extras, Optionen, Proxy die Art "
+            "\xE2\x80\x9EOhne\xE2\x80\x9C, um sich per SFTP zu verbinden.");
+    m_protocols->Use(m_protocol);
+}
+
 void TQfSessionRunner::Connect()
 {
+    SelectProtocol();
     ApplyOptions();
     m_certificateRefused = false;
     try {

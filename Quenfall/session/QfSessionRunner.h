@@ -34,6 +34,7 @@
 #include "IdRemoteSession.h"
 #include "QfCertificateTrust.h"
 #include "QfOptionValues.h"
+#include "QfServerAddress.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,7 @@
 #include <string>
 
 class TIdAntiFreeze;
+class TQfProtocolSession;
 
 // "host" or "host:port" as typed in the server field. Returns false (and the German
 // message in *error) when the port is not a number from 1 to 65535.
@@ -81,6 +83,9 @@ public:
     TIdTlsMode TlsMode() const { return m_tlsMode; }
     // Certificates trusted always; their fingerprints go to the engine on every connect.
     TQfCertificateTrust& Trust() { return m_trust; }
+    // The protocol of the next connect (picked from the server field's scheme).
+    void SetProtocol(TQfProtocol protocol) { m_protocol = protocol; }
+    TQfProtocol Protocol() const { return m_protocol; }
     // Passive mode from the options onto the session.
     void ApplyPassive();
     // Login data, proxy settings (kind handed over unchanged, port read as a number)
@@ -151,6 +156,9 @@ public:
 
 private:
     void Finish();
+    // Points the session at the protocol of the next connect; refuses what that
+    // protocol cannot do with the options in force.
+    void SelectProtocol();
 
     std::unique_ptr<TIdRemoteSession> m_session;
     const TQfOptions& m_options;
@@ -158,6 +166,8 @@ private:
     TIdTlsMode m_tlsMode = TIdTlsMode::Plain;
     TQfCertificateTrust m_trust;
     bool m_certificateRefused = false;
+    TQfProtocol m_protocol = TQfProtocol::Ftp;
+    TQfProtocolSession* m_protocols = nullptr; // m_session, when it speaks more than FTP
     int m_depth = 0;
     int m_opEventDepth = 0; // event depth at which the running operation was started
     int m_eventDepth = 0;

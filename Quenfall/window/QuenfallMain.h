@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 class QAction;
@@ -33,6 +34,9 @@ struct TIdTlsInfo;
 enum class TIdTlsMode;
 class TIdComponent;
 class TIdFTP;
+class TIdSFTPSession;
+struct TIdSSHHostKey;
+enum class TIdHostKeyAnswer;
 class TIdLogEvent;
 class TQfSessionRunner;
 class TQfSessionState;
@@ -154,6 +158,11 @@ public:
     // The FTP engine of the session that Runner owns: settings and events only; every
     // network call goes through Runner.
     TIdFTP* IdFTP1 = nullptr;
+    // The session for sftp:// servers, also owned by Runner (QuenfallMainSftp.cpp).
+    TIdSFTPSession* IdSFTP1 = nullptr;
+    // Server keys accepted "only this time": for this window's life, as every command
+    // opens a connection of its own ("host:port fingerprint").
+    std::set<std::string> KeysAcceptedOnce;
     std::unique_ptr<TIdLogEvent> IdLogEvent1;
     std::unique_ptr<TIdAntiFreeze> IdAntiFreeze1;
 
@@ -270,6 +279,12 @@ private:
     void CreateTls();
     bool CertificateQuestion(const TIdCertificateInfo& cert);
     void ShowSecurity(const TIdTlsInfo& info, TIdTlsMode mode);
+    std::unique_ptr<TIdSFTPSession> CreateSftpSession();
+    TIdHostKeyAnswer AskHostKey(const TIdSSHHostKey& key);
+    bool AskPassphrase(const std::string& keyFile, bool again, std::string& passphrase);
+    // Called inside a catch block for an operation's error: the program's error box, or
+    // the plain warning for a server key that changed.
+    void ShowOperationError();
     // The controllers of the local pane and the host list (at construction) and of the
     // remote pane, the transfers and the remote operations (once the engine exists, in
     // this order: each later one works with the earlier ones).

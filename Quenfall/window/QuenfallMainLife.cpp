@@ -10,6 +10,7 @@
 #include "QfApplication.h"
 #include "QfFonts.h"
 #include "QfModal.h"
+#include "QfProtocolSession.h"
 #include "QfSessionRunner.h"
 #include "QfSessionState.h"
 #include "QuenfallOptions.h"
@@ -31,6 +32,7 @@
 #include "IdAntiFreeze.h"
 #include "IdFTPSession.h"
 #include "IdLogEvent.h"
+#include "IdSFTPSession.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -55,9 +57,6 @@ void Tf_QuenfallMain::CreateEngine()
     auto session = std::make_unique<TIdFTPSession>();
     IdFTP1 = &session->Ftp();
     IdFTP1->Name = "IdFTP1";
-    session->OnStatus = [this](TIdComponent* s, TIdStatus st, const std::string& text) { IdFTP1Status(s, st, text); };
-    session->OnDisconnected = [this](TIdComponent* s) { IdFTP1Disconnected(s); };
-    session->OnConnected = [this](TIdComponent* s) { IdFTP1Connected(s); };
     IdFTP1->SetIPVersion(TIdIPVersion::Id_IPv4);
     IdFTP1->TransferTimeout = 40000;
     IdFTP1->ReadTimeout = 40000;
@@ -77,10 +76,18 @@ void Tf_QuenfallMain::CreateEngine()
     IdAntiFreeze1->OnlyWhenIdle = false;
     IdFTP1->AntiFreeze = IdAntiFreeze1.get();
 
-    Runner = std::make_unique<TQfSessionRunner>(std::move(session), QfOptions);
+    auto sftp = CreateSftpSession();
+    IdSFTP1 = sftp.get();
+    Runner = std::make_unique<TQfSessionRunner>(
+        std::make_unique<TQfProtocolSession>(std::move(session), std::move(sftp)), QfOptions);
+    // On the runner's session, which passes on the events of either protocol.
+    TIdRemoteSession& events = Runner->Session();
+    events.OnStatus = [this](TIdComponent* s, TIdStatus st, const std::string& text) { IdFTP1Status(s, st, text); };
+    events.OnDisconnected = [this](TIdComponent* s) { IdFTP1Disconnected(s); };
+    events.OnConnected = [this](TIdComponent* s) { IdFTP1Connected(s); };
     // The runner processes the events inside engine calls and so knows when one waits.
     Runner->HookAntiFreeze(*IdAntiFreeze1);
-    Runner->OnError = [] { QfApplication::HandleCurrentException(); };
+    Runner->OnError = [this] { ShowOperationError(); };
 }
 
 void Tf_QuenfallMain::CreateSessionState()
@@ -294,6 +301,9 @@ Tf_QuenfallMain::~Tf_QuenfallMain()
         session.OnWorkEnd = nullptr;
         IdFTP1->Intercept = nullptr;
         IdFTP1->AntiFreeze = nullptr;
+        IdSFTP1->AntiFreeze = nullptr;
+        IdSFTP1->OnUnknownHostKey = nullptr;
+        IdSFTP1->OnPassphrase = nullptr;
     }
     DetachControllers();
 }

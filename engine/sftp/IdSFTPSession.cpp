@@ -304,6 +304,8 @@ void TIdSFTPSession::Quit()
 
 void TIdSFTPSession::Disconnect(bool notifyPeer)
 {
+    if (m_askingUser)
+        return Stop(); // from inside a question: the worker waits for its answer, then fails
     RunOnWorker([this, notifyPeer] { m_impl->Close(notifyPeer); });
 }
 

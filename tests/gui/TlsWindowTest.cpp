@@ -181,11 +181,13 @@ TEST_F(TlsWindow, ServerFieldSchemesAndTheDefaultForAHostWithout)
         EXPECT_EQ(mode, c.mode);
     }
 
-    // A scheme the field does not know is refused before anything is sent.
-    Server("sftp://127.0.0.1:1", "bob", "secret");
+    // A scheme the field does not know is refused before anything is sent, naming the
+    // ones it knows.
+    Server("http://127.0.0.1:1", "bob", "secret");
     W->btConnectClick();
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_NE(Boxes[0].text.indexOf(QStringLiteral("ftpes://")), -1) << BoxTexts();
+    EXPECT_NE(Boxes[0].text.indexOf(QStringLiteral("sftp://")), -1) << BoxTexts();
 }
 
 TEST_F(TlsWindow, TheOptionRoundTripsThroughTheSettingsFile)
