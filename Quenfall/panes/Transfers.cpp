@@ -49,7 +49,8 @@
 namespace {
 
 const char* const kDownloadError = "Fehler beim Download der Datei: ";
-const char* const kUploadError = "Fehler beinm Upload der Datei: ";
+// Text corrected: it read "beinm".
+const char* const kUploadError = "Fehler beim Upload der Datei: ";
 
 double NowDays() { return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0; }
 
@@ -492,7 +493,7 @@ void TQfTransfers::btUploadClick()
         } catch (...) {
             m_runner.CheckInterrupted();
             w.CurrentTransferName.clear();
-            ReportFailure(QStringLiteral("Fehler beinm Upload"));
+            ReportFailure(QStringLiteral("Fehler beim Upload")); // text corrected: it read "beinm"
         }
     });
 }
@@ -575,12 +576,14 @@ void TQfTransfers::bnDownloadClick()
                 if (Tz_GetFileSize(path) < 0) {
                     Transfer([&] { GetReplacing(session, f.Name, path); });
                 } else {
+                    // Text corrected: it read "Soll ein die Datei" and "einen unterbrochen Download".
                     const auto answer = Tz_Question(
                         &w, {},
-                        QStringLiteral("Datei existiert bereits auf Ihrem Computer. Soll ein die Datei überschrieben "
-                                       "werden?\r Drücken Sie \"Ja\" für fortführen und \"Nein\" falls Sie einen "
-                                       "unterbrochen Download fortführen möchten und  Abbruch, wenn Sie die Datei gar "
-                                       "nicht laden wollen."),
+                        QStringLiteral(
+                            "Datei existiert bereits auf Ihrem Computer. Soll die Datei überschrieben "
+                            "werden?\r Drücken Sie \"Ja\" für fortführen und \"Nein\" falls Sie einen "
+                            "unterbrochenen Download fortführen möchten und  Abbruch, wenn Sie die Datei gar "
+                            "nicht laden wollen."),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                     m_runner.CheckInterrupted();
                     if (answer == QMessageBox::Cancel) {

@@ -215,7 +215,8 @@ void Tf_QuenfallMain::BuildTransferBar(QWidget* parent)
     cbTransferType->setToolTip(QStringLiteral("Übertragungsart wählen"));
     cbTransferType->setGeometry(243, 3, 80, 22);
 
-    pnServerFileInfo = MakeControl<QLabel>(PnX, QStringLiteral("pnServerFileInfo"), QStringLiteral("Nicht verbund."));
+    // Text corrected: it read "Nicht verbund.".
+    pnServerFileInfo = MakeControl<QLabel>(PnX, QStringLiteral("pnServerFileInfo"), QStringLiteral("Nicht verbunden."));
     pnServerFileInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pnServerFileInfo->resize(83, 30);
     TzAlignPanel::SetAlign(pnServerFileInfo, TzAlign::Right);

@@ -178,9 +178,9 @@ const std::string kUploadQuestion(const std::string& name)
 }
 
 const char* const kDownloadQuestion =
-    "Datei existiert bereits auf Ihrem Computer. Soll ein die Datei \xC3\xBC"
+    "Datei existiert bereits auf Ihrem Computer. Soll die Datei \xC3\xBC"
     "berschrieben werden?\r Dr\xC3\xBC"
-    "cken Sie \"Ja\" f\xC3\xBCr fortf\xC3\xBChren und \"Nein\" falls Sie einen unterbrochen Download fortf\xC3\xBC"
+    "cken Sie \"Ja\" f\xC3\xBCr fortf\xC3\xBChren und \"Nein\" falls Sie einen unterbrochenen Download fortf\xC3\xBC"
     "hren m\xC3\xB6"
     "chten und  Abbruch, wenn Sie die Datei gar nicht laden wollen.";
 
@@ -491,7 +491,7 @@ TEST_P(TransferReal, UploadBatchWithEveryAnswer)
     SelectLocal({"u1.txt", "u2.txt", "u3.txt"});
     ::remove((Local + "u2.txt").c_str());
     W->bnUploadClick();
-    EXPECT_EQ(BoxTexts(), (Names{"Fehler beinm Upload der Datei: " + Local + "u2.txt"}));
+    EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Upload der Datei: " + Local + "u2.txt"}));
     EXPECT_EQ(ReadFile(up + "u1.txt"), "data u1");
     EXPECT_EQ(ReadFile(up + "u2.txt"), "<missing>");
     EXPECT_EQ(ReadFile(up + "u3.txt"), "data u3");
@@ -672,7 +672,7 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     SelectLocal({"a-big.bin", "small.txt"});
     W->bnUploadClick();
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(BoxTexts(), (Names{"Fehler beinm Upload der Datei: " + Local + "a-big.bin"}));
+    EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Upload der Datei: " + Local + "a-big.bin"}));
     EXPECT_LT(Tz_GetFileSize(server->homeDir() + "/a-big.bin"), int64_t(big.size()));
     EXPECT_TRUE(ReadFile(Local + "a-big.bin") == big);
     EXPECT_EQ(ReadFile(server->homeDir() + "/small.txt"), "small");

@@ -10,8 +10,10 @@
 #include "TzListBox.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,8 +181,48 @@ TEST_F(Usability, OptionsDialogShowsWholeTextsAndNoMinMaxButtons)
         }
     }
     EXPECT_EQ(d.cbDoAskServerUpload->text(),
-              QStringLiteral("Rückfragen  bei Serverupload, wenn Datei dort bereits existiert"));
+              QStringLiteral("Rückfragen bei Serverupload, wenn Datei dort bereits existiert"));
     // The buttons stay inside the dialog, "&Ok" at the right.
     EXPECT_LE(d.bnOK->x() + d.bnOK->width(), d.width());
     EXPECT_GT(d.bnOK->x(), d.bnCancel->x());
+}
+
+TEST_F(Usability, VisibleTextsAreSpeltInFull)
+{
+    // Every caption of the window, its menus and the options dialog.
+    Tf_QuenfallMain w;
+    Tf_QuenfallOptions d;
+    QStringList texts;
+    for (QWidget* top : {static_cast<QWidget*>(&w), static_cast<QWidget*>(&d)}) {
+        for (QLabel* l : top->findChildren<QLabel*>())
+            texts << l->text();
+        for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+            texts << b->text();
+        for (QAction* a : top->findChildren<QAction*>())
+            texts << a->text();
+    }
+    for (const char* wrong : {"Nicht verbund.", "umbenenen", "Beendiung", "beinm", "Rückfragen  bei"})
+        for (const QString& t : texts)
+            EXPECT_FALSE(t.contains(QString::fromUtf8(wrong))) << t.toStdString();
+    EXPECT_EQ(w.pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
+    EXPECT_EQ(d.cbSoundOut->text(), QStringLiteral("Signalton nach Beendigung des Uploads"));
+    EXPECT_EQ(w.mnu_RenFileOnServer->text(), QStringLiteral("Aktuelle Datei auf Server umbenennen..."));
+    // The label beside the transfer bar shows its whole text.
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_GE(w.pnServerFileInfo->width(),
+              w.pnServerFileInfo->fontMetrics().horizontalAdvance(w.pnServerFileInfo->text()));
+
+    // An input box with a short prompt is wide enough for its title and the title bar's
+    // buttons.
+    QInputDialog box;
+    box.setWindowTitle(QStringLiteral("Neues Verzeichnis auf Server"));
+    box.setLabelText(QStringLiteral("Name:"));
+    box.setTextValue(QString());
+    const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle());
+    EXPECT_LT(box.sizeHint().width(), titleWidth + 100); // what cut the title
+    Tz_FitTitle(box);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_GE(box.width(), titleWidth + 100);
 }
