@@ -4,6 +4,7 @@
 // against pyftpdlib and vsftpd on 127.0.0.1.
 #include "MainWindowTestEnv.h"
 
+#include "HostsDialog.h"
 #include "InternetQuestion.h"
 
 #include "EngineTestUtil.h"
@@ -766,4 +767,56 @@ TEST_F(RemotePane, Utf8NamesWithoutUtf8InFeatShowAndEnter)
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();
     EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/pub/\u00DCbersicht"));
     EXPECT_EQ(Files(*W), (Names{"x.txt"}));
+}
+
+// A profile whose two masks are empty shows the files under "*.*", whether it is chosen
+// with "Auswählen" (then "Verbinden"), with "Verbinden" in the manager or by a double
+// click in the host list.
+TEST_F(RemotePane, EmptyProfileMasksMeanAllFilesHoweverTheProfileIsChosen)
+{
+    ScriptedFtpServer srv;
+    for (int round = 0; round < 3; ++round) {
+        plainLogin(srv);
+        ScriptListing(srv, "/pub", "/pub", kUnixListing);
+        srv.on("QUIT", "221 Bye");
+        if (round < 2)
+            srv.acceptAgain();
+    }
+    srv.start();
+    const std::string host = "127.0.0.1:" + std::to_string(srv.port());
+    std::string error;
+    ASSERT_TRUE(Tz_SaveHostRecords({TzHostProfile{host, "bob", "secret", "/pub", "", "", ""}.ToRecord()}, &error))
+        << error;
+    W->UpdateHostList();
+    ASSERT_EQ(W->lbHosts->Count(), 1);
+
+    const auto check = [&](const char* way) {
+        EXPECT_TRUE(Boxes.empty()) << way << ": " << BoxTexts();
+        EXPECT_EQ(W->edServerFilter->currentText(), QStringLiteral("*.*")) << way;
+        EXPECT_EQ(W->edCompFilter->currentText(), QStringLiteral("*.*")) << way;
+        EXPECT_EQ(Files(*W), (Names{"a_total.txt", "b.htm", "link.d"})) << way;
+    };
+    for (const bool direct : {false, true}) {
+        W->edServerFilter->setCurrentText(QStringLiteral("*.zip"));
+        W->lbFiles->Clear();
+        ModalAnswer = [&](QDialog& dlg) {
+            auto& d = dynamic_cast<Tf_Hosts&>(dlg);
+            d.lbHosts->SetItemIndex(0);
+            d.lbHostsClick();
+            (direct ? d.bnDirect : d.bnSelect)->click();
+            return d.result();
+        };
+        W->bnSelect->click();
+        if (!direct)
+            W->btConnectClick();
+        check(direct ? "Verbinden" : "Auswählen");
+    }
+    W->edServerFilter->setCurrentText(QStringLiteral("*.zip"));
+    W->lbFiles->Clear();
+    W->lbHosts->SetItemIndex(0);
+    W->lbHostsClick();
+    EXPECT_EQ(W->edServerFilter->currentText(), QStringLiteral("*.*"));
+    W->lbHostsDblClick();
+    check("double click");
+    expectScriptOk(srv);
 }
