@@ -192,9 +192,22 @@ void TQfRemotePane::Wire()
     connect(w.lbDirectory, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbDirectoryKeyUp(key); });
     connect(w.bnPrevDir, &QToolButton::clicked, this, [this] { w.bnPrevDirClick(); });
     connect(w.sAllServer, &QToolButton::clicked, this, [this] { w.sAllServerClick(); });
-    connect(w.edServerFilter, &QComboBox::activated, this, [this](int) { w.edServerFilterClick(); });
-    m_maskEdit = w.edServerFilter->lineEdit();
-    w.edServerFilter->lineEdit()->installEventFilter(this);
+    connect(w.edServerFilter, &QComboBox::activated, this, [this](int) {
+        if (!m_maskEntered) // Enter on a mask of the list has listed already
+            w.edServerFilterClick();
+    });
+    // Enter as the line edit sees it: the box hands its key events to the line edit
+    // directly, past any event filter. One Enter lists once: the same key may reach the
+    // line edit twice (it passes Enter on to the box), and the box takes a typed mask
+    // that its list holds as chosen.
+    connect(w.edServerFilter->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (m_maskEntered)
+            return;
+        w.edServerFilterKeyUp(Qt::Key_Return);
+        m_maskEntered = true;
+        QTimer::singleShot(0, this, [this] { m_maskEntered = false; });
+    });
+    connect(w.edServerFilter->lineEdit(), &QLineEdit::textEdited, this, [this] { m_maskEntered = false; });
     connect(w.edCurDir, &QLineEdit::returnPressed, this, [this] { edCurDirEnter(); });
     connect(w.lbFiles, &TzListBox::Click, this, [this] { w.lbFilesClick(); });
     connect(w.lbFiles, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbFilesKeyUp(key); });
@@ -219,16 +232,6 @@ void TQfRemotePane::Wire()
 }
 
 bool TQfRemotePane::LoggedIn() const { return m_state.LoggedIn(); }
-
-bool TQfRemotePane::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_maskEdit && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
-            w.edServerFilterKeyUp(key->key());
-    }
-    return QObject::eventFilter(watched, event);
-}
 
 // --- connect and disconnect ---
 

@@ -100,9 +100,6 @@ public:
     // Started by the Delete key in the file list (the server delete command).
     std::function<void()> OnDeleteKey;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void SetServerFileInfo(const QString& text);
     void ConnectSteps(TIdRemoteSession& session);
@@ -115,5 +112,6 @@ private:
     Tf_QuenfallMain& w;
     TQfSessionRunner& m_runner;
     TQfSessionState& m_state;
-    const QObject* m_maskEdit = nullptr; // the mask box's text field, compared by address only
+    // An Enter in the mask box has listed; until the event loop turns or the mask is edited.
+    bool m_maskEntered = false;
 };

@@ -43,6 +43,7 @@ QComboBox* MakeMaskBox(QWidget* parent, const QString& name)
     cb->setObjectName(name);
     cb->setEditable(true);
     cb->setInsertPolicy(QComboBox::NoInsert);
+    cb->setCompleter(nullptr); // "*" stays "*": a mask is used as typed
     cb->addItems(kMasks);
     cb->setMaxVisibleItems(15);
     cb->setCurrentText(QStringLiteral("*.*"));

@@ -820,3 +820,47 @@ TEST_F(RemotePane, EmptyProfileMasksMeanAllFilesHoweverTheProfileIsChosen)
     check("double click");
     expectScriptOk(srv);
 }
+
+// Typed into the remote mask box as a user types (the keys go to the box) and confirmed
+// with Enter, a mask lists the folder again with it, once; no box completes what is typed.
+TEST_F(RemotePane, EnterInTheMaskBoxListsWithTheTypedMask)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", kUnixListing);
+    for (int round = 0; round < 2; ++round) {
+        srv.on("QUIT", "221 Bye").acceptAgain();
+        plainLogin(srv).on("CWD /pub", "250 OK");
+        ScriptListing(srv, "/pub", "/pub", kUnixListing);
+    }
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    W->btConnectClick();
+    ASSERT_EQ(Files(*W), (Names{"a_total.txt", "b.htm", "link.d"})) << BoxTexts();
+
+    W->edServerFilter->setFocus();
+    W->edServerFilter->lineEdit()->clear();
+    QTest::keyClicks(W->edServerFilter, QStringLiteral("*"));
+    EXPECT_EQ(W->edServerFilter->currentText(), QStringLiteral("*")); // not completed to "*.*"
+    QTest::keyClick(W->edServerFilter, Qt::Key_Return);
+    EXPECT_EQ(Files(*W), (Names{"a_total.txt", "b.htm", "link.d", "README"}));
+
+    // A mask the drop-down list also holds: still one listing.
+    W->edServerFilter->lineEdit()->clear();
+    QTest::keyClicks(W->edServerFilter, QStringLiteral("*.htm"));
+    QTest::keyClick(W->edServerFilter, Qt::Key_Return);
+    EXPECT_EQ(Files(*W), (Names{"b.htm"}));
+    expectScriptOk(srv);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+
+    // The local mask box completes nothing either; the folder fields have no completion.
+    W->edCompFilter->setFocus();
+    W->edCompFilter->lineEdit()->clear();
+    QTest::keyClicks(W->edCompFilter, QStringLiteral("*"));
+    EXPECT_EQ(W->edCompFilter->currentText(), QStringLiteral("*"));
+    EXPECT_EQ(W->edCurDir->completer(), nullptr);
+    EXPECT_EQ(W->edCompDir->completer(), nullptr);
+}
