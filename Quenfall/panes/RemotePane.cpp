@@ -190,6 +190,13 @@ void TQfRemotePane::Wire()
     connect(w.OnlineTimer, &QTimer::timeout, this, [this] { w.OnlineTimerTimer(); });
     connect(w.lbDirectory, &TzListBox::DblClick, this, [this] { w.lvDirectoryDblClick(); });
     connect(w.lbDirectory, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbDirectoryKeyUp(key); });
+    m_dirList = w.lbDirectory;
+    w.lbDirectory->installEventFilter(this);
+    // Enter in "Kennwort" is the last step of typing a login.
+    connect(w.edPassword, &QLineEdit::returnPressed, this, [this] {
+        if (w.btConnect->isEnabled())
+            w.btConnectClick();
+    });
     connect(w.bnPrevDir, &QToolButton::clicked, this, [this] { w.bnPrevDirClick(); });
     connect(w.sAllServer, &QToolButton::clicked, this, [this] { w.sAllServerClick(); });
     connect(w.edServerFilter, &QComboBox::activated, this, [this](int) {
@@ -232,6 +239,17 @@ void TQfRemotePane::Wire()
 }
 
 bool TQfRemotePane::LoggedIn() const { return m_state.LoggedIn(); }
+
+bool TQfRemotePane::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter counts in the folder list only when it went down there: the release of the
+    // Enter that closed a message box reaches the list too.
+    if (watched == m_dirList && event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent*>(event)->key()))
+        m_dirEnterDown = true;
+    else if (watched == m_dirList && event->type() == QEvent::FocusOut)
+        m_dirEnterDown = false;
+    return QObject::eventFilter(watched, event);
+}
 
 // --- connect and disconnect ---
 
@@ -459,7 +477,11 @@ void TQfRemotePane::edCurDirEnter() { w.Tz_FtpChangeDir(m_state.CurrentFolder())
 
 void TQfRemotePane::lbDirectoryKeyUp(int key)
 {
-    if (IsEnterKey(key))
+    if (!IsEnterKey(key))
+        return;
+    const bool pressedHere = m_dirEnterDown;
+    m_dirEnterDown = false;
+    if (pressedHere)
         w.lvDirectoryDblClick();
 }
 

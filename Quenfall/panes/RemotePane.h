@@ -100,6 +100,9 @@ public:
     // Started by the Delete key in the file list (the server delete command).
     std::function<void()> OnDeleteKey;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void SetServerFileInfo(const QString& text);
     void ConnectSteps(TIdRemoteSession& session);
@@ -114,4 +117,6 @@ private:
     TQfSessionState& m_state;
     // An Enter in the mask box has listed; until the event loop turns or the mask is edited.
     bool m_maskEntered = false;
+    const QObject* m_dirList = nullptr; // the folder list, compared by address only
+    bool m_dirEnterDown = false;        // Enter went down in the folder list
 };

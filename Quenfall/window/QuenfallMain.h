@@ -175,6 +175,8 @@ public:
     // --- usability: label buddies and the smallest size at which every control works ---
     void ApplyLabelBuddies();
     void ApplyMinimumSize();
+    // Enter on a focused button of the window presses it, as Space does.
+    void ApplyButtonKeys();
 
     // --- engine components ---
     // The FTP engine of the session that Runner owns: settings and events only; every

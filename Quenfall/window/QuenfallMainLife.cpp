@@ -146,6 +146,7 @@ void Tf_QuenfallMain::FormCreate()
         UpdateHostList();
         ApplyLabelBuddies();
         ApplyMinimumSize();
+        ApplyButtonKeys();
     } catch (...) {
         QfApplication::HandleCurrentException();
     }

@@ -864,3 +864,44 @@ TEST_F(RemotePane, EnterInTheMaskBoxListsWithTheTypedMask)
     EXPECT_EQ(W->edCurDir->completer(), nullptr);
     EXPECT_EQ(W->edCompDir->completer(), nullptr);
 }
+
+// Keys in the folder list: the first Down selects the first row; Enter opens the current
+// folder, but the Enter that closed a message box (its release reaches the list) does not.
+TEST_F(RemotePane, FolderListKeys)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/", "/",
+                  "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 alpha\r\n"
+                  "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 beta\r\n");
+    srv.on("QUIT", "221 Bye").acceptAgain();
+    plainLogin(srv).on("CWD /", "250 OK");
+    ScriptListing(srv, "alpha", "/alpha", "");
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/");
+    W->show();
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+    W->btConnectClick();
+    ASSERT_EQ(Folders(*W), (Names{"alpha", "beta"})) << BoxTexts();
+
+    // Reached with Tab, the list has a current row but no selection yet.
+    W->lbDirectory->SetItemIndex(-1);
+    W->lbDirectory->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QTest::keyClick(W->lbDirectory, Qt::Key_Down);
+    EXPECT_EQ(W->lbDirectory->ItemIndex(), 0);
+    EXPECT_TRUE(W->lbDirectory->Selected(0));
+
+    // The release of an Enter pressed elsewhere (on a box that has closed) opens nothing.
+    const size_t sentBefore = Sent(*W).size();
+    QTest::keyRelease(W->lbDirectory, Qt::Key_Return);
+    EXPECT_EQ(Sent(*W).size(), sentBefore);
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/"));
+    // A whole Enter in the list opens the folder.
+    QTest::keyClick(W->lbDirectory, Qt::Key_Return);
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/alpha"));
+    expectScriptOk(srv);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+}

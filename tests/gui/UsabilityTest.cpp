@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -225,4 +226,42 @@ TEST_F(Usability, VisibleTextsAreSpeltInFull)
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     EXPECT_GE(box.width(), titleWidth + 100);
+}
+
+// Enter in "Kennwort" connects as "Verbinden" does; Enter on a focused button presses it.
+TEST_F(Usability, EnterInThePasswordConnectsAndPressesFocusedButtons)
+{
+    WriteIni("Optionen", "InternetQuestion", "0");
+    Tf_QuenfallMain w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // A port that cannot be: "Verbinden" answers with its message and sends nothing.
+    w.edFTPHost->setText(QStringLiteral("127.0.0.1:0"));
+    w.edUserID->setText(QStringLiteral("bob"));
+    w.OnlineTimerTimer();
+    ASSERT_TRUE(w.btConnect->isEnabled());
+    w.edPassword->setFocus();
+    QTest::keyClick(w.edPassword, Qt::Key_Return);
+    ASSERT_EQ(Boxes.size(), 1u);
+    Boxes.clear();
+
+    w.btConnect->setFocus();
+    QTest::keyClick(w.btConnect, Qt::Key_Return);
+    EXPECT_EQ(Boxes.size(), 1u);
+
+    int dialogs = 0;
+    ModalAnswer = [&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    w.bnSelect->setFocus();
+    QTest::keyClick(w.bnSelect, Qt::Key_Enter);
+    EXPECT_EQ(dialogs, 1);
+
+    // The "*.*" button beside the remote mask box, a tool button.
+    w.edServerFilter->setCurrentText(QStringLiteral("*.txt"));
+    w.sAllServer->setFocus();
+    QTest::keyClick(w.sAllServer, Qt::Key_Return);
+    EXPECT_EQ(w.edServerFilter->currentText(), QStringLiteral("*.*"));
 }
