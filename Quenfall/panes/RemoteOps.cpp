@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -598,7 +599,12 @@ void TQfRemoteOps::emporrDownloadffnen1Click()
             if (!item)
                 continue;
             try {
-                OpenDocument(DownloadTemp(*item, tempDir));
+                const std::string path = DownloadTemp(*item, tempDir);
+                // The answer may come after the window is gone.
+                OpenDocument(path, [window = QPointer<QWidget>(&w), path] {
+                    if (window)
+                        Tz_ShowMessage(QString::fromStdString(Tz_NoApplicationText(path)), window);
+                });
             } catch (const EQfInterrupted&) {
                 throw;
             } catch (...) {

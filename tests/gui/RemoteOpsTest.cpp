@@ -876,3 +876,23 @@ TEST(RemoteOpsNames, TypedNamesAndLocalNames)
     for (const auto& l : local)
         EXPECT_EQ(Qf_IsSafeLocalName(l.name), l.safe) << l.name;
 }
+
+// "Temporär-Download && öffnen" where no application takes the file: a message says so
+// and where the downloaded copy is.
+TEST_F(RemoteOps, TemporaryOpenWithoutApplicationSaysSoAndWhere)
+{
+    QF_START_REAL_FTP_SERVER(server, RealFtpServer::PyFtpdLib);
+    UseOwnTmp();
+    ASSERT_TRUE(server->writeHomeFile("web/data.xyz", "x\n"));
+    ASSERT_TRUE(server->adoptHomeFiles());
+    Connect(*server, "/web");
+    Pick("data.xyz");
+    const TzScopedHandler refuse(Tz_SetUrlOpener, [](const QUrl&) { return false; });
+    W->emporrDownloadffnen1Click();
+    ASSERT_EQ(Boxes.size(), 1u) << BoxTexts();
+    EXPECT_EQ(Boxes[0].text.toStdString(),
+              "Es wurde kein Programm gefunden, das die Datei \"data.xyz\" öffnen kann.\n\n"
+              "Die Datei liegt hier: " +
+                  PrivateDir() + "data.xyz");
+    EXPECT_EQ(ReadFile(PrivateDir() + "data.xyz"), "x\n");
+}
