@@ -165,6 +165,7 @@ TQfTransfers::~TQfTransfers()
     session.OnWork = nullptr;
     session.OnWorkEnd = nullptr;
     m_runner.BeforeEvents = nullptr;
+    m_runner.OnBusyChanged = nullptr;
     w.sb->SetSource(nullptr);
 }
 
@@ -188,6 +189,11 @@ void TQfTransfers::Wire()
     session.OnWork = [this](TIdComponent*, TWorkMode mode, int64_t count) { w.IdFTP1Work(mode, count); };
     session.OnWorkEnd = [this](TIdComponent*, TWorkMode mode) { w.IdFTP1WorkEnd(mode); };
     m_runner.BeforeEvents = [this] { ShowFrame(); };
+    m_runner.OnBusyChanged = [this](bool busy) {
+        if (!busy && !m_abortNote.isEmpty())
+            w.sb->SetPanelText(4, m_abortNote);
+        m_abortNote.clear();
+    };
 }
 
 // --- drag and drop ---
@@ -342,6 +348,17 @@ bool TQfTransfers::FileExistsOnServer(const std::string& name) const
 
 void TQfTransfers::ReportFailure(const QString& message, QString cause)
 {
+    if (m_aborted) {
+        // The user's own "Abbrechen" is no error: the status bar says what was stopped,
+        // also once the operation is over (a re-read folder ends with its own text).
+        m_aborted = false;
+        m_abortNote = (m_workMode == TWorkMode::wmRead ? QStringLiteral("Download abgebrochen: ")
+                                                       : QStringLiteral("Upload abgebrochen: ")) +
+                      QString::fromStdString(m_workName);
+        w.AddLogLine(m_abortNote, true);
+        w.sb->SetPanelText(4, m_abortNote);
+        return;
+    }
     // The box keeps its fixed text; the connection log keeps why the file failed.
     if (cause.isNull())
         cause = Qf_CurrentExceptionText();

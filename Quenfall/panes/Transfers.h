@@ -98,7 +98,8 @@ private:
     // Calls a transfer; one the user aborted counts as failed even when the engine
     // ended it quietly.
     // The fixed box for a file that failed, with the cause (the exception being handled
-    // unless given) written to the connection log first. Call inside a catch block.
+    // unless given) written to the connection log first; for a transfer the user aborted,
+    // a note in the status bar and the log instead. Call inside a catch block.
     void ReportFailure(const QString& message, QString cause = QString());
     void Transfer(const std::function<void()>& call);
     void UploadOne(TIdRemoteSession& session, const std::string& path, std::string& lastName);
@@ -124,4 +125,5 @@ private:
     QWidget* m_pressList = nullptr;
     int64_t m_pb1Max = 0;   // the running file's size in units of 1000 bytes
     bool m_aborted = false; // the user ended the running file's transfer
+    QString m_abortNote;    // what the status bar says about it when the operation ends
 };

@@ -589,8 +589,8 @@ TEST_P(TransferReal, DownloadBatchReplaceResumeCancelAndAFailingFile)
     EXPECT_EQ(opened.toLocalFile().toStdString(), chosen);
 }
 
-// "Abbrechen" during a large download: the part that arrived stays, the message
-// follows, and "Nein" at the next download resumes it to the full file.
+// "Abbrechen" during a large download: the part that arrived stays, the status bar says
+// it was aborted (no error box), and "Nein" at the next download resumes it to the full file.
 TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
 {
     QF_START_REAL_FTP_SERVER(server, GetParam());
@@ -628,7 +628,7 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     EXPECT_TRUE(abortEnabled);
     EXPECT_TRUE(shownAtClick.contains(QLatin1String(" von "))) << shownAtClick.toStdString();
     EXPECT_GT(barAtClick, 0);
-    EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Download der Datei: big.bin"}));
+    EXPECT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts());
     const int64_t part = Tz_GetFileSize(Local + "big.bin");
     EXPECT_GT(part, 1 << 20);
     EXPECT_LT(part, int64_t(big.size()));
@@ -636,7 +636,8 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     EXPECT_FALSE(W->TransferActive);
     EXPECT_FALSE(W->bnAbort->isEnabled());
     EXPECT_TRUE(W->bnDownload->isEnabled());
-    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Übertragung beendet."));
+    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Download abgebrochen: big.bin"));
+    EXPECT_EQ(W->DebugListBox->Items().back(), "Download abgebrochen: big.bin");
 
     // The texts follow every block: at the end they hold the last byte, whenever the
     // last frame was drawn.
@@ -657,7 +658,7 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     const int64_t rest = int64_t(big.size()) - part;
     EXPECT_EQ(atEnd.toStdString(), GetSizeStr(rest) + " von " + GetSizeStr(rest / 1000 * 1000));
 
-    // An aborted upload: its message, the local file untouched, the batch goes on.
+    // An aborted upload: said in the status bar, the local file untouched, the batch goes on.
     Boxes.clear();
     clicked = false;
     WriteFile(Local + "small.txt", "small");
@@ -672,7 +673,9 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     SelectLocal({"a-big.bin", "small.txt"});
     W->bnUploadClick();
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Upload der Datei: " + Local + "a-big.bin"}));
+    EXPECT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts());
+    // Still said once the folder has been read again.
+    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Upload abgebrochen: a-big.bin"));
     EXPECT_LT(Tz_GetFileSize(server->homeDir() + "/a-big.bin"), int64_t(big.size()));
     EXPECT_TRUE(ReadFile(Local + "a-big.bin") == big);
     EXPECT_EQ(ReadFile(server->homeDir() + "/small.txt"), "small");
