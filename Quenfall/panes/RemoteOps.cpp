@@ -454,6 +454,11 @@ void TQfRemoteOps::Dateiattribute1Click()
     if (Qf_ExecModal(dlg) != QDialog::Accepted)
         return;
     const std::string mode = dlg.ModeText();
+    if (mode.empty()) {
+        // Bits nobody knows are never sent as cleared.
+        Tz_ShowMessage(QStringLiteral("Die Rechte wurden nicht geändert: nicht alle Kästchen sind festgelegt."), &w);
+        return;
+    }
     if (name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
         Warn(Qf_TypedNameProblem(QString::fromStdString(name)));
         return;
