@@ -312,12 +312,38 @@ void TQfRemotePane::ConnectSteps(TIdRemoteSession& session)
         w.lbFiles->Clear();
     }
     try {
-        m_runner.Connect();
+        try {
+            m_runner.Connect();
+        } catch (...) {
+            // No login: nothing of an earlier server stays on show beside it.
+            if (!m_runner.Interrupted())
+                ShowLoggedOut();
+            throw;
+        }
         m_state.SetLoggedIn(true);
         m_state.SetOnline(TQfOnline::Online);
-        ChangeDirStep(session, m_state.CurrentFolder());
+        try {
+            ChangeDirStep(session, m_state.CurrentFolder());
+        } catch (...) {
+            // A start folder the server refuses (the last server's, say): the error box,
+            // then the folder the login gave, which exists. A failed listing of the
+            // folder itself leaves that folder shown, as any failed listing does.
+            if (m_runner.Interrupted() || m_folderEntered || !session.Connected())
+                throw;
+            m_runner.Modal([] { return int(QfApplication::HandleCurrentException()); });
+            m_runner.CheckInterrupted();
+            try {
+                ChangeDirStep(session, session.CurrentDir());
+            } catch (...) {
+                if (!m_runner.Interrupted())
+                    ShowLoggedOut();
+                throw;
+            }
+        }
         if (w.lbFiles->Count() > 0)
             w.lbFiles->SetItemIndex(0);
+        else
+            w.lbFilesClick(); // the counter, not "Nicht verbunden.", beside a folder without files
     } catch (...) {
         try {
             m_runner.DisconnectIfConnected();
@@ -327,6 +353,18 @@ void TQfRemotePane::ConnectSteps(TIdRemoteSession& session)
         throw;
     }
     m_runner.DisconnectIfConnected();
+}
+
+void TQfRemotePane::ShowLoggedOut()
+{
+    if (m_state.Online() == TQfOnline::Online)
+        m_state.SetOnline(TQfOnline::Offline);
+    m_state.SetLoggedIn(false);
+    SetServerFileInfo(QStringLiteral("Nicht verbunden."));
+    w.lbDirectory->Clear();
+    w.lbFiles->Clear();
+    w.bnUpload->setEnabled(false);
+    w.bnDownload->setEnabled(false);
 }
 
 void TQfRemotePane::btInterruptClick()
@@ -394,7 +432,9 @@ void TQfRemotePane::ChangeDirStep(TIdRemoteSession& session, const std::string& 
     if (!LoggedIn())
         return;
     m_runner.EnsureConnected(m_state.CurrentFolder());
+    m_folderEntered = false;
     session.ChangeDir(folder);
+    m_folderEntered = true;
     session.SetTransferType(TIdFTPTransferType::ftASCII);
     m_state.SetCurrentFolder(session.CurrentDir());
     w.lbFiles->Clear();

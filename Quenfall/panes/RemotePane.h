@@ -105,6 +105,8 @@ protected:
 
 private:
     void SetServerFileInfo(const QString& text);
+    // Logged out with empty lists, after a login that failed.
+    void ShowLoggedOut();
     void ConnectSteps(TIdRemoteSession& session);
     void ChangeDirStep(TIdRemoteSession& session, const std::string& folder);
     void FillLists(TIdRemoteSession& session);
@@ -119,4 +121,5 @@ private:
     bool m_maskEntered = false;
     const QObject* m_dirList = nullptr; // the folder list, compared by address only
     bool m_dirEnterDown = false;        // Enter went down in the folder list
+    bool m_folderEntered = false;       // the last folder change got past its CWD
 };

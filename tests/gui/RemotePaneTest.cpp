@@ -177,24 +177,32 @@ TEST_F(RemotePane, RefusedLoginAndMissingFolderShowTheServersText)
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].text, QStringLiteral("Login incorrect."));
         EXPECT_FALSE(W->btInterrupt->isEnabled());
-        EXPECT_EQ(W->lbFiles->Items(), (Names{"before"}));
+        // Logged out: the lists show nothing of an earlier server.
+        EXPECT_EQ(W->lbFiles->Items(), Names{});
+        EXPECT_EQ(W->pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
         EXPECT_FALSE(W->IdFTP1->Connected());
     }
     Boxes.clear();
+    W->lbFiles->Add("before");
     {
         ScriptedFtpServer srv;
-        plainLogin(srv).on("CWD /nope", "550 /nope: No such file or directory").on("QUIT", "221 Bye");
+        // The folder the login gave: the server's current folder after the refused one.
+        plainLogin(srv)
+            .on("CWD /nope", "550 /nope: No such file or directory")
+            .on("PWD", "257 \"/home/bob\" is the current directory");
+        ScriptListing(srv, "/home/bob", "/home/bob", "-rw-r--r-- 1 ftp ftp 3 Mar 02 2024 mine.txt\r\n");
+        srv.on("QUIT", "221 Bye");
         srv.start();
         Fields("127.0.0.1", srv.port(), "bob", "secret", "/nope");
         W->btConnectClick();
-        expectScriptOk(srv);
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].text, QStringLiteral("/nope: No such file or directory."));
-        // Logged in, the lists as before, the connection closed by "Verbinden".
+        // Logged in and showing the login folder, the connection closed by "Verbinden".
         EXPECT_TRUE(W->btInterrupt->isEnabled());
-        EXPECT_EQ(W->lbFiles->Items(), (Names{"before"}));
+        EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/home/bob"));
+        EXPECT_EQ(Files(*W), (Names{"mine.txt"}));
         EXPECT_FALSE(W->IdFTP1->Connected());
-        EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/nope"));
+        expectScriptOk(srv);
     }
 }
 
@@ -904,4 +912,58 @@ TEST_F(RemotePane, FolderListKeys)
     EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/alpha"));
     expectScriptOk(srv);
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+}
+
+// After a failed "Verbinden" to a new server the window shows one state: logged out with
+// empty lists and no "online" when no folder can be shown, else a folder of the new server.
+TEST_F(RemotePane, AFailedConnectLeavesNothingOfTheLastServer)
+{
+    ScriptedFtpServer first;
+    plainLogin(first);
+    ScriptListing(first, "/pub", "/pub", kUnixListing);
+    first.on("QUIT", "221 Bye");
+    first.start();
+    Fields("127.0.0.1", first.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    expectScriptOk(first);
+    ASSERT_EQ(Folders(*W), (Names{"pub", "total"})) << BoxTexts();
+    ASSERT_EQ(W->sb->PanelText(0), QStringLiteral("online"));
+
+    // The last server's folder in "Ordner:", which the new one has not, and whose own
+    // folder cannot be listed either.
+    ScriptedFtpServer second;
+    plainLogin(second)
+        .on("CWD /pub", "550 /pub: No such file or directory")
+        .on("PWD", "257 \"/\" is the current directory")
+        .on("CWD /", "550 /: Permission denied")
+        .on("QUIT", "221 Bye");
+    second.start();
+    Fields("127.0.0.1", second.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    expectScriptOk(second);
+    ASSERT_EQ(Boxes.size(), 2u) << BoxTexts();
+    EXPECT_EQ(Boxes[0].text, QStringLiteral("/pub: No such file or directory."));
+    EXPECT_EQ(Boxes[1].text, QStringLiteral("/: Permission denied."));
+    EXPECT_FALSE(W->btInterrupt->isEnabled());
+    EXPECT_TRUE(Folders(*W).empty());
+    EXPECT_TRUE(Files(*W).empty());
+    EXPECT_NE(W->sb->PanelText(0), QStringLiteral("online"));
+    EXPECT_EQ(W->pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
+    EXPECT_FALSE(W->bnDownload->isEnabled());
+    EXPECT_FALSE(W->IdFTP1->Connected());
+
+    // A login folder without files: the counter, not "Nicht verbunden.", beside "online".
+    Boxes.clear();
+    ScriptedFtpServer third;
+    plainLogin(third);
+    ScriptListing(third, "/pub", "/pub", "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 only\r\n");
+    third.on("QUIT", "221 Bye");
+    third.start();
+    Fields("127.0.0.1", third.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    expectScriptOk(third);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(W->sb->PanelText(0), QStringLiteral("online"));
+    EXPECT_TRUE(W->pnServerFileInfo->text().startsWith(QStringLiteral(" Datei 0 von 0")))
+        << W->pnServerFileInfo->text().toStdString();
 }
