@@ -762,6 +762,8 @@ void TQfTransfers::IdFTP1WorkEnd(TWorkMode)
 
 void TQfTransfers::bnAbortClick() { w.AbortRequested = true; }
 
+bool TQfTransfers::FileTransferRunning() const { return w.TransferActive && !w.CurrentTransferName.empty(); }
+
 bool TQfTransfers::PlaySoundLnx(const std::string& fileName, QWidget* parent)
 {
     try {

@@ -51,6 +51,9 @@ public:
     void bnDownloadClick();
     void btDownloadClick();
 
+    // Whether a file (not a folder listing) is being transferred right now.
+    bool FileTransferRunning() const;
+
     // --- progress ---
     void IdFTP1WorkBegin(TWorkMode mode, int64_t countMax);
     void IdFTP1Work(TWorkMode mode, int64_t count);

@@ -319,5 +319,6 @@ private:
     bool m_destroyed = false;
     bool m_settingsSaved = false; // since the window was last shown
     bool m_closeRetry = false;    // a refused close is tried again once the operation has unwound
+    bool m_closeAgreed = false;   // the user agreed to end a running transfer by closing
     QObject* m_sizeKeeper = nullptr;
 };
