@@ -160,12 +160,16 @@ void Tf_QuenfallMain::BuildServerPane(QWidget* parent)
     TzAlignPanel::Place(edCurDir, 58, 26, 153, 22, akLeft | akRight, kLeftColumnWidth);
     bnPrevDir = MakeControl<QToolButton>(head, QStringLiteral("bnPrevDir"));
     bnPrevDir->setIcon(Tz_FolderUpPicture());
+    bnPrevDir->setToolTip(QStringLiteral("Übergeordnetes Verzeichnis"));
+    bnPrevDir->setAccessibleName(QStringLiteral("Übergeordnetes Verzeichnis"));
     TzAlignPanel::Place(bnPrevDir, 213, 26, 21, 19, akRight, kLeftColumnWidth);
 
     TzAlignPanel::Place(MakeControl<QLabel>(head, QStringLiteral("Label5"), QStringLiteral("Maske:")), 4, 50, 51, 18);
     edServerFilter = MakeMaskBox(head, QStringLiteral("edServerFilter"));
     TzAlignPanel::Place(edServerFilter, 58, 50, 153, 21, akLeft | akRight, kLeftColumnWidth);
     sAllServer = MakeControl<QToolButton>(head, QStringLiteral("sAllServer"), QStringLiteral("*.*"));
+    sAllServer->setToolTip(QStringLiteral("Alle Dateien anzeigen (*.*)"));
+    sAllServer->setAccessibleName(QStringLiteral("Alle Dateien auf dem Server anzeigen"));
     TzAlignPanel::Place(sAllServer, 214, 50, 21, 19, akRight, kLeftColumnWidth);
 
     lbDirectory = new TzListBox(Panel1, QStringLiteral("lbDirectory"), 20, true, false);
@@ -250,12 +254,15 @@ void Tf_QuenfallMain::BuildLocalPane(QWidget* parent)
     bnGetFolder = MakeControl<QToolButton>(head, QStringLiteral("bnGetFolder"));
     bnGetFolder->setIcon(Tz_FolderChoosePicture());
     bnGetFolder->setToolTip(QStringLiteral("Verzeichnis auswählen..."));
+    bnGetFolder->setAccessibleName(QStringLiteral("Verzeichnis auswählen"));
     TzAlignPanel::Place(bnGetFolder, 213, 0, 21, 20, akRight, kLeftColumnWidth);
 
     TzAlignPanel::Place(MakeControl<QLabel>(head, QStringLiteral("Label7"), QStringLiteral("Maske:")), 3, 24, 51, 19);
     edCompFilter = MakeMaskBox(head, QStringLiteral("edCompFilter"));
     TzAlignPanel::Place(edCompFilter, 57, 24, 154, 21, akLeft | akRight, kLeftColumnWidth);
     sAllHome = MakeControl<QToolButton>(head, QStringLiteral("sAllHome"), QStringLiteral("*.*"));
+    sAllHome->setToolTip(QStringLiteral("Alle Dateien anzeigen (*.*)"));
+    sAllHome->setAccessibleName(QStringLiteral("Alle Dateien auf dem Computer anzeigen"));
     TzAlignPanel::Place(sAllHome, 213, 24, 21, 20, akRight, kLeftColumnWidth);
 
     // Folders only; the local pane fills it and decides what a click does.

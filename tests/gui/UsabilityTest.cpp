@@ -265,3 +265,21 @@ TEST_F(Usability, EnterInThePasswordConnectsAndPressesFocusedButtons)
     QTest::keyClick(w.sAllServer, Qt::Key_Return);
     EXPECT_EQ(w.edServerFilter->currentText(), QStringLiteral("*.*"));
 }
+
+// The icon buttons beside the folder and mask fields explain themselves and are named
+// for screen readers.
+TEST_F(Usability, IconButtonsHaveTooltipsAndNames)
+{
+    Tf_QuenfallMain w;
+    const struct {
+        QToolButton* button;
+        const char* name;
+    } buttons[] = {{w.bnPrevDir, "Übergeordnetes Verzeichnis"},
+                   {w.bnGetFolder, "Verzeichnis auswählen"},
+                   {w.sAllServer, "Alle Dateien auf dem Server anzeigen"},
+                   {w.sAllHome, "Alle Dateien auf dem Computer anzeigen"}};
+    for (const auto& b : buttons) {
+        EXPECT_FALSE(b.button->toolTip().isEmpty()) << b.name;
+        EXPECT_EQ(AccName(b.button), QString::fromUtf8(b.name));
+    }
+}
