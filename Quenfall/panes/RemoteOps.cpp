@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <set>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -187,6 +189,43 @@ std::string Qf_PrivateTempDir()
     if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
         throw unsafe("ist für andere zugänglich");
     return dir + "/";
+}
+
+int Qf_RemoveLeftoverTempFiles()
+{
+    std::string base = QDir::tempPath().toStdString();
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    struct stat st {};
+    if (::lstat((base + "quenfall-" + std::to_string(::getuid())).c_str(), &st) != 0)
+        return 0;
+    const std::string dir = Qf_PrivateTempDir(); // refuses a folder that is not safely ours
+    // Every file some process of this user has open now (a viewer still showing it).
+    std::set<std::string> held;
+    const QStringList procs = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : procs) {
+        bool isPid = false;
+        pid.toInt(&isPid);
+        if (!isPid)
+            continue;
+        const QDir fds(QStringLiteral("/proc/") + pid + QStringLiteral("/fd"));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            const std::string target = fd.symLinkTarget().toStdString();
+            if (target.rfind(dir, 0) == 0)
+                held.insert(target);
+        }
+    }
+    int removed = 0;
+    const QStringList names =
+        QDir(QString::fromStdString(dir)).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const std::string path = dir + name.toStdString();
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || held.count(path))
+            continue;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 TQfRemoteOps::TQfRemoteOps(Tf_QuenfallMain& window, TQfSessionRunner& runner, TQfSessionState& state)

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -966,4 +967,29 @@ TEST_F(RemoteOps, UnknownPermissionsAreNeverSentAsCleared)
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// At the next start, the copies an earlier run left in the private temporary folder
+// go, except those a program holds open; folders and links stay.
+TEST_F(RemoteOps, LeftoverTemporaryCopiesAreRemovedUnlessHeld)
+{
+    UseOwnTmp();
+    EXPECT_EQ(Qf_RemoveLeftoverTempFiles(), 0); // no folder: nothing, and none made
+    EXPECT_FALSE(std::filesystem::exists(PrivateDir()));
+    const std::string dir = Qf_PrivateTempDir();
+    for (const char* name : {"old.txt", ".hidden", "shown.pdf"})
+        std::ofstream(dir + name) << name;
+    std::filesystem::create_directory(dir + "sub");
+    std::ofstream(TmpDir + "/outside.txt") << "o";
+    std::filesystem::create_symlink(TmpDir + "/outside.txt", dir + "link");
+    const int held = ::open((dir + "shown.pdf").c_str(), O_RDONLY | O_CLOEXEC); // a viewer still showing it
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(Qf_RemoveLeftoverTempFiles(), 2);
+    ::close(held);
+    EXPECT_FALSE(std::filesystem::exists(dir + "old.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir + ".hidden"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "shown.pdf"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "sub"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "link"));
+    EXPECT_TRUE(std::filesystem::exists(TmpDir + "/outside.txt"));
 }
