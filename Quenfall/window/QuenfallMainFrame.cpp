@@ -17,11 +17,15 @@
 #include "TzProgressBar.h"
 #include "TzStatusBar.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -313,6 +317,31 @@ void Tf_QuenfallMain::BuildLogPanel(QWidget* parent)
     pal.setColor(QPalette::Base, Qt::white);
     DebugListBox->setPalette(pal);
     TzAlignPanel::SetAlign(DebugListBox, TzAlign::Client);
+
+    // Above the log, to give it more (or less) room; shown with it.
+    auto* splitter = new TzSplitter(parent, QStringLiteral("Splitter3"), Panel7);
+    TzAlignPanel::SetAlign(splitter, TzAlign::Bottom);
+    splitter->resize(1007, 4);
+    Panel7->setMinimumHeight(30);
+
+    // Lines of the log go to the clipboard: the chosen ones with Ctrl+C, or all of them.
+    DebugListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DebugListBox->PopupMenu = new QMenu(DebugListBox);
+    DebugListBox->PopupMenu->setObjectName(QStringLiteral("PopLog"));
+    const auto copyLines = [this](bool all) {
+        QStringList lines;
+        for (int i = 0; i < DebugListBox->Count(); ++i)
+            if (all || DebugListBox->Selected(i))
+                lines << QString::fromStdString(DebugListBox->Item(i));
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    };
+    QAction* copy = DebugListBox->PopupMenu->addAction(QStringLiteral("Kopieren"), [copyLines] { copyLines(false); });
+    copy->setObjectName(QStringLiteral("LogKopieren"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    DebugListBox->addAction(copy);
+    DebugListBox->PopupMenu->addAction(QStringLiteral("Alles kopieren"), [copyLines] { copyLines(true); })
+        ->setObjectName(QStringLiteral("LogAllesKopieren"));
 }
 
 Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)
