@@ -698,11 +698,19 @@ void TQfTransfers::IdFTP1WorkBegin(TWorkMode, int64_t countMax)
 void TQfTransfers::WriteProgressTexts(TzStatusBar& bar) const
 {
     const int64_t total = m_pb1Max * 1000;
-    bar.HoldPanelText(1, QString::fromStdString(GetSizeStr(m_workCount) + " von " + GetSizeStr(total)));
+    // A folder listing has no size beforehand and no file name: no "von 0" and no
+    // "Download:" without a name.
+    const bool listing = m_workName.empty() && w.TransferTotalBytes <= 0 && total == 0;
+    bar.HoldPanelText(1, QString::fromStdString(listing ? GetSizeStr(m_workCount)
+                                                        : GetSizeStr(m_workCount) + " von " + GetSizeStr(total)));
     bar.HoldPanelText(2, Qf_RemainingTimeText(m_workSpeed, total, m_workCount));
     bar.HoldPanelText(3, Qf_SpeedText(m_workSpeed));
-    bar.HoldPanelText(4, (m_workMode == TWorkMode::wmRead ? QStringLiteral("Download: ") : QStringLiteral("Upload: ")) +
-                             QString::fromStdString(m_workName));
+    if (listing && m_workMode == TWorkMode::wmRead)
+        bar.HoldPanelText(4, QStringLiteral("Verzeichnis wird gelesen..."));
+    else
+        bar.HoldPanelText(
+            4, (m_workMode == TWorkMode::wmRead ? QStringLiteral("Download: ") : QStringLiteral("Upload: ")) +
+                   QString::fromStdString(m_workName));
 }
 
 void TQfTransfers::IdFTP1Work(TWorkMode mode, int64_t count)

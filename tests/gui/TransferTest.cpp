@@ -287,10 +287,12 @@ TEST_F(Transfer, WorkEventsDriveBarsTextsAndButtons)
     EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Upload: up.txt"));
     W->IdFTP1WorkEnd(TWorkMode::wmWrite);
 
-    // Unknown size (a listing): "von" 0 bytes, and a bar that is empty, not busy.
+    // Unknown size and no name (a listing): the bytes alone, and a bar that is empty, not busy.
+    W->CurrentTransferName.clear();
     W->IdFTP1WorkBegin(TWorkMode::wmRead, 0);
     W->IdFTP1Work(TWorkMode::wmRead, 4096);
-    EXPECT_EQ(W->sb->PanelText(1).toStdString(), GetSizeStr(4096) + " von " + GetSizeStr(0));
+    EXPECT_EQ(W->sb->PanelText(1).toStdString(), GetSizeStr(4096));
+    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Verzeichnis wird gelesen..."));
     W->IdFTP1WorkEnd(TWorkMode::wmRead);
     EXPECT_GT(W->pb1->maximum(), W->pb1->minimum());
     EXPECT_EQ(W->pb1->value(), 0);
@@ -779,3 +781,31 @@ TEST_P(TransferReal, DropsStartTheTransferCommands)
 
 INSTANTIATE_TEST_SUITE_P(Servers, TransferReal, ::testing::Values(RealFtpServer::PyFtpdLib, RealFtpServer::Vsftpd),
                          [](const auto& info) { return std::string(RealFtpServer::KindName(info.param)); });
+
+// While a folder is listed the status bar shows the bytes that came, with no size that
+// nobody knows ("von 0,00 kb") and no "Download:" without a name.
+TEST_F(Transfer, ListingShowsItsBytesWithoutATotalOrAName)
+{
+    std::string listing;
+    for (int i = 0; i < 4000; ++i)
+        listing += "-rw-r--r-- 1 ftp ftp 100 Mar 02 2024 file" + std::to_string(10000 + i) + ".txt\r\n";
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", listing).on("QUIT", "221 Bye");
+    srv.start();
+    QStringList sizes, notes;
+    W->IdFTP1->OnWork = [&](TIdComponent*, TWorkMode mode, int64_t count) {
+        W->IdFTP1Work(mode, count);
+        sizes << W->sb->PanelText(1);
+        notes << W->sb->PanelText(4);
+    };
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    expectScriptOk(srv);
+    ASSERT_EQ(W->lbFiles->Count(), 4000) << testing::PrintToString(BoxTexts());
+    ASSERT_FALSE(sizes.isEmpty());
+    for (const QString& s : sizes)
+        EXPECT_FALSE(s.contains(QLatin1String("von"))) << s.toStdString();
+    for (const QString& n : notes)
+        EXPECT_EQ(n, QStringLiteral("Verzeichnis wird gelesen..."));
+}
