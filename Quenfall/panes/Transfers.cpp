@@ -715,6 +715,10 @@ void TQfTransfers::WriteProgressTexts(TzStatusBar& bar) const
 
 void TQfTransfers::IdFTP1Work(TWorkMode mode, int64_t count)
 {
+    // An upload counts what the server has taken: what still waits in the socket's send
+    // queue (megabytes on a fast link) would show a speed far above the server's.
+    if (mode == TWorkMode::wmWrite)
+        count -= std::clamp<int64_t>(m_runner.Session().DataUnsent(), 0, std::max<int64_t>(0, count));
     // Runs for every block of a transfer: it only notes the new state. The texts are
     // formatted when read or shown, and a frame shows them when the window next
     // processes its events (ShowFrame).

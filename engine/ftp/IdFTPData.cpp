@@ -5,7 +5,6 @@
 #include "IdAntiFreeze.h"
 #include "IdText.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -176,10 +175,6 @@ void TIdFTP::WriteData(TIdStream& source, bool fromBeginning)
         // the CPU per byte and to gain pure-ftpd nothing beyond the noise.
         std::vector<char> block(kBlockSize);
         const int timeout = TransferTimeout > 0 ? TransferTimeout : -1;
-        // The work count is what the server has taken: bytes still in the socket's send
-        // queue (megabytes on a fast link) would show a speed far above the server's.
-        int64_t written = 0;
-        int64_t reported = 0;
         for (;;) {
             // A stream may hand out less than asked; a block is filled before it goes out,
             // so the work events come per block whatever the source.
@@ -199,15 +194,9 @@ void TIdFTP::WriteData(TIdStream& source, bool fromBeginning)
                     throw;
                 break;
             }
-            written += int64_t(n);
-            const int64_t taken = written - std::min<int64_t>(written, int64_t(m_data->Unsent()));
-            DoWork(TWorkMode::wmWrite, std::max<int64_t>(0, taken - reported));
-            reported = std::max(reported, taken);
+            DoWork(TWorkMode::wmWrite, int64_t(n));
             idleTurn();
         }
-        // Everything is handed over; the reply after the close tells the rest.
-        if (written > reported)
-            DoWork(TWorkMode::wmWrite, written - reported);
     } catch (...) {
         DoWorkEnd(TWorkMode::wmWrite);
         throw;

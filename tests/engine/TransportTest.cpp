@@ -141,9 +141,9 @@ struct QueueingFactory : HoardingFactory {
     }
 };
 
-// An upload's work count is what the server has taken, not what waits in the queue:
-// the speed shown follows the server, and the last event still counts every byte.
-TEST(Transports, UploadCountsWhatThePeerTook)
+// During an upload the engine tells how much of its work count the peer has not taken
+// yet: what the data layer still holds.
+TEST(Transports, UploadTellsWhatThePeerHasNotTaken)
 {
     const std::string data(1 << 20, 'u');
     ScriptedFtpServer srv;
@@ -161,21 +161,24 @@ TEST(Transports, UploadCountsWhatThePeerTook)
     ftp->Transports = std::make_shared<QueueingFactory>();
     ftp->SetPassive(true);
     ftp->Connect();
-    std::vector<int64_t> counts;
+    std::vector<int64_t> counts, unsent;
     ftp->OnWork = [&](TIdComponent*, TWorkMode mode, int64_t count) {
-        if (mode == TWorkMode::wmWrite)
+        if (mode == TWorkMode::wmWrite) {
             counts.push_back(count);
+            unsent.push_back(ftp->DataUnsent());
+        }
     };
     TIdStringStream up(data);
     ftp->Put(up, "big.bin", false, -1);
+    EXPECT_EQ(ftp->DataUnsent(), 0); // no data connection any more
     ftp->Disconnect();
     expectScriptOk(srv);
     EXPECT_EQ(srv.uploaded().size(), data.size());
-    ASSERT_GE(counts.size(), 2u);
-    // One event per block; each counts the blocks written less what still waits.
-    for (size_t i = 0; i + 1 < counts.size(); ++i)
-        EXPECT_EQ(counts[i], std::max<int64_t>(0, int64_t(i + 1) * 32768 - QueueingTransport::kQueued)) << i;
-    EXPECT_EQ(counts.back(), int64_t(data.size()));
+    ASSERT_EQ(counts.size(), data.size() / 32768);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        EXPECT_EQ(counts[i], int64_t(i + 1) * 32768) << i; // the work count itself is unchanged
+        EXPECT_EQ(unsent[i], std::min<int64_t>(counts[i], QueueingTransport::kQueued)) << i;
+    }
 }
 
 // A TCP socket tells how much of what was written its peer has not taken: while the

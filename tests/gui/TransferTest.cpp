@@ -809,3 +809,108 @@ TEST_F(Transfer, ListingShowsItsBytesWithoutATotalOrAName)
     for (const QString& n : notes)
         EXPECT_EQ(n, QStringLiteral("Verzeichnis wird gelesen..."));
 }
+
+namespace {
+
+// A data connection whose server has not yet taken the last 200,000 bytes written, as a
+// socket's send buffer holds them on a fast link.
+class QueueingData : public TIdTransport {
+public:
+    explicit QueueingData(std::unique_ptr<TIdTransport> inner) : m_inner(std::move(inner)) {}
+    void Connect(const std::string& ip, uint16_t port, int timeoutMs) override
+    {
+        m_inner->Connect(ip, port, timeoutMs);
+    }
+    bool IsOpen() const override { return m_inner->IsOpen(); }
+    size_t Buffered() const override { return m_inner->Buffered(); }
+    bool WaitReadable(int timeoutMs) override { return m_inner->WaitReadable(timeoutMs); }
+    size_t Read(char* buf, size_t len, int timeoutMs, bool& timedOut) override
+    {
+        return m_inner->Read(buf, len, timeoutMs, timedOut);
+    }
+    bool PeerClosed(std::string& pending) override { return m_inner->PeerClosed(pending); }
+    void Write(const char* data, size_t len, int timeoutMs) override
+    {
+        m_inner->Write(data, len, timeoutMs);
+        m_written += len;
+    }
+    size_t Unsent() const override { return std::min<size_t>(m_written, 200000); }
+    void Shutdown() override { m_inner->Shutdown(); }
+    void Close() override { m_inner->Close(); }
+    std::string LocalAddress() const override { return m_inner->LocalAddress(); }
+    uint16_t LocalPort() const override { return m_inner->LocalPort(); }
+    std::string PeerAddress() const override { return m_inner->PeerAddress(); }
+    uint16_t PeerPort() const override { return m_inner->PeerPort(); }
+
+private:
+    std::unique_ptr<TIdTransport> m_inner;
+    size_t m_written = 0;
+};
+
+struct QueueingDataFactory : TIdTransportFactory {
+    std::unique_ptr<TIdTransport> NewTransport(TIdConnectionRole role, const TIdWaits& waits) override
+    {
+        auto inner = TIdTcpTransportFactory::Instance().NewTransport(role, waits);
+        if (role == TIdConnectionRole::Control)
+            return inner;
+        return std::make_unique<QueueingData>(std::move(inner));
+    }
+    std::unique_ptr<TIdListener> Listen(const std::string& ip, uint16_t portMin, uint16_t portMax,
+                                        const TIdWaits& waits) override
+    {
+        return TIdTcpTransportFactory::Instance().Listen(ip, portMin, portMax, waits);
+    }
+};
+
+} // namespace
+
+// An upload's progress and speed count what the server has taken, not what waits in
+// the send queue: the bar and "von" follow the server.
+TEST_F(Transfer, UploadProgressCountsWhatTheServerTook)
+{
+    WriteFile(Local + "up.bin", std::string(1 << 20, 'u'));
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", "").on("QUIT", "221 Bye").acceptAgain();
+    plainLogin(srv);
+    srv.on("CWD /pub", "250 OK")
+        .on("TYPE I", "200 Type set to I")
+        .pasv()
+        .expect("STOR up.bin")
+        .dataAccept()
+        .send("150 go ahead")
+        .dataReceive()
+        .dataClose()
+        .send("226 stored")
+        .on("CWD /pub", "250 OK")
+        .on("TYPE A", "200 Type set to A")
+        .on("PWD", "257 \"/pub\" is the current directory")
+        .pasv()
+        .expect("LIST")
+        .send("150 Here it comes")
+        .dataAccept()
+        .dataSend("-rw-r--r-- 1 ftp ftp 1048576 Mar 02 2024 up.bin\r\n")
+        .dataClose()
+        .send("226 Done")
+        .on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    ASSERT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts());
+    W->IdFTP1->Transports = std::make_shared<QueueingDataFactory>();
+    W->GotoDir(Local);
+    SelectLocal({"up.bin"});
+    std::vector<std::pair<int64_t, int>> seen; // work count, bar position
+    const auto onWork = W->IdFTP1->OnWork;
+    W->IdFTP1->OnWork = [&](TIdComponent* sender, TWorkMode mode, int64_t count) {
+        onWork(sender, mode, count);
+        if (mode == TWorkMode::wmWrite)
+            seen.emplace_back(count, W->pb1->Position());
+    };
+    W->bnUploadClick();
+    expectScriptOk(srv);
+    EXPECT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts());
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [count, bar] : seen)
+        EXPECT_EQ(bar, int((count - std::min<int64_t>(count, 200000)) / 1000)) << count;
+}
