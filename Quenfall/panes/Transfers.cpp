@@ -691,6 +691,7 @@ void TQfTransfers::IdFTP1WorkBegin(TWorkMode, int64_t countMax)
     w.pb1->update();
     w.pb2->update();
     w.sb->SetSource([this](TzStatusBar& bar) { WriteProgressTexts(bar); });
+    m_rateSamples.clear();
     m_frameDue = false;
     m_frameShown = false; // the first event is shown at once
 }
@@ -726,6 +727,18 @@ void TQfTransfers::IdFTP1Work(TWorkMode mode, int64_t count)
     const double elapsed = std::floor((NowDays() - w.TransferStartTime) * 86400000.0) / 1000.0;
     if (elapsed > 0)
         AverageSpeed = (double(count) / 1024.0) / elapsed;
+    if (mode == TWorkMode::wmWrite) {
+        // The server's own receive buffer (tens of megabytes on a fast link) takes the
+        // first burst at once; over the last seconds the count follows what the server
+        // reads, so an upload's speed is measured there once it runs long enough.
+        if (m_rateSamples.empty() || elapsed - m_rateSamples.back().first >= 0.1)
+            m_rateSamples.emplace_back(elapsed, count);
+        while (m_rateSamples.size() > 1 && elapsed - m_rateSamples[1].first >= kRateWindow)
+            m_rateSamples.pop_front();
+        const auto& [since, countThen] = m_rateSamples.front();
+        if (elapsed - since >= kRateWindow && count >= countThen)
+            AverageSpeed = (double(count - countThen) / 1024.0) / (elapsed - since);
+    }
     m_workMode = mode;
     m_workCount = count;
     m_workSpeed = AverageSpeed;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,4 +130,7 @@ private:
     int64_t m_pb1Max = 0;   // the running file's size in units of 1000 bytes
     bool m_aborted = false; // the user ended the running file's transfer
     QString m_abortNote;    // what the status bar says about it when the operation ends
+    // An upload's (elapsed seconds, work count) of the last seconds, for its speed.
+    std::deque<std::pair<double, int64_t>> m_rateSamples;
+    static constexpr double kRateWindow = 2.0; // seconds an upload's speed is measured over
 };

@@ -914,3 +914,32 @@ TEST_F(Transfer, UploadProgressCountsWhatTheServerTook)
     for (const auto& [count, bar] : seen)
         EXPECT_EQ(bar, int((count - std::min<int64_t>(count, 200000)) / 1000)) << count;
 }
+
+// A server's receive buffer takes tens of megabytes of an upload at once; after that the
+// count grows as fast as the server reads. The speed is that of the last seconds, so a
+// 10 MB/s server shows 10 MB/s, not twice that.
+TEST_F(Transfer, UploadSpeedFollowsTheServerAfterTheFirstBurst)
+{
+    QLocale::setDefault(QLocale::c());
+    W->CurrentTransferName = "big.bin";
+    W->TransferTotalBytes = int64_t(3) << 30;
+    W->IdFTP1WorkBegin(TWorkMode::wmWrite, W->TransferTotalBytes);
+    const int64_t mb = 1024 * 1024;
+    W->TransferStartTime -= 0.1 / 86400.0;
+    W->IdFTP1Work(TWorkMode::wmWrite, 36 * mb); // the buffers fill at once
+    W->TransferStartTime -= 3.0 / 86400.0;
+    W->IdFTP1Work(TWorkMode::wmWrite, 66 * mb); // then 10 MB/s for three seconds
+    EXPECT_NEAR(AverageSpeed, 10240.0, 50.0);   // a millisecond of the test's own time aside
+    EXPECT_TRUE(W->sb->PanelText(3).startsWith(QLatin1String("102"))) << W->sb->PanelText(3).toStdString();
+    W->IdFTP1WorkEnd(TWorkMode::wmWrite);
+    // Downloads keep the average since the start: what arrived is what the server sent.
+    W->CurrentTransferName = "down.bin";
+    W->IdFTP1WorkBegin(TWorkMode::wmRead, 100 * mb);
+    W->TransferStartTime -= 0.1 / 86400.0;
+    W->IdFTP1Work(TWorkMode::wmRead, 36 * mb);
+    W->TransferStartTime -= 3.0 / 86400.0;
+    W->IdFTP1Work(TWorkMode::wmRead, 66 * mb);
+    EXPECT_NEAR(AverageSpeed, 66.0 * 1024 / 3.1, 50.0); // 66 MB in 3.1 s
+    W->IdFTP1WorkEnd(TWorkMode::wmRead);
+    QLocale::setDefault(QLocale::system());
+}
