@@ -730,7 +730,8 @@ void TQfTransfers::IdFTP1Work(TWorkMode mode, int64_t count)
     if (mode == TWorkMode::wmWrite) {
         // The server's own receive buffer (tens of megabytes on a fast link) takes the
         // first burst at once; over the last seconds the count follows what the server
-        // reads, so an upload's speed is measured there once it runs long enough.
+        // reads (which a server may do in bursts of a second or two), so an upload's speed is
+        // measured there once it runs long enough.
         if (m_rateSamples.empty() || elapsed - m_rateSamples.back().first >= 0.1)
             m_rateSamples.emplace_back(elapsed, count);
         while (m_rateSamples.size() > 1 && elapsed - m_rateSamples[1].first >= kRateWindow)

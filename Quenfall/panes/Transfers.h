@@ -132,5 +132,5 @@ private:
     QString m_abortNote;    // what the status bar says about it when the operation ends
     // An upload's (elapsed seconds, work count) of the last seconds, for its speed.
     std::deque<std::pair<double, int64_t>> m_rateSamples;
-    static constexpr double kRateWindow = 2.0; // seconds an upload's speed is measured over
+    static constexpr double kRateWindow = 5.0; // seconds an upload's speed is measured over
 };

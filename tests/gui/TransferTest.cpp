@@ -916,8 +916,8 @@ TEST_F(Transfer, UploadProgressCountsWhatTheServerTook)
 }
 
 // A server's receive buffer takes tens of megabytes of an upload at once; after that the
-// count grows as fast as the server reads. The speed is that of the last seconds, so a
-// 10 MB/s server shows 10 MB/s, not twice that.
+// count grows as fast as the server reads. The speed is that of the last five seconds,
+// so a 10 MB/s server shows 10 MB/s, not twice that.
 TEST_F(Transfer, UploadSpeedFollowsTheServerAfterTheFirstBurst)
 {
     QLocale::setDefault(QLocale::c());
@@ -927,8 +927,8 @@ TEST_F(Transfer, UploadSpeedFollowsTheServerAfterTheFirstBurst)
     const int64_t mb = 1024 * 1024;
     W->TransferStartTime -= 0.1 / 86400.0;
     W->IdFTP1Work(TWorkMode::wmWrite, 36 * mb); // the buffers fill at once
-    W->TransferStartTime -= 3.0 / 86400.0;
-    W->IdFTP1Work(TWorkMode::wmWrite, 66 * mb); // then 10 MB/s for three seconds
+    W->TransferStartTime -= 6.0 / 86400.0;
+    W->IdFTP1Work(TWorkMode::wmWrite, 96 * mb); // then 10 MB/s for six seconds
     EXPECT_NEAR(AverageSpeed, 10240.0, 50.0);   // a millisecond of the test's own time aside
     EXPECT_TRUE(W->sb->PanelText(3).startsWith(QLatin1String("102"))) << W->sb->PanelText(3).toStdString();
     W->IdFTP1WorkEnd(TWorkMode::wmWrite);
