@@ -105,12 +105,47 @@ void Tz_ShowHelp(const std::string& page, std::function<void(const std::string& 
     proc->start();
 }
 
-bool OpenDocument(const std::string& path)
+bool OpenDocument(const std::string& path, std::function<void()> onNoApplication)
 {
     if (path.empty())
         return false;
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
-    return gOpener(url);
+    const QString xdgOpen = gOpener.Overridden() || !onNoApplication
+                                ? QString()
+                                : QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) {
+        const bool opened = gOpener(url);
+        if (!opened && onNoApplication)
+            onNoApplication();
+        return opened;
+    }
+    // Starting xdg-open succeeds even where no application takes the file; its exit code
+    // tells. The process object is freed when it ends, never ended by the program.
+    auto* proc = new QProcess;
+    proc->setProgram(xdgOpen);
+    proc->setArguments({url.toString(QUrl::FullyEncoded)});
+    proc->setStandardOutputFile(QProcess::nullDevice());
+    proc->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(proc, &QProcess::errorOccurred, proc, [proc, onNoApplication](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        onNoApplication();
+        proc->deleteLater();
+    });
+    QObject::connect(proc, &QProcess::finished, proc, [proc, onNoApplication](int code, QProcess::ExitStatus st) {
+        if (st != QProcess::NormalExit || code != 0)
+            onNoApplication();
+        proc->deleteLater();
+    });
+    proc->start();
+    return true;
+}
+
+std::string Tz_NoApplicationText(const std::string& path)
+{
+    const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    return "Es wurde kein Programm gefunden, das die Datei \"" + name +
+           "\" öffnen kann.\n\nDie Datei liegt hier: " + path;
 }
 
 namespace {

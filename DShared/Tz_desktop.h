@@ -32,8 +32,12 @@ std::string Tz_HelpUrl(const std::string& page);
 // text saying so (later, once the desktop has answered).
 void Tz_ShowHelp(const std::string& page, std::function<void(const std::string& why)> onFailure = {});
 
-// Opens a local file with the desktop's default application for it.
-bool OpenDocument(const std::string& path);
+// Opens a local file with the desktop's default application for it. When no
+// application takes it, onNoApplication is called (later, once the desktop has
+// answered). False when it could not be handed over at all.
+bool OpenDocument(const std::string& path, std::function<void()> onNoApplication = {});
+// "No application found for the file", in German, with where the file is.
+std::string Tz_NoApplicationText(const std::string& path);
 // Command line that opens a file in the text editor: gedit when it is installed,
 // else the desktop's default application for plain text (one that needs no
 // terminal); empty when there is none.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 
 #include <cstdio>
 
@@ -51,11 +52,15 @@ bool RealInput(TzInputRequest& r)
         std::fprintf(stderr, "[input box not shown] %s\n", qPrintable(r.prompt));
         return false;
     }
-    bool ok = false;
-    QString answer = QInputDialog::getText(r.parent, Title(r.title), r.prompt, QLineEdit::Normal, r.value, &ok);
-    if (ok)
-        r.value = answer;
-    return ok;
+    QInputDialog dlg(r.parent);
+    dlg.setWindowTitle(Title(r.title));
+    dlg.setLabelText(r.prompt);
+    dlg.setTextValue(r.value);
+    Tz_FitTitle(dlg);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    r.value = dlg.textValue();
+    return true;
 }
 
 TzHandlerSlot<TzMessageHandler> gMessages(RealMessageBox);
@@ -64,6 +69,18 @@ TzHandlerSlot<TzInputHandler> gInputs(RealInput);
 } // namespace
 
 TzMessageHandler Tz_SetMessageHandler(TzMessageHandler handler) { return gMessages.Replace(std::move(handler)); }
+
+void Tz_FitTitle(QWidget& dialog)
+{
+    // The title bar also holds the window manager's icon and buttons; a box with a short
+    // prompt would otherwise cut its title ("Neues...Server").
+    const int wanted = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 140;
+    if (dialog.minimumWidth() < wanted)
+        dialog.setMinimumWidth(wanted);
+    // A dialog whose layout sets its size (an input box) is widened through its field.
+    if (auto* field = dialog.findChild<QLineEdit*>(); field && field->minimumWidth() < wanted - 40)
+        field->setMinimumWidth(wanted - 40);
+}
 
 TzInputHandler Tz_SetInputHandler(TzInputHandler handler) { return gInputs.Replace(std::move(handler)); }
 

@@ -45,5 +45,7 @@ void Tz_ShowMessage(const QString& text, QWidget* parent = nullptr);
 QMessageBox::StandardButton Tz_Question(QWidget* parent, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// Makes a dialog at least wide enough for its whole title beside the title bar's buttons.
+void Tz_FitTitle(QWidget& dialog);
 // Input box: value holds the initial text and receives the answer on OK.
 bool Tz_InputQuery(QWidget* parent, const QString& title, const QString& prompt, QString& value);

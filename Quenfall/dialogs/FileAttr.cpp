@@ -81,22 +81,57 @@ TF_FileAttr::TF_FileAttr(QWidget* parent) : QDialog(parent)
     bnCancel->setGeometry(248, 226, 90, 30);
     connect(bnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(bnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    lbUnknown =
+        new QLabel(QStringLiteral("Der Server nennt die jetzigen Rechte dieser Datei nicht. Geändert wird erst, "
+                                  "wenn Sie alle neun Kästchen festgelegt haben."),
+                   this);
+    lbUnknown->setObjectName(QStringLiteral("lbUnknown"));
+    lbUnknown->setWordWrap(true);
+    lbUnknown->setGeometry(12, 218, 326, 44);
+    lbUnknown->hide();
+    for (int i = 0; i < 9; ++i) {
+        // A click takes an unknown box to a set one; from then on it only toggles.
+        connect(Box(i), &QCheckBox::clicked, this, [this, i] { Box(i)->setTristate(false); });
+        connect(Box(i), &QCheckBox::stateChanged, this, [this] { UpdateOk(); });
+    }
 }
 
-void TF_FileAttr::SetPermissionText(const std::string& text)
+QCheckBox* TF_FileAttr::Box(int i) const
 {
     QCheckBox* const boxes[9] = {OwnerRead,    OwnerWrite, OwnerExecute, GroupRead,    GroupWrite,
                                  GroupExecute, PublicRead, PublicWrite,  PublicExecute};
+    return boxes[i];
+}
+
+void TF_FileAttr::UpdateOk() { bnOk->setEnabled(!ModeText().empty()); }
+
+void TF_FileAttr::SetPermissionText(const std::string& text)
+{
     const bool readable = Qf_IsUnixPermissionText(text);
     const char wanted[3] = {'r', 'w', 'x'};
-    for (int i = 0; i < 9; ++i)
-        boxes[i]->setChecked(readable && text[size_t(1 + i)] == wanted[i % 3]);
+    for (int i = 0; i < 9; ++i) {
+        // Clear boxes for bits the server did not tell would send them as cleared.
+        Box(i)->setTristate(!readable);
+        Box(i)->setCheckState(!readable                              ? Qt::PartiallyChecked
+                              : text[size_t(1 + i)] == wanted[i % 3] ? Qt::Checked
+                                                                     : Qt::Unchecked);
+    }
+    lbUnknown->setVisible(!readable);
+    setFixedSize(350, readable ? 268 : 310);
+    bnOk->move(150, readable ? 226 : 268);
+    bnCancel->move(248, readable ? 226 : 268);
+    UpdateOk();
 }
 
 std::string TF_FileAttr::ModeText() const
 {
-    const auto digit = [](QCheckBox* r, QCheckBox* w, QCheckBox* x) {
-        return char('0' + (r->isChecked() ? 4 : 0) + (w->isChecked() ? 2 : 0) + (x->isChecked() ? 1 : 0));
+    for (int i = 0; i < 9; ++i)
+        if (Box(i)->checkState() == Qt::PartiallyChecked)
+            return {};
+    const auto on = [](QCheckBox* b) { return b->checkState() == Qt::Checked; };
+    const auto digit = [&on](QCheckBox* r, QCheckBox* w, QCheckBox* x) {
+        return char('0' + (on(r) ? 4 : 0) + (on(w) ? 2 : 0) + (on(x) ? 1 : 0));
     };
     return {digit(OwnerRead, OwnerWrite, OwnerExecute), digit(GroupRead, GroupWrite, GroupExecute),
             digit(PublicRead, PublicWrite, PublicExecute)};

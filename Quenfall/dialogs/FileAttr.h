@@ -17,9 +17,11 @@ public:
     explicit TF_FileAttr(QWidget* parent = nullptr);
 
     // Ticks the boxes from a Unix permission text such as "-rwxr-x---". A text that is
-    // not one (MLSD facts, a Windows date, too short) leaves every box clear.
+    // not one (MLSD facts without a mode, a Windows date, too short) leaves every box
+    // unknown (partly ticked), says so, and "Ok" waits until the user has set all nine.
     void SetPermissionText(const std::string& text);
-    // "754": one octal digit each for owner, group and public, from the boxes.
+    // "754": one octal digit each for owner, group and public, from the boxes; empty
+    // while a box is still unknown.
     std::string ModeText() const;
 
     QGroupBox* gbOwner = nullptr;
@@ -35,8 +37,13 @@ public:
     QCheckBox* PublicWrite = nullptr;
     QCheckBox* PublicExecute = nullptr;
     QLabel* lbFile = nullptr;
+    QLabel* lbUnknown = nullptr; // shown when the server did not tell the present bits
     QPushButton* bnOk = nullptr;
     QPushButton* bnCancel = nullptr;
+
+private:
+    QCheckBox* Box(int i) const;
+    void UpdateOk();
 };
 
 // Whether text is a Unix permission text: a type character, then three groups of

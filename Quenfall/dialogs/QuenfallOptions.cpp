@@ -126,8 +126,9 @@ void Tf_QuenfallOptions::BuildPages()
     AkustischeSignale = MakePage(nb1, QStringLiteral("AkustischeSignale"), QStringLiteral("Akustische Signale"));
     cbSoundIn = MakeControl<QCheckBox>(AkustischeSignale, QStringLiteral("cbSoundIn"),
                                        QStringLiteral("Signalton nach Beendigung des Downloads"), {12, 12, 340, 24});
+    // Text corrected: it read "Beendiung".
     cbSoundOut = MakeControl<QCheckBox>(AkustischeSignale, QStringLiteral("cbSoundOut"),
-                                        QStringLiteral("Signalton nach Beendiung des Uploads"), {12, 40, 340, 24});
+                                        QStringLiteral("Signalton nach Beendigung des Uploads"), {12, 40, 340, 24});
 
     Proxy = MakePage(nb1, QStringLiteral("Proxy"), QStringLiteral("Proxy"));
     MakeText(Proxy,
@@ -176,9 +177,10 @@ void Tf_QuenfallOptions::BuildPages()
              30, 172, 320, 60);
 
     Rueckfragen = MakePage(nb1, QStringLiteral("Rueckfragen"), QStringLiteral("Rückfragen"));
+    // Text corrected: it had two blanks after "Rückfragen".
     cbDoAskServerUpload = MakeControl<QCheckBox>(
         Rueckfragen, QStringLiteral("cbDoAskServerUpload"),
-        QStringLiteral("Rückfragen  bei Serverupload, wenn Datei dort bereits existiert"), {12, 12, 350, 24});
+        QStringLiteral("Rückfragen bei Serverupload, wenn Datei dort bereits existiert"), {12, 12, 350, 24});
 
     // Designed but reachable from no tree node.
     Programmstart = MakePage(nb1, QStringLiteral("Programmstart"), QStringLiteral("Programmstart"));

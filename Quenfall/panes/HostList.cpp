@@ -66,8 +66,10 @@ void TQfHostList::lbHostsClick()
     w.edCompDir->setText(QString::fromUtf8(p.LocalDir));
     if (IsFolder(w.edCompDir->text()))
         emit gotoLocalDir(w.edCompDir->text());
-    w.edServerFilter->setCurrentText(QString::fromUtf8(p.ServerMask));
-    w.edCompFilter->setCurrentText(QString::fromUtf8(p.LocalMask));
+    // An empty mask of a profile means every file, as the manager's choice has it.
+    const auto mask = [](const std::string& m) { return m.empty() ? QStringLiteral("*.*") : QString::fromUtf8(m); };
+    w.edServerFilter->setCurrentText(mask(p.ServerMask));
+    w.edCompFilter->setCurrentText(mask(p.LocalMask));
 }
 
 void TQfHostList::lbHostsDblClick()

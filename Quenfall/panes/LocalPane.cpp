@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -402,7 +403,16 @@ void TQfLocalPane::OpenFileClick()
 {
     const std::string path = CurrentFilePath();
     if (!path.empty())
-        OpenDocument(path);
+        OpenDocument(path, NoApplicationNote(path));
+}
+
+std::function<void()> TQfLocalPane::NoApplicationNote(const std::string& path) const
+{
+    // The answer may come after the window is gone.
+    return [window = QPointer<QWidget>(w.Window), path] {
+        if (window)
+            Tz_ShowMessage(QString::fromStdString(Tz_NoApplicationText(path)), window);
+    };
 }
 
 void TQfLocalPane::OpenWithNotepadClick()
@@ -415,7 +425,7 @@ void TQfLocalPane::OpenWithNotepadClick()
         // blanks and shell characters in it reach the editor unchanged.
         const std::string command = Tz_TextEditorCommand(path);
         if (command.empty())
-            OpenDocument(path);
+            OpenDocument(path, NoApplicationNote(path));
         else
             ExecACommand(command);
     } catch (...) {

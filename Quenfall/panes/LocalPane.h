@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include <string>
 
 class QComboBox;
@@ -102,6 +104,8 @@ public:
 
 private:
     void Wire();
+    // Tells the user that no application opens the file, and where it is.
+    std::function<void()> NoApplicationNote(const std::string& path) const;
     // Applies a mask or a folder to the model; the model re-reads and reports the
     // change (which rebuilds) only when the value is new, so rebuild here otherwise.
     void ApplyMask(const std::string& mask);

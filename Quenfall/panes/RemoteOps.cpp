@@ -25,11 +25,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -38,6 +40,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <set>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -143,6 +146,43 @@ std::string Qf_PrivateTempDir()
     if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
         throw unsafe("ist für andere zugänglich");
     return dir + "/";
+}
+
+int Qf_RemoveLeftoverTempFiles()
+{
+    std::string base = QDir::tempPath().toStdString();
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    struct stat st {};
+    if (::lstat((base + "quenfall-" + std::to_string(::getuid())).c_str(), &st) != 0)
+        return 0;
+    const std::string dir = Qf_PrivateTempDir(); // refuses a folder that is not safely ours
+    // Every file some process of this user has open now (a viewer still showing it).
+    std::set<std::string> held;
+    const QStringList procs = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : procs) {
+        bool isPid = false;
+        pid.toInt(&isPid);
+        if (!isPid)
+            continue;
+        const QDir fds(QStringLiteral("/proc/") + pid + QStringLiteral("/fd"));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            const std::string target = fd.symLinkTarget().toStdString();
+            if (target.rfind(dir, 0) == 0)
+                held.insert(target);
+        }
+    }
+    int removed = 0;
+    const QStringList names =
+        QDir(QString::fromStdString(dir)).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const std::string path = dir + name.toStdString();
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || held.count(path))
+            continue;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 TQfRemoteOps::TQfRemoteOps(QObject* owner, const TQfRemoteOpsWidgets& widgets, TQfSessionRunner& runner,
@@ -427,6 +467,12 @@ void TQfRemoteOps::Dateiattribute1Click()
     if (Qf_ExecModal(dlg) != QDialog::Accepted)
         return;
     const std::string mode = dlg.ModeText();
+    if (mode.empty()) {
+        // Bits nobody knows are never sent as cleared.
+        Tz_ShowMessage(QStringLiteral("Die Rechte wurden nicht geändert: nicht alle Kästchen sind festgelegt."),
+                       w.Window);
+        return;
+    }
     if (name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
         Warn(Qf_TypedNameProblem(QString::fromStdString(name)));
         return;
@@ -573,7 +619,12 @@ void TQfRemoteOps::emporrDownloadffnen1Click()
             if (!item)
                 continue;
             try {
-                OpenDocument(DownloadTemp(*item, tempDir));
+                const std::string path = DownloadTemp(*item, tempDir);
+                // The answer may come after the window is gone.
+                OpenDocument(path, [window = QPointer<QWidget>(w.Window), path] {
+                    if (window)
+                        Tz_ShowMessage(QString::fromStdString(Tz_NoApplicationText(path)), window);
+                });
             } catch (const EQfInterrupted&) {
                 throw;
             } catch (...) {

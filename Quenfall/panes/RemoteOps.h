@@ -53,6 +53,10 @@ std::string Qf_LinkText(const std::string& host, const std::string& folder, cons
 // with a trailing "/": created with mode 0700 when missing; an existing one must be a
 // real folder (not a link) owned by the user, else an error is raised.
 std::string Qf_PrivateTempDir();
+// Removes the files an earlier run left in that folder (copies opened with the desktop,
+// edited online) that no process holds open now; folders and links stay. Returns how
+// many were removed. Nothing happens when the folder does not exist.
+int Qf_RemoveLeftoverTempFiles();
 
 class TQfRemoteOps : public QObject {
     Q_OBJECT

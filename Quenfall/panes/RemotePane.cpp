@@ -212,11 +212,31 @@ void TQfRemotePane::Wire()
     connect(w.OnlineTimer, &QTimer::timeout, this, [this] { OnlineTimerTimer(); });
     connect(w.lbDirectory, &TzListBox::DblClick, this, [this] { lvDirectoryDblClick(); });
     connect(w.lbDirectory, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbDirectoryKeyUp(key); });
+    m_dirList = w.lbDirectory;
+    w.lbDirectory->installEventFilter(this);
+    // Enter in "Kennwort" is the last step of typing a login.
+    connect(w.edPassword, &QLineEdit::returnPressed, this, [this] {
+        if (w.btConnect->isEnabled())
+            btConnectClick();
+    });
     connect(w.bnPrevDir, &QToolButton::clicked, this, [this] { bnPrevDirClick(); });
     connect(w.sAllServer, &QToolButton::clicked, this, [this] { sAllServerClick(); });
-    connect(w.edServerFilter, &QComboBox::activated, this, [this](int) { edServerFilterClick(); });
-    m_maskEdit = w.edServerFilter->lineEdit();
-    w.edServerFilter->lineEdit()->installEventFilter(this);
+    connect(w.edServerFilter, &QComboBox::activated, this, [this](int) {
+        if (!m_maskEntered) // Enter on a mask of the list has listed already
+            edServerFilterClick();
+    });
+    // Enter as the line edit sees it: the box hands its key events to the line edit
+    // directly, past any event filter. One Enter lists once: the same key may reach the
+    // line edit twice (it passes Enter on to the box), and the box takes a typed mask
+    // that its list holds as chosen.
+    connect(w.edServerFilter->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (m_maskEntered)
+            return;
+        edServerFilterKeyUp(Qt::Key_Return);
+        m_maskEntered = true;
+        QTimer::singleShot(0, this, [this] { m_maskEntered = false; });
+    });
+    connect(w.edServerFilter->lineEdit(), &QLineEdit::textEdited, this, [this] { m_maskEntered = false; });
     connect(w.edCurDir, &QLineEdit::returnPressed, this, [this] { edCurDirEnter(); });
     connect(w.lbFiles, &TzListBox::Click, this, [this] { lbFilesClick(); });
     connect(w.lbFiles, &TzListBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers) { lbFilesKeyUp(key); });
@@ -244,11 +264,12 @@ bool TQfRemotePane::LoggedIn() const { return m_state.LoggedIn(); }
 
 bool TQfRemotePane::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_maskEdit && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
-            edServerFilterKeyUp(key->key());
-    }
+    // Enter counts in the folder list only when it went down there: the release of the
+    // Enter that closed a message box reaches the list too.
+    if (watched == m_dirList && event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent*>(event)->key()))
+        m_dirEnterDown = true;
+    else if (watched == m_dirList && event->type() == QEvent::FocusOut)
+        m_dirEnterDown = false;
     return QObject::eventFilter(watched, event);
 }
 
@@ -324,12 +345,38 @@ void TQfRemotePane::ConnectSteps(TIdRemoteSession& session)
         w.lbFiles->Clear();
     }
     try {
-        m_runner.Connect();
+        try {
+            m_runner.Connect();
+        } catch (...) {
+            // No login: nothing of an earlier server stays on show beside it.
+            if (!m_runner.Interrupted())
+                ShowLoggedOut();
+            throw;
+        }
         m_state.SetLoggedIn(true);
         m_state.SetOnline(TQfOnline::Online);
-        ChangeDirStep(session, m_state.CurrentFolder());
+        try {
+            ChangeDirStep(session, m_state.CurrentFolder());
+        } catch (...) {
+            // A start folder the server refuses (the last server's, say): the error box,
+            // then the folder the login gave, which exists. A failed listing of the
+            // folder itself leaves that folder shown, as any failed listing does.
+            if (m_runner.Interrupted() || m_folderEntered || !session.Connected())
+                throw;
+            m_runner.Modal([] { return int(QfApplication::HandleCurrentException()); });
+            m_runner.CheckInterrupted();
+            try {
+                ChangeDirStep(session, session.CurrentDir());
+            } catch (...) {
+                if (!m_runner.Interrupted())
+                    ShowLoggedOut();
+                throw;
+            }
+        }
         if (w.lbFiles->Count() > 0)
             w.lbFiles->SetItemIndex(0);
+        else
+            lbFilesClick(); // the counter, not "Nicht verbunden.", beside a folder without files
     } catch (...) {
         try {
             m_runner.DisconnectIfConnected();
@@ -339,6 +386,18 @@ void TQfRemotePane::ConnectSteps(TIdRemoteSession& session)
         throw;
     }
     m_runner.DisconnectIfConnected();
+}
+
+void TQfRemotePane::ShowLoggedOut()
+{
+    if (m_state.Online() == TQfOnline::Online)
+        m_state.SetOnline(TQfOnline::Offline);
+    m_state.SetLoggedIn(false);
+    SetServerFileInfo(QStringLiteral("Nicht verbunden."));
+    w.lbDirectory->Clear();
+    w.lbFiles->Clear();
+    w.bnUpload->setEnabled(false);
+    w.bnDownload->setEnabled(false);
 }
 
 void TQfRemotePane::btInterruptClick()
@@ -399,7 +458,9 @@ void TQfRemotePane::ChangeDirStep(TIdRemoteSession& session, const std::string& 
     if (!LoggedIn())
         return;
     m_runner.EnsureConnected(m_state.CurrentFolder());
+    m_folderEntered = false;
     session.ChangeDir(folder);
+    m_folderEntered = true;
     session.SetTransferType(TIdFTPTransferType::ftASCII);
     m_state.SetCurrentFolder(session.CurrentDir());
     w.lbFiles->Clear();
@@ -482,7 +543,11 @@ void TQfRemotePane::edCurDirEnter() { Tz_FtpChangeDir(m_state.CurrentFolder()); 
 
 void TQfRemotePane::lbDirectoryKeyUp(int key)
 {
-    if (IsEnterKey(key))
+    if (!IsEnterKey(key))
+        return;
+    const bool pressedHere = m_dirEnterDown;
+    m_dirEnterDown = false;
+    if (pressedHere)
         lvDirectoryDblClick();
 }
 

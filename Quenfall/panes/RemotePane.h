@@ -162,6 +162,8 @@ protected:
 
 private:
     void SetServerFileInfo(const QString& text);
+    // Logged out with empty lists, after a login that failed.
+    void ShowLoggedOut();
     void ConnectSteps(TIdRemoteSession& session);
     // The server field into the protocol, the login's host and port and, for FTP, the
     // protection (withoutScheme for a host typed without one).
@@ -178,5 +180,9 @@ private:
     TQfSessionState& m_state;
     TQfConnectionLog& m_log;
     TQfLocalPane& m_localPane;
-    const QObject* m_maskEdit = nullptr; // the mask box's text field, compared by address only
+    // An Enter in the mask box has listed; until the event loop turns or the mask is edited.
+    bool m_maskEntered = false;
+    const QObject* m_dirList = nullptr; // the folder list, compared by address only
+    bool m_dirEnterDown = false;        // Enter went down in the folder list
+    bool m_folderEntered = false;       // the last folder change got past its CWD
 };

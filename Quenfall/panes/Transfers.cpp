@@ -51,7 +51,8 @@ double AverageSpeed = 0;
 namespace {
 
 const char* const kDownloadError = "Fehler beim Download der Datei: ";
-const char* const kUploadError = "Fehler beinm Upload der Datei: ";
+// Text corrected: it read "beinm".
+const char* const kUploadError = "Fehler beim Upload der Datei: ";
 
 double NowDays() { return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0; }
 
@@ -122,6 +123,7 @@ TQfTransfers::~TQfTransfers()
     session.OnWork = nullptr;
     session.OnWorkEnd = nullptr;
     m_runner.BeforeEvents = nullptr;
+    m_runner.OnBusyChanged = nullptr;
     w.sb->SetSource(nullptr);
     m_remotePane.TransferActive = nullptr;
 }
@@ -147,6 +149,11 @@ void TQfTransfers::Wire()
     session.OnWorkEnd = [this](TIdComponent*, TWorkMode mode) { IdFTP1WorkEnd(mode); };
     m_runner.BeforeEvents = [this] { ShowFrame(); };
     m_remotePane.TransferActive = [this] { return TransferActive; };
+    m_runner.OnBusyChanged = [this](bool busy) {
+        if (!busy && !m_abortNote.isEmpty())
+            w.sb->SetPanelText(4, m_abortNote);
+        m_abortNote.clear();
+    };
 }
 
 // --- drag and drop ---
@@ -299,6 +306,22 @@ bool TQfTransfers::FileExistsOnServer(const std::string& name) const
     return false;
 }
 
+void TQfTransfers::ReportFailure(const QString& message, const QString& cause)
+{
+    if (m_aborted) {
+        // The user's own "Abbrechen" is no error: the status bar says what was stopped,
+        // also once the operation is over (a re-read folder ends with its own text).
+        m_aborted = false;
+        m_abortNote = (m_workMode == TWorkMode::wmRead ? QStringLiteral("Download abgebrochen: ")
+                                                       : QStringLiteral("Upload abgebrochen: ")) +
+                      QString::fromStdString(m_workName);
+        m_log.AddLogLine(m_abortNote, true);
+        w.sb->SetPanelText(4, m_abortNote);
+        return;
+    }
+    m_log.ReportFailure(message, cause);
+}
+
 void TQfTransfers::Transfer(const std::function<void()>& call)
 {
     m_aborted = false;
@@ -387,7 +410,7 @@ void TQfTransfers::UploadBatch(const std::vector<std::string>& paths)
             } catch (...) {
                 m_runner.CheckInterrupted();
                 CurrentTransferName.clear();
-                m_log.ReportFailure(QString::fromUtf8(kUploadError) + QString::fromStdString(path));
+                ReportFailure(QString::fromUtf8(kUploadError) + QString::fromStdString(path));
             }
             w.pb2->setValue(counter);
             w.pb2->repaint();
@@ -442,7 +465,7 @@ void TQfTransfers::btUploadClick()
         } catch (...) {
             m_runner.CheckInterrupted();
             CurrentTransferName.clear();
-            m_log.ReportFailure(QStringLiteral("Fehler beinm Upload"));
+            ReportFailure(QStringLiteral("Fehler beim Upload")); // text corrected: it read "beinm"
         }
     });
 }
@@ -459,7 +482,7 @@ void TQfTransfers::UploadThisfile(const std::string& file)
         } catch (...) {
             m_runner.CheckInterrupted();
             CurrentTransferName.clear();
-            m_log.ReportFailure(QString::fromUtf8(kUploadError) + QString::fromStdString(file));
+            ReportFailure(QString::fromUtf8(kUploadError) + QString::fromStdString(file));
         }
         m_remotePane.Tz_FtpChangeDir(m_state.CurrentFolder());
         SelectUploaded(lastName);
@@ -525,12 +548,14 @@ void TQfTransfers::bnDownloadClick()
                 if (Tz_GetFileSize(path) < 0) {
                     Transfer([&] { GetReplacing(session, f.Name, path); });
                 } else {
+                    // Text corrected: it read "Soll ein die Datei" and "einen unterbrochen Download".
                     const auto answer = Tz_Question(
                         w.Window, {},
-                        QStringLiteral("Datei existiert bereits auf Ihrem Computer. Soll ein die Datei überschrieben "
-                                       "werden?\r Drücken Sie \"Ja\" für fortführen und \"Nein\" falls Sie einen "
-                                       "unterbrochen Download fortführen möchten und  Abbruch, wenn Sie die Datei gar "
-                                       "nicht laden wollen."),
+                        QStringLiteral(
+                            "Datei existiert bereits auf Ihrem Computer. Soll die Datei überschrieben "
+                            "werden?\r Drücken Sie \"Ja\" für fortführen und \"Nein\" falls Sie einen "
+                            "unterbrochenen Download fortführen möchten und  Abbruch, wenn Sie die Datei gar "
+                            "nicht laden wollen."),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                     m_runner.CheckInterrupted();
                     if (answer == QMessageBox::Cancel) {
@@ -557,7 +582,7 @@ void TQfTransfers::bnDownloadClick()
                 } catch (...) {
                     // Only the list's picture of the folder is stale; the file is on disk.
                 }
-                m_log.ReportFailure(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), cause);
+                ReportFailure(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name), cause);
             }
         }
         if (SoundIn && QFileInfo::exists(QString::fromStdString(sound)))
@@ -596,7 +621,7 @@ void TQfTransfers::btDownloadClick()
                     OpenDocument(Tz_ExtractFilePath(path));
                 } catch (...) {
                     m_runner.CheckInterrupted();
-                    m_log.ReportFailure(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name));
+                    ReportFailure(QString::fromUtf8(kDownloadError) + QString::fromStdString(f.Name));
                 }
             }
             CurrentTransferName.clear();
@@ -621,6 +646,7 @@ void TQfTransfers::IdFTP1WorkBegin(TWorkMode, int64_t countMax)
     w.pb1->update();
     w.pb2->update();
     w.sb->SetSource([this](TzStatusBar& bar) { WriteProgressTexts(bar); });
+    m_rateSamples.clear();
     m_frameDue = false;
     m_frameShown = false; // the first event is shown at once
 }
@@ -628,15 +654,27 @@ void TQfTransfers::IdFTP1WorkBegin(TWorkMode, int64_t countMax)
 void TQfTransfers::WriteProgressTexts(TzStatusBar& bar) const
 {
     const int64_t total = m_pb1Max * 1000;
-    bar.HoldPanelText(1, QString::fromStdString(GetSizeStr(m_workCount) + " von " + GetSizeStr(total)));
+    // A folder listing has no size beforehand and no file name: no "von 0" and no
+    // "Download:" without a name.
+    const bool listing = m_workName.empty() && TransferTotalBytes <= 0 && total == 0;
+    bar.HoldPanelText(1, QString::fromStdString(listing ? GetSizeStr(m_workCount)
+                                                        : GetSizeStr(m_workCount) + " von " + GetSizeStr(total)));
     bar.HoldPanelText(2, Qf_RemainingTimeText(m_workSpeed, total, m_workCount));
     bar.HoldPanelText(3, Qf_SpeedText(m_workSpeed));
-    bar.HoldPanelText(4, (m_workMode == TWorkMode::wmRead ? QStringLiteral("Download: ") : QStringLiteral("Upload: ")) +
-                             QString::fromStdString(m_workName));
+    if (listing && m_workMode == TWorkMode::wmRead)
+        bar.HoldPanelText(4, QStringLiteral("Verzeichnis wird gelesen..."));
+    else
+        bar.HoldPanelText(
+            4, (m_workMode == TWorkMode::wmRead ? QStringLiteral("Download: ") : QStringLiteral("Upload: ")) +
+                   QString::fromStdString(m_workName));
 }
 
 void TQfTransfers::IdFTP1Work(TWorkMode mode, int64_t count)
 {
+    // An upload counts what the server has taken: what still waits in the socket's send
+    // queue (megabytes on a fast link) would show a speed far above the server's.
+    if (mode == TWorkMode::wmWrite)
+        count -= std::clamp<int64_t>(m_runner.Session().DataUnsent(), 0, std::max<int64_t>(0, count));
     // Runs for every block of a transfer: it only notes the new state. The texts are
     // formatted when read or shown, and a frame shows them when the window next
     // processes its events (ShowFrame).
@@ -644,6 +682,19 @@ void TQfTransfers::IdFTP1Work(TWorkMode mode, int64_t count)
     const double elapsed = std::floor((NowDays() - TransferStartTime) * 86400000.0) / 1000.0;
     if (elapsed > 0)
         AverageSpeed = (double(count) / 1024.0) / elapsed;
+    if (mode == TWorkMode::wmWrite) {
+        // The server's own receive buffer (tens of megabytes on a fast link) takes the
+        // first burst at once; over the last seconds the count follows what the server
+        // reads (which a server may do in bursts of a second or two), so an upload's speed is
+        // measured there once it runs long enough.
+        if (m_rateSamples.empty() || elapsed - m_rateSamples.back().first >= 0.1)
+            m_rateSamples.emplace_back(elapsed, count);
+        while (m_rateSamples.size() > 1 && elapsed - m_rateSamples[1].first >= kRateWindow)
+            m_rateSamples.pop_front();
+        const auto& [since, countThen] = m_rateSamples.front();
+        if (elapsed - since >= kRateWindow && count >= countThen)
+            AverageSpeed = (double(count - countThen) / 1024.0) / (elapsed - since);
+    }
     m_workMode = mode;
     m_workCount = count;
     m_workSpeed = AverageSpeed;
@@ -691,6 +742,8 @@ void TQfTransfers::IdFTP1WorkEnd(TWorkMode)
 }
 
 void TQfTransfers::bnAbortClick() { AbortRequested = true; }
+
+bool TQfTransfers::FileTransferRunning() const { return TransferActive && !CurrentTransferName.empty(); }
 
 bool TQfTransfers::PlaySoundLnx(const std::string& fileName, QWidget* parent)
 {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ public:
     void bnDownloadClick();
     void btDownloadClick();
 
+    // Whether a file (not a folder listing) is being transferred right now.
+    bool FileTransferRunning() const;
+
     // --- progress ---
     void IdFTP1WorkBegin(TWorkMode mode, int64_t countMax);
     void IdFTP1Work(TWorkMode mode, int64_t count);
@@ -139,6 +143,10 @@ private:
     void WriteProgressTexts(TzStatusBar& bar) const;
     // Calls a transfer; one the user aborted counts as failed even when the engine
     // ended it quietly.
+    // The fixed box for a file that failed, with the cause (the exception being handled
+    // unless given) written to the connection log first; for a transfer the user aborted,
+    // a note in the status bar and the log instead. Call inside a catch block.
+    void ReportFailure(const QString& message, const QString& cause = QString());
     void Transfer(const std::function<void()>& call);
     void UploadOne(TIdRemoteSession& session, const std::string& path, std::string& lastName);
 
@@ -166,4 +174,8 @@ private:
     QWidget* m_pressList = nullptr;
     int64_t m_pb1Max = 0;   // the running file's size in units of 1000 bytes
     bool m_aborted = false; // the user ended the running file's transfer
+    QString m_abortNote;    // what the status bar says about it when the operation ends
+    // An upload's (elapsed seconds, work count) of the last seconds, for its speed.
+    std::deque<std::pair<double, int64_t>> m_rateSamples;
+    static constexpr double kRateWindow = 5.0; // seconds an upload's speed is measured over
 };

@@ -34,6 +34,7 @@ public:
 
     void Abort() override { Active().Abort(); }
     bool TransferRunning() const override { return Active().TransferRunning(); }
+    int64_t DataUnsent() const override { return Active().DataUnsent(); }
     void Stop() override { Active().Stop(); }
     void ClearStop() override { Active().ClearStop(); }
     bool StopRequested() const override { return Active().StopRequested(); }

@@ -149,20 +149,56 @@ TzSplitter::TzSplitter(QWidget* parent, const QString& name, QWidget* target) : 
     setObjectName(name);
     resize(4, height());
     setCursor(Qt::SplitHCursor);
+    if (m_target) {
+        setVisible(!m_target->isHidden());
+        m_target->installEventFilter(this);
+    }
+}
+
+bool TzSplitter::Vertical() const
+{
+    const TzAlign a = m_target ? AlignOf(m_target) : TzAlign::None;
+    return a == TzAlign::Top || a == TzAlign::Bottom;
+}
+
+bool TzSplitter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_target && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        setVisible(event->type() == QEvent::ShowToParent);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TzSplitter::enterEvent(QEnterEvent* event)
+{
+    setCursor(Vertical() ? Qt::SplitVCursor : Qt::SplitHCursor);
+    QWidget::enterEvent(event);
 }
 
 void TzSplitter::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !m_target)
         return;
-    m_pressX = int(event->globalPosition().x());
-    m_startWidth = m_target->width();
+    m_pressX = int(Vertical() ? event->globalPosition().y() : event->globalPosition().x());
+    m_startWidth = Vertical() ? m_target->height() : m_target->width();
 }
 
 void TzSplitter::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_pressX < 0 || !m_target)
         return;
+    if (Vertical()) {
+        const int dy = int(event->globalPosition().y()) - m_pressX;
+        int h = m_startWidth + (AlignOf(m_target) == TzAlign::Bottom ? -dy : dy);
+        const int room = parentWidget() ? parentWidget()->height() - height() - 120 : h;
+        h = std::clamp(h, std::max(0, m_target->minimumHeight()), std::max(m_target->minimumHeight(), room));
+        if (h == m_target->height())
+            return;
+        m_target->resize(m_target->width(), h);
+        if (auto* panel = qobject_cast<TzAlignPanel*>(parentWidget()))
+            panel->Realign();
+        emit Moved();
+        return;
+    }
     const int dx = int(event->globalPosition().x()) - m_pressX;
     const bool rightSide = AlignOf(m_target) == TzAlign::Right;
     int w = m_startWidth + (rightSide ? -dx : dx);

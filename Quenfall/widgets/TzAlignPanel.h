@@ -55,9 +55,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    // Shown and hidden with its target.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A splitter of a top or bottom panel moves up and down and sets its height.
+    bool Vertical() const;
+
     QWidget* m_target;
-    int m_pressX = -1;
-    int m_startWidth = 0;
+    int m_pressX = -1;    // the pointer's position along the moving axis at the press
+    int m_startWidth = 0; // the target's width (or height) then
 };

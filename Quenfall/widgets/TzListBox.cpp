@@ -3,6 +3,7 @@
 #include "Tz_text.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -258,6 +259,19 @@ void TzListBox::mouseDoubleClickEvent(QMouseEvent* event)
     QListView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit DblClick();
+}
+
+void TzListBox::keyPressEvent(QKeyEvent* event)
+{
+    // A list reached with Tab makes its first row current without selecting it; the
+    // first Down then selects that row rather than passing over it.
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && SelCount() == 0 &&
+        currentIndex().isValid()) {
+        selectionModel()->setCurrentIndex(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void TzListBox::keyReleaseEvent(QKeyEvent* event)

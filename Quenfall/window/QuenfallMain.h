@@ -153,6 +153,8 @@ public:
     // --- usability: label buddies and the smallest size at which every control works ---
     void ApplyLabelBuddies();
     void ApplyMinimumSize();
+    // Enter on a focused button of the window presses it, as Space does.
+    void ApplyButtonKeys();
 
     // --- engine components ---
     // The FTP engine of the session that Runner owns: settings and events only; every
@@ -305,5 +307,6 @@ private:
     bool m_destroyed = false;
     bool m_settingsSaved = false; // since the window was last shown
     bool m_closeRetry = false;    // a refused close is tried again once the operation has unwound
+    bool m_closeAgreed = false;   // the user agreed to end a running transfer by closing
     QObject* m_sizeKeeper = nullptr;
 };

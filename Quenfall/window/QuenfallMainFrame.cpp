@@ -17,11 +17,15 @@
 #include "TzProgressBar.h"
 #include "TzStatusBar.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -43,6 +47,7 @@ QComboBox* MakeMaskBox(QWidget* parent, const QString& name)
     cb->setObjectName(name);
     cb->setEditable(true);
     cb->setInsertPolicy(QComboBox::NoInsert);
+    cb->setCompleter(nullptr); // "*" stays "*": a mask is used as typed
     cb->addItems(kMasks);
     cb->setMaxVisibleItems(15);
     cb->setCurrentText(QStringLiteral("*.*"));
@@ -159,12 +164,16 @@ void Tf_QuenfallMain::BuildServerPane(QWidget* parent)
     TzAlignPanel::Place(edCurDir, 58, 26, 153, 22, akLeft | akRight, kLeftColumnWidth);
     bnPrevDir = MakeControl<QToolButton>(head, QStringLiteral("bnPrevDir"));
     bnPrevDir->setIcon(Tz_FolderUpPicture());
+    bnPrevDir->setToolTip(QStringLiteral("Übergeordnetes Verzeichnis"));
+    bnPrevDir->setAccessibleName(QStringLiteral("Übergeordnetes Verzeichnis"));
     TzAlignPanel::Place(bnPrevDir, 213, 26, 21, 19, akRight, kLeftColumnWidth);
 
     TzAlignPanel::Place(MakeControl<QLabel>(head, QStringLiteral("Label5"), QStringLiteral("Maske:")), 4, 50, 51, 18);
     edServerFilter = MakeMaskBox(head, QStringLiteral("edServerFilter"));
     TzAlignPanel::Place(edServerFilter, 58, 50, 153, 21, akLeft | akRight, kLeftColumnWidth);
     sAllServer = MakeControl<QToolButton>(head, QStringLiteral("sAllServer"), QStringLiteral("*.*"));
+    sAllServer->setToolTip(QStringLiteral("Alle Dateien anzeigen (*.*)"));
+    sAllServer->setAccessibleName(QStringLiteral("Alle Dateien auf dem Server anzeigen"));
     TzAlignPanel::Place(sAllServer, 214, 50, 21, 19, akRight, kLeftColumnWidth);
 
     lbDirectory = new TzListBox(Panel1, QStringLiteral("lbDirectory"), 20, true, false);
@@ -215,7 +224,8 @@ void Tf_QuenfallMain::BuildTransferBar(QWidget* parent)
     cbTransferType->setToolTip(QStringLiteral("Übertragungsart wählen"));
     cbTransferType->setGeometry(243, 3, 80, 22);
 
-    pnServerFileInfo = MakeControl<QLabel>(PnX, QStringLiteral("pnServerFileInfo"), QStringLiteral("Nicht verbund."));
+    // Text corrected: it read "Nicht verbund.".
+    pnServerFileInfo = MakeControl<QLabel>(PnX, QStringLiteral("pnServerFileInfo"), QStringLiteral("Nicht verbunden."));
     pnServerFileInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pnServerFileInfo->resize(83, 30);
     TzAlignPanel::SetAlign(pnServerFileInfo, TzAlign::Right);
@@ -248,12 +258,15 @@ void Tf_QuenfallMain::BuildLocalPane(QWidget* parent)
     bnGetFolder = MakeControl<QToolButton>(head, QStringLiteral("bnGetFolder"));
     bnGetFolder->setIcon(Tz_FolderChoosePicture());
     bnGetFolder->setToolTip(QStringLiteral("Verzeichnis auswählen..."));
+    bnGetFolder->setAccessibleName(QStringLiteral("Verzeichnis auswählen"));
     TzAlignPanel::Place(bnGetFolder, 213, 0, 21, 20, akRight, kLeftColumnWidth);
 
     TzAlignPanel::Place(MakeControl<QLabel>(head, QStringLiteral("Label7"), QStringLiteral("Maske:")), 3, 24, 51, 19);
     edCompFilter = MakeMaskBox(head, QStringLiteral("edCompFilter"));
     TzAlignPanel::Place(edCompFilter, 57, 24, 154, 21, akLeft | akRight, kLeftColumnWidth);
     sAllHome = MakeControl<QToolButton>(head, QStringLiteral("sAllHome"), QStringLiteral("*.*"));
+    sAllHome->setToolTip(QStringLiteral("Alle Dateien anzeigen (*.*)"));
+    sAllHome->setAccessibleName(QStringLiteral("Alle Dateien auf dem Computer anzeigen"));
     TzAlignPanel::Place(sAllHome, 213, 24, 21, 20, akRight, kLeftColumnWidth);
 
     // Folders only; the local pane fills it and decides what a click does.
@@ -304,6 +317,31 @@ void Tf_QuenfallMain::BuildLogPanel(QWidget* parent)
     pal.setColor(QPalette::Base, Qt::white);
     DebugListBox->setPalette(pal);
     TzAlignPanel::SetAlign(DebugListBox, TzAlign::Client);
+
+    // Above the log, to give it more (or less) room; shown with it.
+    auto* splitter = new TzSplitter(parent, QStringLiteral("Splitter3"), Panel7);
+    TzAlignPanel::SetAlign(splitter, TzAlign::Bottom);
+    splitter->resize(1007, 4);
+    Panel7->setMinimumHeight(30);
+
+    // Lines of the log go to the clipboard: the chosen ones with Ctrl+C, or all of them.
+    DebugListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DebugListBox->PopupMenu = new QMenu(DebugListBox);
+    DebugListBox->PopupMenu->setObjectName(QStringLiteral("PopLog"));
+    const auto copyLines = [this](bool all) {
+        QStringList lines;
+        for (int i = 0; i < DebugListBox->Count(); ++i)
+            if (all || DebugListBox->Selected(i))
+                lines << QString::fromStdString(DebugListBox->Item(i));
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    };
+    QAction* copy = DebugListBox->PopupMenu->addAction(QStringLiteral("Kopieren"), [copyLines] { copyLines(false); });
+    copy->setObjectName(QStringLiteral("LogKopieren"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    DebugListBox->addAction(copy);
+    DebugListBox->PopupMenu->addAction(QStringLiteral("Alles kopieren"), [copyLines] { copyLines(true); })
+        ->setObjectName(QStringLiteral("LogAllesKopieren"));
 }
 
 Tf_QuenfallMain::Tf_QuenfallMain(QWidget* parent) : QMainWindow(parent)

@@ -153,6 +153,7 @@ void Tf_QuenfallMain::FormCreate()
         UpdateHostList();
         ApplyLabelBuddies();
         ApplyMinimumSize();
+        ApplyButtonKeys();
     } catch (...) {
         QfApplication::HandleCurrentException();
     }
@@ -321,6 +322,16 @@ void Tf_QuenfallMain::StopEngineForClose()
 
 void Tf_QuenfallMain::closeEvent(QCloseEvent* event)
 {
+    // A file on its way is not dropped without asking; once agreed, the retries below
+    // do not ask again.
+    if (!m_closeAgreed && Transfers && Transfers->FileTransferRunning()) {
+        if (Tz_Question(this, {}, QStringLiteral("Eine Übertragung läuft noch. Abbrechen und beenden?")) !=
+            QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        m_closeAgreed = true;
+    }
     // An engine call waits below this event, or an operation is between two of its
     // calls (a question of it open): closing now would free the engine under it. The
     // operation is ended, and the window closes by itself once it has unwound.
@@ -339,6 +350,7 @@ void Tf_QuenfallMain::closeEvent(QCloseEvent* event)
         return;
     }
     // On disk before the window goes, so nothing later in the shutdown can lose them.
+    m_closeAgreed = false;
     SaveSettings();
     QMainWindow::closeEvent(event);
 }

@@ -50,8 +50,9 @@ void Tf_QuenfallMain::BuildMenus()
     mnuCommands->addSeparator();
     mnu_DelFileOnServer = AddItem(mnuCommands, QStringLiteral("mnu_DelFileOnServer"),
                                   QStringLiteral("Aktuelle Datei auf Server löschen"));
+    // Text corrected: it read "umbenenen".
     mnu_RenFileOnServer = AddItem(mnuCommands, QStringLiteral("mnu_RenFileOnServer"),
-                                  QStringLiteral("Aktuelle Datei auf Server umbenenen..."));
+                                  QStringLiteral("Aktuelle Datei auf Server umbenennen..."));
     mnuCommands->addSeparator();
     VerzeichnisaufServererstellen1 = AddItem(mnuCommands, QStringLiteral("VerzeichnisaufServererstellen1"),
                                              QStringLiteral("Verzeichnis auf Server erstellen..."));

@@ -8,12 +8,16 @@
 #include "TzListBox.h"
 #include "TzStatusBar.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -48,7 +52,41 @@ private:
     bool m_busy = false;
 };
 
+// Enter on a focused tool button clicks it (a push button does that itself once it is
+// an auto-default button).
+class EnterClicks : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            auto* button = qobject_cast<QAbstractButton*>(watched);
+            if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+void Tf_QuenfallMain::ApplyButtonKeys()
+{
+    auto* filter = new EnterClicks(this);
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        if (b->window() != this)
+            continue;
+        if (auto* push = qobject_cast<QPushButton*>(b))
+            push->setAutoDefault(true);
+        else if (qobject_cast<QToolButton*>(b))
+            b->installEventFilter(filter);
+    }
+}
 
 void Tf_QuenfallMain::ApplyLabelBuddies()
 {

@@ -139,6 +139,9 @@ public:
     bool StopRequested() const { return m_stop; }
     // True while a download, upload or listing moves data.
     bool TransferRunning() const { return m_transferRunning; }
+    // Of the bytes an upload has handed to the data connection so far, those the server
+    // has not taken yet (the socket's send queue); 0 without a data connection.
+    int64_t DataUnsent() const { return m_data ? int64_t(m_data->Unsent()) : 0; }
     // Whether the server resumes ("REST"); probed once in the life of the component.
     bool CanResume();
 

@@ -67,6 +67,8 @@ void TIdFTPSession::Abort() { m_ftp.Abort(); }
 
 bool TIdFTPSession::TransferRunning() const { return m_ftp.TransferRunning(); }
 
+int64_t TIdFTPSession::DataUnsent() const { return m_ftp.DataUnsent(); }
+
 void TIdFTPSession::Stop() { m_ftp.Stop(); }
 
 void TIdFTPSession::ClearStop() { m_ftp.ClearStop(); }

@@ -20,6 +20,7 @@ public:
 
     void Abort() override;
     bool TransferRunning() const override;
+    int64_t DataUnsent() const override;
     void Stop() override;
     void ClearStop() override;
     bool StopRequested() const override;

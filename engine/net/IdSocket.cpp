@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -439,4 +441,12 @@ TIdTcpTransportFactory& TIdTcpTransportFactory::Instance()
 {
     static TIdTcpTransportFactory factory; // no state: shared by every engine
     return factory;
+}
+
+size_t TIdSocket::Unsent() const
+{
+    int queued = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, SIOCOUTQ, &queued) != 0 || queued < 0)
+        return 0;
+    return size_t(queued);
 }

@@ -49,6 +49,7 @@ public:
     size_t Read(char* buf, size_t len, int timeoutMs, bool& timedOut) override;
     bool PeerClosed(std::string& pending) override;
     void Write(const char* data, size_t len, int timeoutMs) override;
+    size_t Unsent() const override;
     void Shutdown() override;
     void Close() override;
 

@@ -102,6 +102,9 @@ public:
     uint16_t LocalPort() const override { return m_inner->LocalPort(); }
     std::string PeerAddress() const override { return m_inner->PeerAddress(); }
     uint16_t PeerPort() const override { return m_inner->PeerPort(); }
+    // What the socket under the records still holds back (a few bytes of record framing
+    // count as unsent: close enough for the progress it serves).
+    size_t Unsent() const override { return m_inner->Unsent(); }
 
     // Runs the handshake to its end within timeoutMs (< 0: no bound).
     void Handshake(int timeoutMs);

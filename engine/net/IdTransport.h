@@ -35,6 +35,9 @@ public:
     virtual bool PeerClosed(std::string& pending) = 0;
     // Writes everything; each wait for room is bounded by timeoutMs (<= 0: no bound).
     virtual void Write(const char* data, size_t len, int timeoutMs) = 0;
+    // Of the bytes written, those the peer has not taken yet (still queued to be sent or
+    // not acknowledged); 0 where the layer cannot tell.
+    virtual size_t Unsent() const { return 0; }
 
     // Ends our direction cleanly (TCP: FIN); reading still works. Errors are ignored:
     // the connection is ending anyway.

@@ -49,6 +49,9 @@ public:
     // Ends the running data transfer; the transfer call raises.
     virtual void Abort() = 0;
     virtual bool TransferRunning() const = 0;
+    // Of the bytes a running upload has handed over (its work count), those the server
+    // has not taken yet; 0 where the protocol cannot tell.
+    virtual int64_t DataUnsent() const { return 0; }
     // Every wait (host name, connect, reply, data) ends at once until ClearStop.
     virtual void Stop() = 0;
     virtual void ClearStop() = 0;

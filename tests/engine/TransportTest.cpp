@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // Reads ahead everything the socket has and hands it out one byte at a time, so after a
@@ -105,6 +114,118 @@ TEST(Transports, RepliesALayerHoldsAreSeenByEveryWait)
     ftp->Disconnect();
     expectDialogue(srv);
     EXPECT_EQ(factory->made, (Lines{"control", "data"}));
+}
+
+// A data layer whose peer has not yet taken the last bytes written: up to 200,000 of
+// them wait in its queue, as a socket's send buffer holds them on a fast link.
+class QueueingTransport : public HoardingTransport {
+public:
+    using HoardingTransport::HoardingTransport;
+    void Write(const char* data, size_t len, int timeoutMs) override
+    {
+        HoardingTransport::Write(data, len, timeoutMs);
+        written += int64_t(len);
+    }
+    size_t Unsent() const override { return size_t(std::min<int64_t>(written, kQueued)); }
+    static constexpr int64_t kQueued = 200000;
+    int64_t written = 0;
+};
+
+struct QueueingFactory : HoardingFactory {
+    std::unique_ptr<TIdTransport> NewTransport(TIdConnectionRole role, const TIdWaits& waits) override
+    {
+        auto inner = TIdTcpTransportFactory::Instance().NewTransport(role, waits);
+        if (role == TIdConnectionRole::Control)
+            return inner;
+        return std::make_unique<QueueingTransport>(std::move(inner));
+    }
+};
+
+// During an upload the engine tells how much of its work count the peer has not taken
+// yet: what the data layer still holds.
+TEST(Transports, UploadTellsWhatThePeerHasNotTaken)
+{
+    const std::string data(1 << 20, 'u');
+    ScriptedFtpServer srv;
+    plainLogin(srv)
+        .pasv()
+        .expect("STOR big.bin")
+        .dataAccept()
+        .send("150 go ahead")
+        .dataReceive()
+        .dataClose()
+        .send("226 stored")
+        .on("QUIT", "221 Goodbye");
+    srv.start();
+    auto ftp = makeFtp(srv.port());
+    ftp->Transports = std::make_shared<QueueingFactory>();
+    ftp->SetPassive(true);
+    ftp->Connect();
+    std::vector<int64_t> counts, unsent;
+    ftp->OnWork = [&](TIdComponent*, TWorkMode mode, int64_t count) {
+        if (mode == TWorkMode::wmWrite) {
+            counts.push_back(count);
+            unsent.push_back(ftp->DataUnsent());
+        }
+    };
+    TIdStringStream up(data);
+    ftp->Put(up, "big.bin", false, -1);
+    EXPECT_EQ(ftp->DataUnsent(), 0); // no data connection any more
+    ftp->Disconnect();
+    expectScriptOk(srv);
+    EXPECT_EQ(srv.uploaded().size(), data.size());
+    ASSERT_EQ(counts.size(), data.size() / 32768);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        EXPECT_EQ(counts[i], int64_t(i + 1) * 32768) << i; // the work count itself is unchanged
+        EXPECT_EQ(unsent[i], std::min<int64_t>(counts[i], QueueingTransport::kQueued)) << i;
+    }
+}
+
+// A TCP socket tells how much of what was written its peer has not taken: while the
+// peer reads nothing, some waits; once it has read everything, none.
+TEST(Transports, SocketTellsWhatThePeerHasNotTaken)
+{
+    const int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(lfd, 0);
+    const int small = 4096; // a receive window that fills at once
+    ::setsockopt(lfd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(lfd, 1), 0);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    TIdSocket client;
+    client.Connect("127.0.0.1", ntohs(a.sin_port), 5000);
+    const int peer = ::accept(lfd, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    const std::string data(1 << 20, 'q');
+    std::thread writer([&] { client.Write(data.data(), data.size(), 10000); });
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting; ++i) {
+        waiting = client.Unsent() > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waiting);
+    size_t got = 0;
+    char buf[65536];
+    while (got < data.size()) {
+        const ssize_t n = ::read(peer, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    writer.join();
+    EXPECT_EQ(got, data.size());
+    bool drained = false;
+    for (int i = 0; i < 200 && !drained; ++i) {
+        drained = client.Unsent() == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(drained);
+    ::close(peer);
+    ::close(lfd);
 }
 
 // ---- IPv6 ----

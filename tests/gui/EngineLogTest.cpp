@@ -3,10 +3,12 @@
 // The scripted server listens on 127.0.0.1 only.
 #include "GuiTestEnv.h"
 
+#include "ConnectionLog.h"
 #include "QuenfallMain.h"
 #include "QuenfallOptions.h"
 #include "ScriptedDialogue.h"
 #include "StateWait.h"
+#include "TzAlignPanel.h"
 #include "TzListBox.h"
 #include "TzStatusBar.h"
 
@@ -14,6 +16,11 @@
 #include "IdLogEvent.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -125,4 +132,48 @@ TEST_F(ConnectionLog, ClosingWhileTheEngineWaitsEndsTheCallFirst)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000));
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(Boxes.empty());
+}
+
+// The log can be made taller or lower by dragging the bar above it, which shows only
+// with the log, and its lines can be copied: the chosen ones with Ctrl+C, or all.
+TEST_F(ConnectionLog, CanBeResizedAndCopied)
+{
+    Tf_QuenfallMain w;
+    w.resize(1007, 675);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* bar = w.findChild<QWidget*>(QStringLiteral("Splitter3"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    w.mnu_ConInfoClick();
+    ASSERT_TRUE(w.Panel7->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().bottom() + 1, w.Panel7->geometry().top());
+
+    const int before = w.Panel7->height();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(100, 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, -98), bar->mapToGlobal(QPointF(100, -98)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(100, -98));
+    EXPECT_EQ(w.Panel7->height(), before + 100);
+    EXPECT_EQ(bar->geometry().bottom() + 1, w.Panel7->geometry().top());
+
+    for (const char* line : {"Befehl: USER bob", "Antwort: 331 Password required", "Befehl: PASS ****"})
+        w.Log->AddLogLine(QString::fromUtf8(line), false);
+    w.DebugListBox->SetSelected(0, true);
+    w.DebugListBox->SetSelected(2, true);
+    w.DebugListBox->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(w.DebugListBox, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Befehl: USER bob\nBefehl: PASS ****"));
+    ASSERT_NE(w.DebugListBox->PopupMenu, nullptr);
+    auto* all = w.DebugListBox->PopupMenu->findChild<QAction*>(QStringLiteral("LogAllesKopieren"));
+    ASSERT_NE(all, nullptr);
+    all->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Befehl: USER bob\nAntwort: 331 Password required\nBefehl: PASS ****"));
+
+    w.mnu_ConInfoClick();
+    EXPECT_FALSE(bar->isVisible());
 }

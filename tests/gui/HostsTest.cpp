@@ -353,7 +353,7 @@ TEST_F(HostList, ClickFillsTheFieldsAndDoubleClickWarnsThenConnects)
     EXPECT_EQ(w.edPassword->text(), QStringLiteral("pb"));
     EXPECT_EQ(w.edCurDir->text(), QStringLiteral("/www"));
     EXPECT_EQ(w.edCompDir->text(), QString::fromStdString(missing));
-    EXPECT_EQ(w.edServerFilter->currentText(), QString());
+    EXPECT_EQ(w.edServerFilter->currentText(), QStringLiteral("*.*")); // the profile's mask is empty
     EXPECT_TRUE(gotos.isEmpty());
     EXPECT_TRUE(Boxes.empty());
     EXPECT_TRUE(connects.isEmpty());

@@ -488,3 +488,49 @@ TEST(LocalFileModel, MaskPatterns)
     for (const auto& c : cases)
         EXPECT_EQ(TzFileListBox::MatchesMask(c.name, c.mask), c.match) << c.name << " / " << c.mask;
 }
+
+// "Öffnen" and "Öffnen mit Notepad" where no application takes the file: a message says
+// so and where the file is, whether the desktop refuses at once or its xdg-open reports
+// the failure when it ends.
+TEST_F(LocalPane, NoApplicationToOpenSaysSoAndWhere)
+{
+    MakeFile(Root + "/note.xyz", 1);
+    // No gedit and no desktop database on the search path; xdg-open finds no program.
+    const std::string bin = TempRoot() + "bin";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(bin)));
+    {
+        QFile f(QString::fromStdString(bin + "/xdg-open"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 3\n");
+        f.close();
+        ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0755), 0);
+    }
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", bin.c_str(), 1);
+    Tf_QuenfallMain w;
+    w.GotoDir(Root);
+    ASSERT_EQ(w.lbHomeFiles->Count(), 1);
+    w.lbHomeFiles->SetItemIndex(0);
+    const QString expected =
+        QStringLiteral("Es wurde kein Programm gefunden, das die Datei \"note.xyz\" öffnen kann.\n\n"
+                       "Die Datei liegt hier: ") +
+        QString::fromStdString(Root + "/note.xyz");
+    {
+        const TzScopedHandler refuse(Tz_SetUrlOpener, [](const QUrl&) { return false; });
+        w.OpenFileClick();
+        w.OpenWithNotepadClick();
+    }
+    ASSERT_EQ(Boxes.size(), 2u);
+    for (const auto& b : Boxes)
+        EXPECT_EQ(b.text, expected);
+    Boxes.clear();
+
+    // The desktop's own opener: xdg-open starts, then says it found no program.
+    const TzScopedHandler real(Tz_SetUrlOpener, TzUrlOpener());
+    w.OpenFileClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, 10000));
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text, expected);
+    EXPECT_TRUE(Runs.empty());
+}

@@ -58,7 +58,7 @@ TEST_F(MainWindow, CaptionsMenusAndControlNames)
     EXPECT_EQ(ItemTexts(w.mnuFile), QStringList{"&Beenden"});
     EXPECT_EQ(ItemTexts(w.mnuCommands),
               (QStringList{"Upload aus Verzeichnis...", "Download nach Verzeichnis...", "-",
-                           "Aktuelle Datei auf Server löschen", "Aktuelle Datei auf Server umbenenen...", "-",
+                           "Aktuelle Datei auf Server löschen", "Aktuelle Datei auf Server umbenennen...", "-",
                            "Verzeichnis auf Server erstellen...", "Markiertes Server-Verzeichnis löschen"}));
     EXPECT_EQ(ItemTexts(w.mnuExtras), (QStringList{"Optionen", "-", "Verbindungsverlauf anzeigen"}));
     EXPECT_TRUE(w.mnu_ConInfo->isCheckable());
@@ -112,7 +112,7 @@ TEST_F(MainWindow, CaptionsMenusAndControlNames)
     EXPECT_EQ(w.cbTransferType->toolTip(), QStringLiteral("Übertragungsart wählen"));
     EXPECT_EQ(w.edPassword->echoMode(), QLineEdit::Password);
     EXPECT_EQ(w.edPassword->maxLength(), 100);
-    EXPECT_EQ(w.pnServerFileInfo->text(), QStringLiteral("Nicht verbund."));
+    EXPECT_EQ(w.pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
     const QStringList masks{"*.*",    "*.exe", "*.bmp", "*.gif", "*.jpg", "*.htm",
                             "*.html", "*.png", "*.pkg", "*.txt", "*.zip"};
     for (QComboBox* cb : {w.edServerFilter, w.edCompFilter}) {

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +196,16 @@ private:
 };
 
 class RemoteOpsReal : public RemoteOps, public ::testing::WithParamInterface<RealFtpServer::Kind> {};
+
+// The nine boxes of the permission dialog: "1" ticked, "0" clear, "?" unknown.
+std::string BoxStates(const TF_FileAttr& dlg)
+{
+    std::string shown;
+    for (QCheckBox* b : {dlg.OwnerRead, dlg.OwnerWrite, dlg.OwnerExecute, dlg.GroupRead, dlg.GroupWrite,
+                         dlg.GroupExecute, dlg.PublicRead, dlg.PublicWrite, dlg.PublicExecute})
+        shown += b->checkState() == Qt::Checked ? '1' : b->checkState() == Qt::Unchecked ? '0' : '?';
+    return shown;
+}
 
 } // namespace
 
@@ -388,11 +399,11 @@ TEST_P(RemoteOpsReal, Permissions)
         auto& dlg = dynamic_cast<TF_FileAttr&>(d);
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Dateiattribute anzeigen oder ändern..."));
         EXPECT_EQ(dlg.lbFile->text(), QStringLiteral("run.sh"));
-        for (QCheckBox* b : {dlg.OwnerRead, dlg.OwnerWrite, dlg.OwnerExecute, dlg.GroupRead, dlg.GroupWrite,
-                             dlg.GroupExecute, dlg.PublicRead, dlg.PublicWrite, dlg.PublicExecute})
-            shown += b->isChecked() ? '1' : '0';
+        shown = BoxStates(dlg);
         if (!unixListing) {
-            // Facts the dialog cannot read: it works from what the user ticks.
+            // Facts the dialog cannot read: it works from what the user sets, every box.
+            for (QCheckBox* b : dlg.findChildren<QCheckBox*>())
+                b->setChecked(false);
             dlg.OwnerRead->setChecked(true);
             dlg.OwnerWrite->setChecked(true);
             dlg.OwnerExecute->setChecked(true);
@@ -403,7 +414,7 @@ TEST_P(RemoteOpsReal, Permissions)
     };
     W->Dateiattribute1Click();
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();
-    EXPECT_EQ(shown, unixListing ? "111101000" : "000000000");
+    EXPECT_EQ(shown, unixListing ? "111101000" : "?????????");
     const Names sent = Sent(*W);
     EXPECT_NE(std::find(sent.begin(), sent.end(), "SITE CHMOD 750 /pub/run.sh"), sent.end());
     struct stat st {};
@@ -826,7 +837,8 @@ TEST_F(RemoteOps, LinkTexts)
     EXPECT_FALSE(W->IdFTP1->Connected());
 }
 
-// Permission texts the dialog reads, and those it leaves clear.
+// Permission texts the dialog reads, and those whose bits stay unknown ("?": partly
+// ticked) with no mode until every box is set.
 TEST(FileAttr, PermissionTextsAndModes)
 {
     const struct {
@@ -836,19 +848,17 @@ TEST(FileAttr, PermissionTextsAndModes)
     } cases[] = {{"-rwxr-x---", "111101000", "750"},
                  {"drwsr-sr-t", "110100100", "644"},
                  {"-rw-r--r--", "110100100", "644"},
-                 {"modify=202", "000000000", "000"},
-                 {"03-01-24  ", "000000000", "000"},
-                 {"-rw-r", "000000000", "000"},
-                 {"", "000000000", "000"}};
+                 {"modify=202", "?????????", ""},
+                 {"03-01-24  ", "?????????", ""},
+                 {"-rw-r", "?????????", ""},
+                 {"", "?????????", ""}};
     for (const auto& c : cases) {
         TF_FileAttr dlg;
         dlg.SetPermissionText(c.text);
-        std::string shown;
-        for (QCheckBox* b : {dlg.OwnerRead, dlg.OwnerWrite, dlg.OwnerExecute, dlg.GroupRead, dlg.GroupWrite,
-                             dlg.GroupExecute, dlg.PublicRead, dlg.PublicWrite, dlg.PublicExecute})
-            shown += b->isChecked() ? '1' : '0';
-        EXPECT_EQ(shown, c.boxes) << c.text;
+        EXPECT_EQ(BoxStates(dlg), c.boxes) << c.text;
         EXPECT_EQ(dlg.ModeText(), c.mode) << c.text;
+        EXPECT_EQ(dlg.lbUnknown->isVisibleTo(&dlg), std::string(c.mode).empty()) << c.text;
+        EXPECT_EQ(dlg.bnOk->isEnabled(), !std::string(c.mode).empty()) << c.text;
     }
     TF_FileAttr dlg;
     EXPECT_EQ(dlg.gbOwner->title(), QStringLiteral("  Besitzer Rechte (Owner)  "));
@@ -948,4 +958,111 @@ TEST(RemoteOpsNames, TypedNamesAndLocalNames)
                  {std::string("a\0b", 3), false}};
     for (const auto& l : local)
         EXPECT_EQ(Qf_IsSafeLocalName(l.name), l.safe) << l.name;
+}
+
+// "Temporär-Download && öffnen" where no application takes the file: a message says so
+// and where the downloaded copy is.
+TEST_F(RemoteOps, TemporaryOpenWithoutApplicationSaysSoAndWhere)
+{
+    QF_START_REAL_FTP_SERVER(server, RealFtpServer::PyFtpdLib);
+    UseOwnTmp();
+    ASSERT_TRUE(server->writeHomeFile("web/data.xyz", "x\n"));
+    ASSERT_TRUE(server->adoptHomeFiles());
+    Connect(*server, "/web");
+    Pick("data.xyz");
+    const TzScopedHandler refuse(Tz_SetUrlOpener, [](const QUrl&) { return false; });
+    W->emporrDownloadffnen1Click();
+    ASSERT_EQ(Boxes.size(), 1u) << BoxTexts();
+    EXPECT_EQ(Boxes[0].text.toStdString(),
+              "Es wurde kein Programm gefunden, das die Datei \"data.xyz\" öffnen kann.\n\n"
+              "Die Datei liegt hier: " +
+                  PrivateDir() + "data.xyz");
+    EXPECT_EQ(ReadFile(PrivateDir() + "data.xyz"), "x\n");
+}
+
+// pyftpdlib's facts name no mode: the dialog says the bits are unknown, and "Ok"
+// without every box set changes nothing on the server (no mode 000 that locks the file).
+TEST_F(RemoteOps, UnknownPermissionsAreNeverSentAsCleared)
+{
+    QF_START_REAL_FTP_SERVER(server, RealFtpServer::PyFtpdLib);
+    UseOwnTmp();
+    ASSERT_TRUE(server->writeHomeFile("pub/keep.txt", "k"));
+    ASSERT_TRUE(server->adoptHomeFiles());
+    const std::string file = server->homeDir() + "/pub/keep.txt";
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    Connect(*server, "/pub");
+    Pick("keep.txt");
+
+    for (const bool someSet : {false, true}) {
+        bool unknownShown = false;
+        bool okEnabled = true;
+        ModalAnswer = [&](QDialog& d) {
+            auto& dlg = dynamic_cast<TF_FileAttr&>(d);
+            dlg.show();
+            unknownShown = dlg.lbUnknown->isVisible() && BoxStates(dlg) == "?????????";
+            if (someSet) // a user's clicks on three boxes
+                for (QCheckBox* b : {dlg.OwnerRead, dlg.OwnerWrite, dlg.GroupRead})
+                    b->click();
+            okEnabled = dlg.bnOk->isEnabled();
+            return int(QDialog::Accepted);
+        };
+        Boxes.clear();
+        W->Dateiattribute1Click();
+        EXPECT_TRUE(unknownShown) << someSet;
+        EXPECT_FALSE(okEnabled) << someSet;
+        EXPECT_EQ(CountSent("SITE"), 0u) << someSet;
+        ASSERT_EQ(Boxes.size(), 1u) << BoxTexts();
+        EXPECT_EQ(Boxes[0].text,
+                  QStringLiteral("Die Rechte wurden nicht geändert: nicht alle Kästchen sind festgelegt."));
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+    }
+
+    // Every box set by clicks: "Ok" is enabled and the chosen mode is sent.
+    ModalAnswer = [&](QDialog& d) {
+        auto& dlg = dynamic_cast<TF_FileAttr&>(d);
+        // Unknown -> ticked with one click, ticked -> clear with the next.
+        for (QCheckBox* b : dlg.findChildren<QCheckBox*>())
+            b->click();
+        for (QCheckBox* b :
+             {dlg.OwnerExecute, dlg.GroupWrite, dlg.GroupExecute, dlg.PublicRead, dlg.PublicWrite, dlg.PublicExecute})
+            b->click();
+        EXPECT_TRUE(dlg.bnOk->isEnabled());
+        EXPECT_EQ(dlg.ModeText(), "640");
+        dlg.bnOk->click();
+        return dlg.result();
+    };
+    Boxes.clear();
+    W->Dateiattribute1Click();
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(CountSent("SITE CHMOD 640 /pub/keep.txt"), 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// At the next start, the copies an earlier run left in the private temporary folder
+// go, except those a program holds open; folders and links stay.
+TEST_F(RemoteOps, LeftoverTemporaryCopiesAreRemovedUnlessHeld)
+{
+    UseOwnTmp();
+    EXPECT_EQ(Qf_RemoveLeftoverTempFiles(), 0); // no folder: nothing, and none made
+    EXPECT_FALSE(std::filesystem::exists(PrivateDir()));
+    const std::string dir = Qf_PrivateTempDir();
+    for (const char* name : {"old.txt", ".hidden", "shown.pdf"})
+        std::ofstream(dir + name) << name;
+    std::filesystem::create_directory(dir + "sub");
+    std::ofstream(TmpDir + "/outside.txt") << "o";
+    std::filesystem::create_symlink(TmpDir + "/outside.txt", dir + "link");
+    const int held = ::open((dir + "shown.pdf").c_str(), O_RDONLY | O_CLOEXEC); // a viewer still showing it
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(Qf_RemoveLeftoverTempFiles(), 2);
+    ::close(held);
+    EXPECT_FALSE(std::filesystem::exists(dir + "old.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir + ".hidden"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "shown.pdf"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "sub"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "link"));
+    EXPECT_TRUE(std::filesystem::exists(TmpDir + "/outside.txt"));
 }

@@ -4,6 +4,7 @@
 // against pyftpdlib and vsftpd on 127.0.0.1.
 #include "MainWindowTestEnv.h"
 
+#include "HostsDialog.h"
 #include "InternetQuestion.h"
 
 #include "IdFTPLPMList.h"
@@ -177,24 +178,32 @@ TEST_F(RemotePane, RefusedLoginAndMissingFolderShowTheServersText)
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].text, QStringLiteral("Login incorrect."));
         EXPECT_FALSE(W->btInterrupt->isEnabled());
-        EXPECT_EQ(W->lbFiles->Items(), (Names{"before"}));
+        // Logged out: the lists show nothing of an earlier server.
+        EXPECT_EQ(W->lbFiles->Items(), Names{});
+        EXPECT_EQ(W->pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
         EXPECT_FALSE(W->IdFTP1->Connected());
     }
     Boxes.clear();
+    W->lbFiles->Add("before");
     {
         ScriptedFtpServer srv;
-        plainLogin(srv).on("CWD /nope", "550 /nope: No such file or directory").on("QUIT", "221 Bye");
+        // The folder the login gave: the server's current folder after the refused one.
+        plainLogin(srv)
+            .on("CWD /nope", "550 /nope: No such file or directory")
+            .on("PWD", "257 \"/home/bob\" is the current directory");
+        ScriptListing(srv, "/home/bob", "/home/bob", "-rw-r--r-- 1 ftp ftp 3 Mar 02 2024 mine.txt\r\n");
+        srv.on("QUIT", "221 Bye");
         srv.start();
         Fields("127.0.0.1", srv.port(), "bob", "secret", "/nope");
         W->btConnectClick();
-        expectScriptOk(srv);
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].text, QStringLiteral("/nope: No such file or directory."));
-        // Logged in, the lists as before, the connection closed by "Verbinden".
+        // Logged in and showing the login folder, the connection closed by "Verbinden".
         EXPECT_TRUE(W->btInterrupt->isEnabled());
-        EXPECT_EQ(W->lbFiles->Items(), (Names{"before"}));
+        EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/home/bob"));
+        EXPECT_EQ(Files(*W), (Names{"mine.txt"}));
         EXPECT_FALSE(W->IdFTP1->Connected());
-        EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/nope"));
+        expectScriptOk(srv);
     }
 }
 
@@ -793,4 +802,195 @@ TEST_F(RemotePane, Utf8NamesWithoutUtf8InFeatShowAndEnter)
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();
     EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/pub/\u00DCbersicht"));
     EXPECT_EQ(Files(*W), (Names{"x.txt"}));
+}
+
+// A profile whose two masks are empty shows the files under "*.*", whether it is chosen
+// with "Auswählen" (then "Verbinden"), with "Verbinden" in the manager or by a double
+// click in the host list.
+TEST_F(RemotePane, EmptyProfileMasksMeanAllFilesHoweverTheProfileIsChosen)
+{
+    ScriptedFtpServer srv;
+    for (int round = 0; round < 3; ++round) {
+        plainLogin(srv);
+        ScriptListing(srv, "/pub", "/pub", kUnixListing);
+        srv.on("QUIT", "221 Bye");
+        if (round < 2)
+            srv.acceptAgain();
+    }
+    srv.start();
+    const std::string host = "127.0.0.1:" + std::to_string(srv.port());
+    std::string error;
+    ASSERT_TRUE(Tz_SaveHostRecords({TzHostProfile{host, "bob", "secret", "/pub", "", "", ""}.ToRecord()}, &error))
+        << error;
+    W->UpdateHostList();
+    ASSERT_EQ(W->lbHosts->Count(), 1);
+
+    const auto check = [&](const char* way) {
+        EXPECT_TRUE(Boxes.empty()) << way << ": " << BoxTexts();
+        EXPECT_EQ(W->edServerFilter->currentText(), QStringLiteral("*.*")) << way;
+        EXPECT_EQ(W->edCompFilter->currentText(), QStringLiteral("*.*")) << way;
+        EXPECT_EQ(Files(*W), (Names{"a_total.txt", "b.htm", "link.d"})) << way;
+    };
+    for (const bool direct : {false, true}) {
+        W->edServerFilter->setCurrentText(QStringLiteral("*.zip"));
+        W->lbFiles->Clear();
+        ModalAnswer = [&](QDialog& dlg) {
+            auto& d = dynamic_cast<Tf_Hosts&>(dlg);
+            d.lbHosts->SetItemIndex(0);
+            d.lbHostsClick();
+            (direct ? d.bnDirect : d.bnSelect)->click();
+            return d.result();
+        };
+        W->bnSelect->click();
+        if (!direct)
+            W->btConnectClick();
+        check(direct ? "Verbinden" : "Auswählen");
+    }
+    W->edServerFilter->setCurrentText(QStringLiteral("*.zip"));
+    W->lbFiles->Clear();
+    W->lbHosts->SetItemIndex(0);
+    W->lbHostsClick();
+    EXPECT_EQ(W->edServerFilter->currentText(), QStringLiteral("*.*"));
+    W->lbHostsDblClick();
+    check("double click");
+    expectScriptOk(srv);
+}
+
+// Typed into the remote mask box as a user types (the keys go to the box) and confirmed
+// with Enter, a mask lists the folder again with it, once; no box completes what is typed.
+TEST_F(RemotePane, EnterInTheMaskBoxListsWithTheTypedMask)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", kUnixListing);
+    for (int round = 0; round < 2; ++round) {
+        srv.on("QUIT", "221 Bye").acceptAgain();
+        plainLogin(srv).on("CWD /pub", "250 OK");
+        ScriptListing(srv, "/pub", "/pub", kUnixListing);
+    }
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    W->btConnectClick();
+    ASSERT_EQ(Files(*W), (Names{"a_total.txt", "b.htm", "link.d"})) << BoxTexts();
+
+    W->edServerFilter->setFocus();
+    W->edServerFilter->lineEdit()->clear();
+    QTest::keyClicks(W->edServerFilter, QStringLiteral("*"));
+    EXPECT_EQ(W->edServerFilter->currentText(), QStringLiteral("*")); // not completed to "*.*"
+    QTest::keyClick(W->edServerFilter, Qt::Key_Return);
+    EXPECT_EQ(Files(*W), (Names{"a_total.txt", "b.htm", "link.d", "README"}));
+
+    // A mask the drop-down list also holds: still one listing.
+    W->edServerFilter->lineEdit()->clear();
+    QTest::keyClicks(W->edServerFilter, QStringLiteral("*.htm"));
+    QTest::keyClick(W->edServerFilter, Qt::Key_Return);
+    EXPECT_EQ(Files(*W), (Names{"b.htm"}));
+    expectScriptOk(srv);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+
+    // The local mask box completes nothing either; the folder fields have no completion.
+    W->edCompFilter->setFocus();
+    W->edCompFilter->lineEdit()->clear();
+    QTest::keyClicks(W->edCompFilter, QStringLiteral("*"));
+    EXPECT_EQ(W->edCompFilter->currentText(), QStringLiteral("*"));
+    EXPECT_EQ(W->edCurDir->completer(), nullptr);
+    EXPECT_EQ(W->edCompDir->completer(), nullptr);
+}
+
+// Keys in the folder list: the first Down selects the first row; Enter opens the current
+// folder, but the Enter that closed a message box (its release reaches the list) does not.
+TEST_F(RemotePane, FolderListKeys)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/", "/",
+                  "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 alpha\r\n"
+                  "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 beta\r\n");
+    srv.on("QUIT", "221 Bye").acceptAgain();
+    plainLogin(srv).on("CWD /", "250 OK");
+    ScriptListing(srv, "alpha", "/alpha", "");
+    srv.on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/");
+    W->show();
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+    W->btConnectClick();
+    ASSERT_EQ(Folders(*W), (Names{"alpha", "beta"})) << BoxTexts();
+
+    // Reached with Tab, the list has a current row but no selection yet.
+    W->lbDirectory->SetItemIndex(-1);
+    W->lbDirectory->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QTest::keyClick(W->lbDirectory, Qt::Key_Down);
+    EXPECT_EQ(W->lbDirectory->ItemIndex(), 0);
+    EXPECT_TRUE(W->lbDirectory->Selected(0));
+
+    // The release of an Enter pressed elsewhere (on a box that has closed) opens nothing.
+    const size_t sentBefore = Sent(*W).size();
+    QTest::keyRelease(W->lbDirectory, Qt::Key_Return);
+    EXPECT_EQ(Sent(*W).size(), sentBefore);
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/"));
+    // A whole Enter in the list opens the folder.
+    QTest::keyClick(W->lbDirectory, Qt::Key_Return);
+    EXPECT_EQ(W->edCurDir->text(), QStringLiteral("/alpha"));
+    expectScriptOk(srv);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+}
+
+// After a failed "Verbinden" to a new server the window shows one state: logged out with
+// empty lists and no "online" when no folder can be shown, else a folder of the new server.
+TEST_F(RemotePane, AFailedConnectLeavesNothingOfTheLastServer)
+{
+    ScriptedFtpServer first;
+    plainLogin(first);
+    ScriptListing(first, "/pub", "/pub", kUnixListing);
+    first.on("QUIT", "221 Bye");
+    first.start();
+    Fields("127.0.0.1", first.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    expectScriptOk(first);
+    ASSERT_EQ(Folders(*W), (Names{"pub", "total"})) << BoxTexts();
+    ASSERT_EQ(W->sb->PanelText(0), QStringLiteral("online"));
+
+    // The last server's folder in "Ordner:", which the new one has not, and whose own
+    // folder cannot be listed either.
+    ScriptedFtpServer second;
+    plainLogin(second)
+        .on("CWD /pub", "550 /pub: No such file or directory")
+        .on("PWD", "257 \"/\" is the current directory")
+        .on("CWD /", "550 /: Permission denied")
+        .on("QUIT", "221 Bye");
+    second.start();
+    Fields("127.0.0.1", second.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    expectScriptOk(second);
+    ASSERT_EQ(Boxes.size(), 2u) << BoxTexts();
+    EXPECT_EQ(Boxes[0].text, QStringLiteral("/pub: No such file or directory."));
+    EXPECT_EQ(Boxes[1].text, QStringLiteral("/: Permission denied."));
+    EXPECT_FALSE(W->btInterrupt->isEnabled());
+    EXPECT_TRUE(Folders(*W).empty());
+    EXPECT_TRUE(Files(*W).empty());
+    EXPECT_NE(W->sb->PanelText(0), QStringLiteral("online"));
+    EXPECT_EQ(W->pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
+    EXPECT_FALSE(W->bnDownload->isEnabled());
+    EXPECT_FALSE(W->IdFTP1->Connected());
+
+    // A login folder without files: the counter, not "Nicht verbunden.", beside "online".
+    Boxes.clear();
+    ScriptedFtpServer third;
+    plainLogin(third);
+    ScriptListing(third, "/pub", "/pub", "drwxr-xr-x 2 ftp ftp 4096 Mar 01 2024 only\r\n");
+    third.on("QUIT", "221 Bye");
+    third.start();
+    Fields("127.0.0.1", third.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    expectScriptOk(third);
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(W->sb->PanelText(0), QStringLiteral("online"));
+    EXPECT_TRUE(W->pnServerFileInfo->text().startsWith(QStringLiteral(" Datei 0 von 0")))
+        << W->pnServerFileInfo->text().toStdString();
 }

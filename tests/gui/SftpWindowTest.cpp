@@ -388,7 +388,9 @@ TEST_F(SftpWindow, BrowseAndTransferBothWays)
     session.OnWork = work;
     QObject::disconnect(onClick);
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(BoxTexts(), "Fehler beim Download der Datei: big.bin\n");
+    // The user's abort is no error: a note in the status bar, the part kept.
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Download abgebrochen: big.bin"));
     const int64_t part = Tz_GetFileSize(Local + "big.bin");
     EXPECT_GT(part, 1 << 20);
     EXPECT_LT(part, int64_t(big.size()));
@@ -411,7 +413,7 @@ TEST_F(SftpWindow, BrowseAndTransferBothWays)
     EXPECT_GE(FileRow("Übung mit Leerzeichen.dat"), 0);
     EXPECT_FALSE(W->IdSFTP1->Connected());
 
-    // An aborted upload: its message, the local file untouched, the batch goes on.
+    // An aborted upload: its note, the local file untouched, the batch goes on.
     Boxes.clear();
     clicked = false;
     WriteFile(Local + "klein.txt", "klein");
@@ -426,7 +428,8 @@ TEST_F(SftpWindow, BrowseAndTransferBothWays)
     W->bnUploadClick();
     session.OnWork = work;
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(BoxTexts(), "Fehler beinm Upload der Datei: " + Local + "big.bin\n");
+    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Upload abgebrochen: big.bin"));
     EXPECT_LT(Tz_GetFileSize(data + "/big.bin"), int64_t(big.size()));
     EXPECT_TRUE(ReadFile(Local + "big.bin") == big);
     EXPECT_EQ(ReadFile(data + "/klein.txt"), "klein");

@@ -205,8 +205,9 @@ TEST_F(Shutdown, AnAcceptedCloseWritesTheSettingsAtOnce)
     EXPECT_TRUE(Boxes.empty()) << BoxTexts();
 }
 
-// Closing while a download runs: the window waits for the transfer, ends it, and
-// closes by itself; nothing is reported and the settings are written.
+// Closing while a download runs: once the question is answered with "Ja", the window
+// waits for the transfer, ends it, and closes by itself; nothing else is reported and
+// the settings are written.
 TEST_F(Shutdown, CloseDuringATransferEndsItAndClosesByItself)
 {
     ScriptedFtpServer srv;
@@ -240,6 +241,7 @@ TEST_F(Shutdown, CloseDuringATransferEndsItAndClosesByItself)
         }
     });
     watch.start(10);
+    BoxAnswer = QMessageBox::Yes;
     W->bnDownloadClick();
     watch.stop();
     ASSERT_TRUE(closed);
@@ -247,8 +249,68 @@ TEST_F(Shutdown, CloseDuringATransferEndsItAndClosesByItself)
     QTRY_VERIFY_WITH_TIMEOUT(!W->isVisible(), 5000);
     EXPECT_FALSE(W->IdFTP1->Connected());
     EXPECT_FALSE(W->Runner->Busy());
-    EXPECT_TRUE(Boxes.empty()) << BoxTexts();
+    EXPECT_EQ(BoxTexts(), "Eine Übertragung läuft noch. Abbrechen und beenden?\n");
     ExpectExitSettings("/pub");
+}
+
+// Closing while a file is on its way asks first: "Nein" keeps the window and the
+// transfer; "Ja" ends the transfer, keeps what arrived for resuming, and closes.
+TEST_F(Shutdown, CloseDuringATransferAsksFirst)
+{
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", kListing).on("QUIT", "221 Bye").acceptAgain();
+    plainLogin(srv);
+    srv.on("CWD /pub", "250 OK")
+        .on("TYPE I", "200 Type set to I")
+        .pasv()
+        .expect("RETR b.zip")
+        .send("150 Here it comes")
+        .dataAccept()
+        .dataSend(std::string(100000, 'z'))
+        .pause(3000);
+    srv.start();
+    const std::string local = TempRoot() + "local/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(local)));
+    W->GotoDir(local);
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    ASSERT_TRUE(Boxes.empty()) << BoxTexts();
+    W->lbFiles->SetItemIndex(-1);
+    SelectRemote("b.zip");
+
+    std::vector<QMessageBox::StandardButton> answers = {QMessageBox::No, QMessageBox::Yes};
+    bool keptAfterNo = false;
+    TzScopedHandler<TzMessageHandler> answer(Tz_SetMessageHandler, [&](const TzMessageRequest& r) {
+        Boxes.push_back(r);
+        const auto a = answers.empty() ? QMessageBox::Cancel : answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return a;
+    });
+    int closes = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (closes < 2 && W->IdFTP1->TransferRunning()) {
+            W->close();
+            if (++closes == 1)
+                keptAfterNo = W->isVisible() && W->IdFTP1->TransferRunning();
+        }
+    });
+    watch.start(200); // the data arrives within the first period
+    W->bnDownloadClick();
+    watch.stop();
+    EXPECT_EQ(closes, 2);
+    EXPECT_TRUE(keptAfterNo);
+    QTRY_VERIFY_WITH_TIMEOUT(!W->isVisible(), 5000);
+    EXPECT_FALSE(W->Runner->Busy());
+    ASSERT_EQ(Boxes.size(), 2u) << BoxTexts();
+    for (const auto& b : Boxes)
+        EXPECT_EQ(b.text, QStringLiteral("Eine Übertragung läuft noch. Abbrechen und beenden?"));
+    // What arrived stays for resuming.
+    EXPECT_EQ(Tz_GetFileSize(local + "b.zip"), 100000);
 }
 
 // Closing while a question of a running download is open: the answer no longer

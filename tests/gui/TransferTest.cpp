@@ -178,9 +178,9 @@ const std::string kUploadQuestion(const std::string& name)
 }
 
 const char* const kDownloadQuestion =
-    "Datei existiert bereits auf Ihrem Computer. Soll ein die Datei \xC3\xBC"
+    "Datei existiert bereits auf Ihrem Computer. Soll die Datei \xC3\xBC"
     "berschrieben werden?\r Dr\xC3\xBC"
-    "cken Sie \"Ja\" f\xC3\xBCr fortf\xC3\xBChren und \"Nein\" falls Sie einen unterbrochen Download fortf\xC3\xBC"
+    "cken Sie \"Ja\" f\xC3\xBCr fortf\xC3\xBChren und \"Nein\" falls Sie einen unterbrochenen Download fortf\xC3\xBC"
     "hren m\xC3\xB6"
     "chten und  Abbruch, wenn Sie die Datei gar nicht laden wollen.";
 
@@ -287,10 +287,12 @@ TEST_F(Transfer, WorkEventsDriveBarsTextsAndButtons)
     EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Upload: up.txt"));
     W->IdFTP1WorkEnd(TWorkMode::wmWrite);
 
-    // Unknown size (a listing): "von" 0 bytes, and a bar that is empty, not busy.
+    // Unknown size and no name (a listing): the bytes alone, and a bar that is empty, not busy.
+    W->Transfers->CurrentTransferName.clear();
     W->IdFTP1WorkBegin(TWorkMode::wmRead, 0);
     W->IdFTP1Work(TWorkMode::wmRead, 4096);
-    EXPECT_EQ(W->sb->PanelText(1).toStdString(), GetSizeStr(4096) + " von " + GetSizeStr(0));
+    EXPECT_EQ(W->sb->PanelText(1).toStdString(), GetSizeStr(4096));
+    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Verzeichnis wird gelesen..."));
     W->IdFTP1WorkEnd(TWorkMode::wmRead);
     EXPECT_GT(W->pb1->maximum(), W->pb1->minimum());
     EXPECT_EQ(W->pb1->value(), 0);
@@ -513,7 +515,7 @@ TEST_P(TransferReal, UploadBatchWithEveryAnswer)
     SelectLocal({"u1.txt", "u2.txt", "u3.txt"});
     ::remove((Local + "u2.txt").c_str());
     W->bnUploadClick();
-    EXPECT_EQ(BoxTexts(), (Names{"Fehler beinm Upload der Datei: " + Local + "u2.txt"}));
+    EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Upload der Datei: " + Local + "u2.txt"}));
     EXPECT_EQ(ReadFile(up + "u1.txt"), "data u1");
     EXPECT_EQ(ReadFile(up + "u2.txt"), "<missing>");
     EXPECT_EQ(ReadFile(up + "u3.txt"), "data u3");
@@ -611,8 +613,8 @@ TEST_P(TransferReal, DownloadBatchReplaceResumeCancelAndAFailingFile)
     EXPECT_EQ(opened.toLocalFile().toStdString(), chosen);
 }
 
-// "Abbrechen" during a large download: the part that arrived stays, the message
-// follows, and "Nein" at the next download resumes it to the full file.
+// "Abbrechen" during a large download: the part that arrived stays, the status bar says
+// it was aborted (no error box), and "Nein" at the next download resumes it to the full file.
 TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
 {
     QF_START_REAL_FTP_SERVER(server, GetParam());
@@ -656,7 +658,7 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     EXPECT_TRUE(abortEnabled);
     EXPECT_TRUE(shownAtClick.contains(QLatin1String(" von "))) << shownAtClick.toStdString();
     EXPECT_GT(barAtClick, 0);
-    EXPECT_EQ(BoxTexts(), (Names{"Fehler beim Download der Datei: big.bin"}));
+    EXPECT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts());
     const int64_t part = Tz_GetFileSize(Local + "big.bin");
     EXPECT_GT(part, 1 << 20);
     EXPECT_LT(part, int64_t(big.size()));
@@ -664,7 +666,8 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     EXPECT_FALSE(W->Transfers->TransferActive);
     EXPECT_FALSE(W->bnAbort->isEnabled());
     EXPECT_TRUE(W->bnDownload->isEnabled());
-    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Übertragung beendet."));
+    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Download abgebrochen: big.bin"));
+    EXPECT_EQ(W->DebugListBox->Items().back(), "Download abgebrochen: big.bin");
 
     // The texts follow every block: at the end they hold the last byte, whenever the
     // last frame was drawn.
@@ -685,7 +688,7 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     const int64_t rest = int64_t(big.size()) - part;
     EXPECT_EQ(atEnd.toStdString(), GetSizeStr(rest) + " von " + GetSizeStr(rest / 1000 * 1000));
 
-    // An aborted upload: its message, the local file untouched, the batch goes on.
+    // An aborted upload: said in the status bar, the local file untouched, the batch goes on.
     Boxes.clear();
     clicked = false;
     WriteFile(Local + "small.txt", "small");
@@ -700,7 +703,9 @@ TEST_P(TransferReal, AbortKeepsThePartAndResumeCompletesIt)
     SelectLocal({"a-big.bin", "small.txt"});
     W->bnUploadClick();
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(BoxTexts(), (Names{"Fehler beinm Upload der Datei: " + Local + "a-big.bin"}));
+    EXPECT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts());
+    // Still said once the folder has been read again.
+    EXPECT_EQ(W->sb->PanelText(4), QStringLiteral("Upload abgebrochen: a-big.bin"));
     EXPECT_LT(Tz_GetFileSize(server->homeDir() + "/a-big.bin"), int64_t(big.size()));
     EXPECT_TRUE(ReadFile(Local + "a-big.bin") == big);
     EXPECT_EQ(ReadFile(server->homeDir() + "/small.txt"), "small");
@@ -813,3 +818,165 @@ TEST_P(TransferReal, DropsStartTheTransferCommands)
 
 INSTANTIATE_TEST_SUITE_P(Servers, TransferReal, ::testing::Values(RealFtpServer::PyFtpdLib, RealFtpServer::Vsftpd),
                          [](const auto& info) { return std::string(RealFtpServer::KindName(info.param)); });
+
+// While a folder is listed the status bar shows the bytes that came, with no size that
+// nobody knows ("von 0,00 kb") and no "Download:" without a name.
+TEST_F(Transfer, ListingShowsItsBytesWithoutATotalOrAName)
+{
+    std::string listing;
+    for (int i = 0; i < 4000; ++i)
+        listing += "-rw-r--r-- 1 ftp ftp 100 Mar 02 2024 file" + std::to_string(10000 + i) + ".txt\r\n";
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", listing).on("QUIT", "221 Bye");
+    srv.start();
+    QStringList sizes, notes;
+    W->IdFTP1->OnWork = [&](TIdComponent*, TWorkMode mode, int64_t count) {
+        W->IdFTP1Work(mode, count);
+        sizes << W->sb->PanelText(1);
+        notes << W->sb->PanelText(4);
+    };
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    expectScriptOk(srv);
+    ASSERT_EQ(W->lbFiles->Count(), 4000) << testing::PrintToString(BoxTexts());
+    ASSERT_FALSE(sizes.isEmpty());
+    for (const QString& s : sizes)
+        EXPECT_FALSE(s.contains(QLatin1String("von"))) << s.toStdString();
+    for (const QString& n : notes)
+        EXPECT_EQ(n, QStringLiteral("Verzeichnis wird gelesen..."));
+}
+
+namespace {
+
+// A data connection whose server has not yet taken the last 200,000 bytes written, as a
+// socket's send buffer holds them on a fast link.
+class QueueingData : public TIdTransport {
+public:
+    explicit QueueingData(std::unique_ptr<TIdTransport> inner) : m_inner(std::move(inner)) {}
+    void Connect(const std::string& ip, uint16_t port, int timeoutMs) override
+    {
+        m_inner->Connect(ip, port, timeoutMs);
+    }
+    bool IsOpen() const override { return m_inner->IsOpen(); }
+    size_t Buffered() const override { return m_inner->Buffered(); }
+    bool WaitReadable(int timeoutMs) override { return m_inner->WaitReadable(timeoutMs); }
+    size_t Read(char* buf, size_t len, int timeoutMs, bool& timedOut) override
+    {
+        return m_inner->Read(buf, len, timeoutMs, timedOut);
+    }
+    bool PeerClosed(std::string& pending) override { return m_inner->PeerClosed(pending); }
+    void Write(const char* data, size_t len, int timeoutMs) override
+    {
+        m_inner->Write(data, len, timeoutMs);
+        m_written += len;
+    }
+    size_t Unsent() const override { return std::min<size_t>(m_written, 200000); }
+    void Shutdown() override { m_inner->Shutdown(); }
+    void Close() override { m_inner->Close(); }
+    std::string LocalAddress() const override { return m_inner->LocalAddress(); }
+    uint16_t LocalPort() const override { return m_inner->LocalPort(); }
+    std::string PeerAddress() const override { return m_inner->PeerAddress(); }
+    uint16_t PeerPort() const override { return m_inner->PeerPort(); }
+
+private:
+    std::unique_ptr<TIdTransport> m_inner;
+    size_t m_written = 0;
+};
+
+struct QueueingDataFactory : TIdTransportFactory {
+    std::unique_ptr<TIdTransport> NewTransport(TIdConnectionRole role, const TIdWaits& waits) override
+    {
+        auto inner = TIdTcpTransportFactory::Instance().NewTransport(role, waits);
+        if (role == TIdConnectionRole::Control)
+            return inner;
+        return std::make_unique<QueueingData>(std::move(inner));
+    }
+    std::unique_ptr<TIdListener> Listen(const std::string& ip, uint16_t portMin, uint16_t portMax,
+                                        const TIdWaits& waits) override
+    {
+        return TIdTcpTransportFactory::Instance().Listen(ip, portMin, portMax, waits);
+    }
+};
+
+} // namespace
+
+// An upload's progress and speed count what the server has taken, not what waits in
+// the send queue: the bar and "von" follow the server.
+TEST_F(Transfer, UploadProgressCountsWhatTheServerTook)
+{
+    WriteFile(Local + "up.bin", std::string(1 << 20, 'u'));
+    ScriptedFtpServer srv;
+    plainLogin(srv);
+    ScriptListing(srv, "/pub", "/pub", "").on("QUIT", "221 Bye").acceptAgain();
+    plainLogin(srv);
+    srv.on("CWD /pub", "250 OK")
+        .on("TYPE I", "200 Type set to I")
+        .pasv()
+        .expect("STOR up.bin")
+        .dataAccept()
+        .send("150 go ahead")
+        .dataReceive()
+        .dataClose()
+        .send("226 stored")
+        .on("CWD /pub", "250 OK")
+        .on("TYPE A", "200 Type set to A")
+        .on("PWD", "257 \"/pub\" is the current directory")
+        .pasv()
+        .expect("LIST")
+        .send("150 Here it comes")
+        .dataAccept()
+        .dataSend("-rw-r--r-- 1 ftp ftp 1048576 Mar 02 2024 up.bin\r\n")
+        .dataClose()
+        .send("226 Done")
+        .on("QUIT", "221 Bye");
+    srv.start();
+    Fields("127.0.0.1", srv.port(), "bob", "secret", "/pub");
+    W->btConnectClick();
+    ASSERT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts());
+    W->IdFTP1->Transports = std::make_shared<QueueingDataFactory>();
+    W->GotoDir(Local);
+    SelectLocal({"up.bin"});
+    std::vector<std::pair<int64_t, int>> seen; // work count, bar position
+    const auto onWork = W->IdFTP1->OnWork;
+    W->IdFTP1->OnWork = [&](TIdComponent* sender, TWorkMode mode, int64_t count) {
+        onWork(sender, mode, count);
+        if (mode == TWorkMode::wmWrite)
+            seen.emplace_back(count, W->pb1->Position());
+    };
+    W->bnUploadClick();
+    expectScriptOk(srv);
+    EXPECT_TRUE(Boxes.empty()) << testing::PrintToString(BoxTexts());
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [count, bar] : seen)
+        EXPECT_EQ(bar, int((count - std::min<int64_t>(count, 200000)) / 1000)) << count;
+}
+
+// A server's receive buffer takes tens of megabytes of an upload at once; after that the
+// count grows as fast as the server reads. The speed is that of the last five seconds,
+// so a 10 MB/s server shows 10 MB/s, not twice that.
+TEST_F(Transfer, UploadSpeedFollowsTheServerAfterTheFirstBurst)
+{
+    QLocale::setDefault(QLocale::c());
+    W->Transfers->CurrentTransferName = "big.bin";
+    W->Transfers->TransferTotalBytes = int64_t(3) << 30;
+    W->IdFTP1WorkBegin(TWorkMode::wmWrite, W->Transfers->TransferTotalBytes);
+    const int64_t mb = 1024 * 1024;
+    W->Transfers->TransferStartTime -= 0.1 / 86400.0;
+    W->IdFTP1Work(TWorkMode::wmWrite, 36 * mb); // the buffers fill at once
+    W->Transfers->TransferStartTime -= 6.0 / 86400.0;
+    W->IdFTP1Work(TWorkMode::wmWrite, 96 * mb); // then 10 MB/s for six seconds
+    EXPECT_NEAR(AverageSpeed, 10240.0, 50.0);   // a millisecond of the test's own time aside
+    EXPECT_TRUE(W->sb->PanelText(3).startsWith(QLatin1String("102"))) << W->sb->PanelText(3).toStdString();
+    W->IdFTP1WorkEnd(TWorkMode::wmWrite);
+    // Downloads keep the average since the start: what arrived is what the server sent.
+    W->Transfers->CurrentTransferName = "down.bin";
+    W->IdFTP1WorkBegin(TWorkMode::wmRead, 100 * mb);
+    W->Transfers->TransferStartTime -= 0.1 / 86400.0;
+    W->IdFTP1Work(TWorkMode::wmRead, 36 * mb);
+    W->Transfers->TransferStartTime -= 3.0 / 86400.0;
+    W->IdFTP1Work(TWorkMode::wmRead, 66 * mb);
+    EXPECT_NEAR(AverageSpeed, 66.0 * 1024 / 3.1, 50.0); // 66 MB in 3.1 s
+    W->IdFTP1WorkEnd(TWorkMode::wmRead);
+    QLocale::setDefault(QLocale::system());
+}

@@ -5,13 +5,16 @@
 
 #include "QuenfallMain.h"
 #include "QuenfallOptions.h"
+#include "RemotePane.h"
 #include "TzAlignPanel.h"
 #include "TzHeaderGrid.h"
 #include "TzListBox.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -179,8 +183,104 @@ TEST_F(Usability, OptionsDialogShowsWholeTextsAndNoMinMaxButtons)
         }
     }
     EXPECT_EQ(d.cbDoAskServerUpload->text(),
-              QStringLiteral("Rückfragen  bei Serverupload, wenn Datei dort bereits existiert"));
+              QStringLiteral("Rückfragen bei Serverupload, wenn Datei dort bereits existiert"));
     // The buttons stay inside the dialog, "&Ok" at the right.
     EXPECT_LE(d.bnOK->x() + d.bnOK->width(), d.width());
     EXPECT_GT(d.bnOK->x(), d.bnCancel->x());
+}
+
+TEST_F(Usability, VisibleTextsAreSpeltInFull)
+{
+    // Every caption of the window, its menus and the options dialog.
+    Tf_QuenfallMain w;
+    Tf_QuenfallOptions d;
+    QStringList texts;
+    for (QWidget* top : {static_cast<QWidget*>(&w), static_cast<QWidget*>(&d)}) {
+        for (QLabel* l : top->findChildren<QLabel*>())
+            texts << l->text();
+        for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+            texts << b->text();
+        for (QAction* a : top->findChildren<QAction*>())
+            texts << a->text();
+    }
+    for (const char* wrong : {"Nicht verbund.", "umbenenen", "Beendiung", "beinm", "Rückfragen  bei"})
+        for (const QString& t : texts)
+            EXPECT_FALSE(t.contains(QString::fromUtf8(wrong))) << t.toStdString();
+    EXPECT_EQ(w.pnServerFileInfo->text(), QStringLiteral("Nicht verbunden."));
+    EXPECT_EQ(d.cbSoundOut->text(), QStringLiteral("Signalton nach Beendigung des Uploads"));
+    EXPECT_EQ(w.mnu_RenFileOnServer->text(), QStringLiteral("Aktuelle Datei auf Server umbenennen..."));
+    // The label beside the transfer bar shows its whole text.
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_GE(w.pnServerFileInfo->width(),
+              w.pnServerFileInfo->fontMetrics().horizontalAdvance(w.pnServerFileInfo->text()));
+
+    // An input box with a short prompt is wide enough for its title and the title bar's
+    // buttons.
+    QInputDialog box;
+    box.setWindowTitle(QStringLiteral("Neues Verzeichnis auf Server"));
+    box.setLabelText(QStringLiteral("Name:"));
+    box.setTextValue(QString());
+    const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle());
+    EXPECT_LT(box.sizeHint().width(), titleWidth + 100); // what cut the title
+    Tz_FitTitle(box);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_GE(box.width(), titleWidth + 100);
+}
+
+// Enter in "Kennwort" connects as "Verbinden" does; Enter on a focused button presses it.
+TEST_F(Usability, EnterInThePasswordConnectsAndPressesFocusedButtons)
+{
+    WriteIni("Optionen", "InternetQuestion", "0");
+    Tf_QuenfallMain w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // A port that cannot be: "Verbinden" answers with its message and sends nothing.
+    w.edFTPHost->setText(QStringLiteral("127.0.0.1:0"));
+    w.edUserID->setText(QStringLiteral("bob"));
+    w.RemotePane->OnlineTimerTimer();
+    ASSERT_TRUE(w.btConnect->isEnabled());
+    w.edPassword->setFocus();
+    QTest::keyClick(w.edPassword, Qt::Key_Return);
+    ASSERT_EQ(Boxes.size(), 1u);
+    Boxes.clear();
+
+    w.btConnect->setFocus();
+    QTest::keyClick(w.btConnect, Qt::Key_Return);
+    EXPECT_EQ(Boxes.size(), 1u);
+
+    int dialogs = 0;
+    ModalAnswer = [&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    w.bnSelect->setFocus();
+    QTest::keyClick(w.bnSelect, Qt::Key_Enter);
+    EXPECT_EQ(dialogs, 1);
+
+    // The "*.*" button beside the remote mask box, a tool button.
+    w.edServerFilter->setCurrentText(QStringLiteral("*.txt"));
+    w.sAllServer->setFocus();
+    QTest::keyClick(w.sAllServer, Qt::Key_Return);
+    EXPECT_EQ(w.edServerFilter->currentText(), QStringLiteral("*.*"));
+}
+
+// The icon buttons beside the folder and mask fields explain themselves and are named
+// for screen readers.
+TEST_F(Usability, IconButtonsHaveTooltipsAndNames)
+{
+    Tf_QuenfallMain w;
+    const struct {
+        QToolButton* button;
+        const char* name;
+    } buttons[] = {{w.bnPrevDir, "Übergeordnetes Verzeichnis"},
+                   {w.bnGetFolder, "Verzeichnis auswählen"},
+                   {w.sAllServer, "Alle Dateien auf dem Server anzeigen"},
+                   {w.sAllHome, "Alle Dateien auf dem Computer anzeigen"}};
+    for (const auto& b : buttons) {
+        EXPECT_FALSE(b.button->toolTip().isEmpty()) << b.name;
+        EXPECT_EQ(AccName(b.button), QString::fromUtf8(b.name));
+    }
 }

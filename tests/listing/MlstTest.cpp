@@ -128,6 +128,27 @@ TEST_F(MlstTest, UnixModeWhenNoPerm)
     }
 }
 
+// pyftpdlib writes the mode as Python prints an octal number.
+TEST_F(MlstTest, UnixModeWithPythonOctalPrefix)
+{
+    const struct {
+        const char* line;
+        bool avail;
+        int mode;
+        const char* text;
+    } modes[] = {{"type=file;perm=radfwMT;unix.mode=0o644; a", true, 0644, "-rw-r--r--"},
+                 {"type=dir;unix.mode=0O2775; d", true, 02775, "drwxrwsr-x"},
+                 {"type=file;unix.mode=0o; a", false, 0, ""},
+                 {"type=file;unix.mode=0o0o7; a", false, 0, ""}};
+    for (const auto& m : modes) {
+        const TIdMLSTFTPListItem& item = One(m.line);
+        EXPECT_EQ(item.UnixModeAvail, m.avail) << m.line;
+        EXPECT_EQ(item.UnixMode, m.mode) << m.line;
+        EXPECT_EQ(IdMLSTUnixPermText(item), m.text) << m.line;
+    }
+    EXPECT_EQ(One("type=file;unix.mode=0o600; a").PermissionDisplay, "-rw-------");
+}
+
 TEST_F(MlstTest, ModeToText)
 {
     EXPECT_EQ(IdModeToPermText(0), "---------");

@@ -285,12 +285,15 @@ bool TIdFTPLPMList::ParseItem(TIdMLSTFTPListItem& item, const std::string&)
         }
     }
 
-    if (const std::string_view* mode = facts.Get(kUnixMode);
-        mode && !mode->empty() && mode->find_first_not_of("0123456789") == std::string_view::npos) {
+    std::string_view modeText = facts.Get(kUnixMode) ? *facts.Get(kUnixMode) : std::string_view();
+    // Python servers (pyftpdlib) write the mode as Python prints octal: "0o644".
+    if (modeText.size() > 2 && modeText[0] == '0' && (modeText[1] == 'o' || modeText[1] == 'O'))
+        modeText.remove_prefix(2);
+    if (!modeText.empty() && modeText.find_first_not_of("0123456789") == std::string_view::npos) {
         uint32_t bits = 0;
-        const size_t n = mode->size();
+        const size_t n = modeText.size();
         for (size_t i = 0; i < n && i < 4; ++i) // units, tens, hundreds, thousands
-            bits |= static_cast<uint32_t>(((*mode)[n - 1 - i] - '0') & 7) << (3 * i);
+            bits |= static_cast<uint32_t>((modeText[n - 1 - i] - '0') & 7) << (3 * i);
         item.UnixMode = static_cast<uint16_t>(bits);
         item.UnixModeAvail = true;
     }
