@@ -20,6 +20,8 @@ struct ToolOptions {
     std::string proxyUser;
     std::string proxyPasswordEnv;
     std::string passwordEnv;
+    int parallel = 2;                               // get -r, put -r: connections at once
+    std::string queueFile;                          // get -r, put -r: the batch is kept here and resumed from it
     std::vector<std::vector<std::string>> commands; // each: name then arguments
 };
 

@@ -27,6 +27,7 @@ void usage()
                  "options: --port N  --passive | --active  --transcript  --resume\n"
                  "         --proxy-type N --proxy-host H --proxy-port P --proxy-user U\n"
                  "         --proxy-password-env VAR  --password-env VAR\n"
+                 "         --parallel N (get -r, put -r: 1 to 10 connections)  --queue FILE (keep the batch there)\n"
                  "The password is read from the variable named by --password-env, else from standard input.\n"
                  "commands:\n";
     for (const auto& c : SessionCommands())
@@ -96,6 +97,18 @@ bool parseArgs(int argc, char** argv, ToolOptions& o)
             if (!(v = need("--password-env")))
                 return false;
             o.passwordEnv = v;
+        } else if (a == "--parallel") {
+            if (!(v = need("--parallel")))
+                return false;
+            o.parallel = std::atoi(v);
+            if (o.parallel < 1 || o.parallel > 10) {
+                std::cerr << "quenfall-ftp: --parallel must be 1 to 10\n";
+                return false;
+            }
+        } else if (a == "--queue") {
+            if (!(v = need("--queue")))
+                return false;
+            o.queueFile = v;
         } else if (a == "--help" || a == "-h") {
             usage();
             std::exit(0);
