@@ -59,10 +59,14 @@ int waitTool(pid_t pid, std::chrono::seconds limit)
 // the batch finishes, every file whole, and no file that was complete is written again.
 TEST(QueueTool, ABatchKilledHalfwayFinishesAfterARestart)
 {
-    QF_START_REAL_FTP_SERVER(server, RealFtpServer::Vsftpd);
+    // Each session at 1 MB/s, so the batch takes seconds and the kill lands inside it.
+    RealFtpServer::Options serverOptions;
+    serverOptions.extraConfig = {"local_max_rate=1000000"};
+    QF_START_REAL_FTP_SERVER_WITH(server, RealFtpServer::Vsftpd, serverOptions);
     TreeShape shape;
     shape.files = 1000;
     shape.folders = 28;
+    shape.bigBytes = 8u << 20;
     makeTree(fs::path(server->homeDir()) / "tree", shape);
     ASSERT_TRUE(server->adoptHomeFiles());
     const auto original = snapshot(fs::path(server->homeDir()) / "tree");
