@@ -143,6 +143,7 @@ TIdTransferQueue::~TIdTransferQueue()
         stopRunningLocked();
     }
     m_wake.notify_all();
+    m_tick.notify_all();
     for (auto& w : m_workers)
         if (w->Thread.joinable())
             w->Thread.join();
@@ -454,7 +455,8 @@ void TIdTransferQueue::housekeeping()
     auto lastSave = Clock::now();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
-        m_finished.wait_for(lock, std::chrono::milliseconds(m_options.NotifyIntervalMs));
+        // Its own wake-up, so a burst of finished items does not make it count more often.
+        m_tick.wait_for(lock, std::chrono::milliseconds(m_options.NotifyIntervalMs), [this] { return m_quit; });
         if (m_quit)
             break;
         // Speed over the last five seconds of bytes that arrived.
@@ -513,8 +515,9 @@ void TIdTransferQueue::workerLoop(Worker& w)
     while (!m_quit) {
         TIdQueueItem item;
         if (!pickLocked(w, item)) {
-            if (w.Session && (m_paused || w.Index >= m_limit || m_waiting.empty())) {
-                // An idle connection is let go; the next item logs in again.
+            if (w.Session && (m_paused || w.Index >= m_limit || (m_waiting.empty() && m_running == 0))) {
+                // A connection not needed now is let go; the next item logs in again.
+                // (While others still run, a folder they list may bring more items.)
                 auto session = std::move(w.Session);
                 lock.unlock();
                 try {

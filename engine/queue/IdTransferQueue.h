@@ -142,6 +142,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;     // workers: something to do
     std::condition_variable m_finished; // WaitFinished
+    std::condition_variable m_tick;     // the queue's own thread: only at the end
     std::map<uint64_t, TIdQueueItem> m_items;
     std::set<std::string> m_keys; // direction and target of every item
     std::deque<uint64_t> m_waiting;
