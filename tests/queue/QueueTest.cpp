@@ -53,6 +53,7 @@ TEST_P(QueueTree, WholeTreeBothWaysByteExact)
         EXPECT_EQ(t.Failed, 0u) << failures(queue);
         EXPECT_EQ(t.Done, 1000u + 30u + 1u); // the files, the folders and the tree itself
         EXPECT_EQ(t.BytesDone, t.BytesTotal);
+        EXPECT_EQ(t.Connections, GetParam().connections) << "no server here refuses connections";
     }
     EXPECT_TRUE(snapshot(local.path() + "/down") == original);
     struct stat st {};

@@ -116,7 +116,14 @@ int runTree(TIdFTP& ftp, const ToolOptions& o, bool download, const std::string&
         std::cerr << "quenfall-ftp: " << QfShown(why, 2) << "\n";
         return 1;
     }
-    queue.SetBatchInfo(ftp.Username + "@" + ftp.Host + ":" + std::to_string(ftp.Port));
+    // A stored batch is carried on only against the server it was made for.
+    const std::string batch = ftp.Username + "@" + ftp.Host + ":" + std::to_string(ftp.Port);
+    if (!queue.BatchInfo().empty() && queue.BatchInfo() != batch) {
+        std::cerr << "quenfall-ftp: the queue " << QfShown(o.queueFile, 2) << " belongs to "
+                  << QfShown(queue.BatchInfo(), 2) << "\n";
+        return 1;
+    }
+    queue.SetBatchInfo(batch);
     // A batch that ended with failures tries them again.
     queue.RetryFailed();
     if (download)
