@@ -95,12 +95,8 @@ char stateLetter(TIdQueueState s)
 
 } // namespace
 
-std::string IdFormatQueueFile(const std::string& batchInfo, const std::vector<const TIdQueueItem*>& items)
+void IdAppendQueueItems(std::string& out, const std::vector<const TIdQueueItem*>& items)
 {
-    std::string out = kMagic;
-    out += "\n";
-    appendEscaped(out, batchInfo);
-    out += "\n";
     for (const TIdQueueItem* item : items) {
         out += item->Direction == TIdQueueDirection::Download ? 'G' : 'P';
         out += item->Folder ? "d\t" : "f\t";
@@ -114,6 +110,15 @@ std::string IdFormatQueueFile(const std::string& batchInfo, const std::vector<co
         appendEscaped(out, item->Reason);
         out += '\n';
     }
+}
+
+std::string IdFormatQueueFile(const std::string& batchInfo, const std::vector<const TIdQueueItem*>& items)
+{
+    std::string out = kMagic;
+    out += "\n";
+    appendEscaped(out, batchInfo);
+    out += "\n";
+    IdAppendQueueItems(out, items);
     out += "end\n";
     return out;
 }

@@ -14,6 +14,8 @@ struct TIdQueueFileContents {
 };
 
 std::string IdFormatQueueFile(const std::string& batchInfo, const std::vector<const TIdQueueItem*>& items);
+// The item lines alone, appended to out (for a file written in pieces).
+void IdAppendQueueItems(std::string& out, const std::vector<const TIdQueueItem*>& items);
 // False (with the reason) when the file is there but cannot be read or is damaged.
 bool IdReadQueueFile(const std::string& path, TIdQueueFileContents& out, std::string* whyNot);
 // Writes text to path through "path.tmp": the old file stays whole until the new one is

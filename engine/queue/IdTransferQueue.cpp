@@ -256,23 +256,30 @@ bool TIdTransferQueue::Save(std::string* whyNot)
                 *whyNot = "The stored queue could not be read and is kept as it is: \"" + m_options.StateFile + "\"";
             return false;
         }
-        text = serializeLocked();
         m_dirty = false;
+        text = IdFormatQueueFile(m_batchInfo, {});
+        text.resize(text.size() - 4); // the end line comes after the items
     }
+    // In pieces, so a caller waiting for the lock (a window asking for the totals) never
+    // waits for a whole large queue. Each line is an item as it was at one moment.
+    uint64_t next = 0;
+    for (bool more = true; more;) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<const TIdQueueItem*> items;
+        auto it = m_items.lower_bound(next);
+        for (; it != m_items.end() && items.size() < 2000; ++it)
+            items.push_back(&it->second);
+        more = it != m_items.end();
+        if (more)
+            next = it->first;
+        IdAppendQueueItems(text, items);
+    }
+    text += "end\n";
     if (IdWriteFileAtomically(m_options.StateFile, text, whyNot))
         return true;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dirty = true;
     return false;
-}
-
-std::string TIdTransferQueue::serializeLocked() const
-{
-    std::vector<const TIdQueueItem*> items;
-    items.reserve(m_items.size());
-    for (const auto& [id, item] : m_items)
-        items.push_back(&item);
-    return IdFormatQueueFile(m_batchInfo, items);
 }
 
 void TIdTransferQueue::Start()
@@ -341,15 +348,23 @@ void TIdTransferQueue::Cancel(uint64_t id)
 
 void TIdTransferQueue::CancelAll()
 {
-    std::vector<uint64_t> ids;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& [id, item] : m_items)
-            if (item.State != TIdQueueState::Done)
-                ids.push_back(id);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    stopRunningLocked();
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (it->second.State == TIdQueueState::Done) {
+            ++it;
+            continue;
+        }
+        m_keys.erase(keyOf(it->second));
+        m_removed.insert(it->first);
+        m_changed.erase(it->first);
+        it = m_items.erase(it);
     }
-    for (uint64_t id : ids)
-        Cancel(id);
+    // Every waiting item was not done.
+    m_waiting.clear();
+    m_notBefore.clear();
+    m_dirty = true;
+    m_finished.notify_all();
 }
 
 void TIdTransferQueue::RetryFailed()

@@ -135,7 +135,6 @@ private:
     void upload(Worker& w, const TIdQueueItem& item);
     void progress(Worker& w, uint64_t id, int64_t transferred);
     void stopRunningLocked();
-    std::string serializeLocked() const;
 
     TIdSessionFactory m_factory;
     TIdQueueOptions m_options;
