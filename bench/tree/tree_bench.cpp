@@ -4,6 +4,7 @@
 // round to round; prints the median seconds with their spread and our speed relative to
 // lftp's (lftp's time / ours, taken within each round: above 1 is faster).
 #include "BenchCommon.h"
+#include "IdTransferQueue.h"
 #include "RealFtpServer.h"
 
 #include <algorithm>
@@ -69,8 +70,24 @@ bool sameTree(const fs::path& a, const fs::path& b)
 
 } // namespace
 
+// Peak memory of a queue of n file items with paths of a usual length (no workers run).
+long queueMemoryKiB(int n)
+{
+    const long before = bench::PeakKiB();
+    TIdTransferQueue queue([] { return std::unique_ptr<TIdRemoteSession>(); }, TIdQueueOptions{});
+    for (int i = 0; i < n; ++i) {
+        const std::string rel = "/photos/2024/album-" + std::to_string(i / 1000) + "/IMG_" + std::to_string(i) + ".jpg";
+        queue.AddDownload("/home/user/site" + rel, "/home/someone/Downloads/site" + rel, false, 123456);
+    }
+    return bench::PeakKiB() - before;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "memory") {
+        std::printf("a queue of 100,000 items: %.1f MiB more peak memory\n", double(queueMemoryKiB(100000)) / 1024);
+        return 0;
+    }
     const int rounds = std::max(argc > 1 ? std::atoi(argv[1]) : 3, 1);
     const char* only = argc > 2 ? argv[2] : nullptr;
     const long bigMiB = argc > 3 ? std::atol(argv[3]) : 50;

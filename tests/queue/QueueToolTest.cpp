@@ -155,3 +155,29 @@ TEST(QueueTool, FailuresAreListedAndTheExitCodeTellsThem)
 }
 
 } // namespace
+
+namespace {
+
+// A stored batch of another server is not carried on here, and stays as it was.
+TEST(QueueTool, AStoredBatchOfAnotherServerIsRefusedAndKept)
+{
+    QF_START_REAL_FTP_SERVER(server, RealFtpServer::PyFtpdLib);
+    ASSERT_TRUE(server->writeHomeFile("tree/a", "a"));
+    qf_test::TempDir local;
+    const std::string queueFile = local.path() + "/queue";
+    const std::string stored =
+        "quenfall-queue 1\nsomeone@elsewhere:21\nGd\tW\t-1\t0\t0\t0\t/x\t" + local.path() + "/x\t\nend\n";
+    std::ofstream(queueFile, std::ios::binary) << stored;
+    const std::string log = local.path() + "/log";
+    const int rc = waitTool(
+        startTool(*server,
+                  {"--queue", queueFile, server->user() + "@127.0.0.1", "get", "-r", "/tree", local.path() + "/t"},
+                  log),
+        60s);
+    EXPECT_EQ(rc, 1) << readFile(log);
+    EXPECT_NE(readFile(log).find("belongs to someone@elsewhere:21"), std::string::npos) << readFile(log);
+    EXPECT_EQ(readFile(queueFile), stored);
+    EXPECT_FALSE(fs::exists(local.path() + "/t"));
+}
+
+} // namespace
