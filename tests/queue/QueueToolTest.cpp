@@ -180,4 +180,21 @@ TEST(QueueTool, AStoredBatchOfAnotherServerIsRefusedAndKept)
     EXPECT_FALSE(fs::exists(local.path() + "/t"));
 }
 
+// Without a target, the folder's own name is the target; "/" or ".." has none.
+TEST(QueueTool, AFolderWithoutAPlainNameNeedsATarget)
+{
+    QF_START_REAL_FTP_SERVER(server, RealFtpServer::PyFtpdLib);
+    qf_test::TempDir local;
+    const std::string log = local.path() + "/log";
+    fs::create_directories(local.path() + "/src");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"get", "/"}, {"get", "/tree/.."}, {"put", local.path() + "/src/.."}, {"put", local.path() + "/src/."}};
+    for (const auto& [command, folder] : cases) {
+        SCOPED_TRACE(command + " " + folder);
+        const int rc = waitTool(startTool(*server, {server->user() + "@127.0.0.1", command, "-r", folder}, log), 60s);
+        EXPECT_EQ(rc, 64) << readFile(log);
+    }
+    EXPECT_NE(readFile(log).find("give the local folder too"), std::string::npos);
+}
+
 } // namespace

@@ -168,6 +168,12 @@ int QfRunTreeGet(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::strin
         std::cerr << "quenfall-ftp: usage: get -r REMOTE [LOCAL]\n";
         return 64;
     }
+    // Without LOCAL the folder's own name is used, which must be a plain name ("/" or
+    // ".." would put the tree somewhere else entirely).
+    if (args.size() == 1 && !IdIsSafeEntryName(baseName(args[0]))) {
+        std::cerr << "quenfall-ftp: get -r " << QfShown(args[0], 2) << ": give the local folder too\n";
+        return 64;
+    }
     return runTree(ftp, o, true, args[0], args.size() > 1 ? args[1] : baseName(args[0]));
 }
 
@@ -175,6 +181,10 @@ int QfRunTreePut(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::strin
 {
     if (args.empty() || args.size() > 2) {
         std::cerr << "quenfall-ftp: usage: put -r LOCAL [REMOTE]\n";
+        return 64;
+    }
+    if (args.size() == 1 && !IdIsSafeEntryName(baseName(args[0]))) {
+        std::cerr << "quenfall-ftp: put -r " << QfShown(args[0], 2) << ": give the server folder too\n";
         return 64;
     }
     return runTree(ftp, o, false, args[0], args.size() > 1 ? args[1] : baseName(args[0]));
