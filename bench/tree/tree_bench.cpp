@@ -141,7 +141,8 @@ int main(int argc, char** argv)
                                        " --password-env QF_BENCH_PW --port " + port + " " + server->user() +
                                        "@127.0.0.1 ";
                 const std::string lftp = "lftp --env-password -u " + server->user() + " -p " + port +
-                                         " -e 'set ftp:passive-mode on; set net:max-retries 1; ";
+                                         " -e 'set ftp:passive-mode on; set net:max-retries 4; "
+                                         "set net:reconnect-interval-base 1; set net:reconnect-interval-multiplier 1; ";
                 const std::string src = (work / "src" / t.name).string();
                 const std::string out = (work / "out").string();
                 const std::string remoteUp = "/up";
@@ -160,10 +161,16 @@ int main(int argc, char** argv)
                     const auto run = [&](const Client& c) {
                         fs::remove_all(out);
                         fs::remove_all(home / "up");
-                        const double s = bench::CommandSeconds(download ? c.down : c.up);
+                        const std::string log = (work / "log").string();
+                        const auto t0 = bench::Clock::now();
+                        const int rc = std::system(((download ? c.down : c.up) + " >" + log + " 2>&1").c_str());
+                        const double s = rc == 0 ? std::chrono::duration<double>(bench::Clock::now() - t0).count() : -1;
                         const bool ok = download ? sameTree(work / "src" / t.name, out) : sameTree(src, home / "up");
-                        if (s < 0 || !ok)
-                            std::fprintf(stderr, "%s %s failed or incomplete\n", c.name, download ? "down" : "up");
+                        if (s < 0 || !ok) {
+                            std::fprintf(stderr, "%s %s failed (exit %d) or incomplete; its last lines:\n", c.name,
+                                         download ? "down" : "up", rc);
+                            std::system(("tail -n 3 " + log + " >&2").c_str());
+                        }
                         return ok ? s : -1;
                     };
                     for (const auto& c : clients) // warm-up
