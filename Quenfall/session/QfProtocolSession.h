@@ -56,6 +56,14 @@ public:
         Active().Put(sourceFile, destFile, append, startPos);
     }
     int64_t Size(const std::string& file) override { return Active().Size(file); }
+    bool ModifiedTime(const std::string& file, int64_t& unixUtc) override
+    {
+        return Active().ModifiedTime(file, unixUtc);
+    }
+    bool SetModifiedTime(const std::string& file, int64_t unixUtc) override
+    {
+        return Active().SetModifiedTime(file, unixUtc);
+    }
 
     void Delete(const std::string& file) override { Active().Delete(file); }
     void Rename(const std::string& oldName, const std::string& newName) override { Active().Rename(oldName, newName); }

@@ -1,5 +1,7 @@
 #include "IdStream.h"
 
+#include <algorithm>
+
 #include "IdException.h"
 
 #include <cerrno>
@@ -134,7 +136,10 @@ size_t TIdFileStream::Read(char* buf, size_t len)
     if (!m_wbuf.empty())
         flush();
     if (m_pos < m_rpos || m_pos >= m_rpos + int64_t(m_rbuf.size())) {
-        m_rbuf.resize(kBufferSize);
+        // Sized to what is left of the file: growing the buffer fills it with zeros first,
+        // a whole megabyte per read of a small file.
+        const int64_t left = Size() - m_pos;
+        m_rbuf.resize(size_t(std::clamp<int64_t>(left, 1, int64_t(kBufferSize))));
         ssize_t n;
         do {
             n = ::pread(m_fd, m_rbuf.data(), m_rbuf.size(), off_t(m_pos));

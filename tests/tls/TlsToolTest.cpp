@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,3 +137,38 @@ TEST(TlsTool, ImplicitTls)
 }
 
 } // namespace
+
+// get -r and put -r: every worker of the queue logs in as the tool's own connection did,
+// over TLS and with the same trust (the server refuses a plain login).
+TEST(TlsTool, FolderTransfersRunEveryConnectionOverTls)
+{
+    QF_START_TLS_VSFTPD(server, false);
+    const TlsTestCerts& certs = *TlsTestCerts::Get();
+    const std::map<std::string, std::string> tree = {
+        {"tree/a.txt", "alpha"}, {"tree/sub/b.bin", std::string(200000, 'b')}, {"tree/sub/c.txt", "c"}};
+    for (const auto& [name, bytes] : tree)
+        ASSERT_TRUE(server->writeHomeFile(name, bytes));
+    const std::string port = std::to_string(server->port());
+    const fs::path base = fs::path(server->homeDir()).parent_path() / ("tree-" + std::to_string(getpid()));
+    const std::string trustCa =
+        " --tls required --ca-file " + certs.caFile() + " --port " + port + " " + server->user() + "@127.0.0.1";
+    const std::string trustFingerprint = " --trust-fingerprint " + certs.fingerprint(TlsTestCerts::Good) + " ftpes://" +
+                                         server->user() + "@127.0.0.1:" + port;
+    int round = 0;
+    for (const std::string& target : {trustCa, trustFingerprint}) {
+        SCOPED_TRACE(target);
+        const fs::path out = base / std::to_string(++round);
+        fs::create_directories(out);
+        RunResult r = runTool("--parallel 3" + target + " get -r tree " + (out / "tree").string(), server->password());
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        for (const auto& [name, bytes] : tree)
+            EXPECT_EQ(readFile(out / name), bytes) << name;
+        const std::string upName = "up" + std::to_string(round);
+        fs::rename(out / "tree", out / upName);
+        r = runTool("--parallel 3" + target + " put -r " + (out / upName).string() + " " + upName, server->password());
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        for (const auto& [name, bytes] : tree)
+            EXPECT_EQ(readFile(fs::path(server->homeDir()) / (upName + name.substr(4))), bytes) << name;
+    }
+    fs::remove_all(base);
+}
