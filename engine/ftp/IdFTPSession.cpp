@@ -1,5 +1,9 @@
 #include "IdFTPSession.h"
 
+#include "IdText.h"
+
+#include <ctime>
+
 TIdFTPSession::TIdFTPSession()
 {
     // The engine reports through the session's events, set or not.
@@ -98,6 +102,51 @@ void TIdFTPSession::Put(const std::string& sourceFile, const std::string& destFi
 }
 
 int64_t TIdFTPSession::Size(const std::string& file) { return m_ftp.Size(file); }
+
+bool TIdFTPSession::ModifiedTime(const std::string& file, int64_t& unixUtc)
+{
+    if (!m_ftp.IsExtSupported("MDTM") || m_ftp.SendCmd("MDTM " + file, -1) != 213 || m_ftp.LastCmdResult().Text.empty())
+        return false;
+    // "213 YYYYMMDDHHMMSS" (fractions of a second may follow), always UTC.
+    const std::string text = IdTrim(m_ftp.LastCmdResult().Text.front());
+    if (text.size() < 14)
+        return false;
+    int parts[6] = {};
+    const int widths[6] = {4, 2, 2, 2, 2, 2};
+    size_t at = 0;
+    for (int i = 0; i < 6; ++i) {
+        for (int k = 0; k < widths[i]; ++k, ++at) {
+            if (text[at] < '0' || text[at] > '9')
+                return false;
+            parts[i] = parts[i] * 10 + (text[at] - '0');
+        }
+    }
+    std::tm tm{};
+    tm.tm_year = parts[0] - 1900;
+    tm.tm_mon = parts[1] - 1;
+    tm.tm_mday = parts[2];
+    tm.tm_hour = parts[3];
+    tm.tm_min = parts[4];
+    tm.tm_sec = parts[5];
+    if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31 || parts[3] > 23 || parts[4] > 59 ||
+        parts[5] > 60)
+        return false;
+    unixUtc = int64_t(timegm(&tm));
+    return true;
+}
+
+bool TIdFTPSession::SetModifiedTime(const std::string& file, int64_t unixUtc)
+{
+    if (!m_ftp.IsExtSupported("MFMT"))
+        return false;
+    const time_t t = time_t(unixUtc);
+    std::tm tm{};
+    if (!gmtime_r(&t, &tm))
+        return false;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &tm);
+    return m_ftp.SendCmd(std::string("MFMT ") + stamp + " " + file, -1) == 213;
+}
 
 void TIdFTPSession::Delete(const std::string& file) { m_ftp.Delete(file); }
 

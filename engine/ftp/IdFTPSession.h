@@ -35,6 +35,9 @@ public:
     void Get(const std::string& source, const std::string& destFile, bool canOverwrite, bool resume) override;
     void Put(const std::string& sourceFile, const std::string& destFile, bool append, int64_t startPos) override;
     int64_t Size(const std::string& file) override;
+    // MDTM and MFMT, where the server lists them in FEAT.
+    bool ModifiedTime(const std::string& file, int64_t& unixUtc) override;
+    bool SetModifiedTime(const std::string& file, int64_t unixUtc) override;
 
     void Delete(const std::string& file) override;
     void Rename(const std::string& oldName, const std::string& newName) override;

@@ -71,6 +71,11 @@ public:
     virtual void Put(const std::string& sourceFile, const std::string& destFile, bool append, int64_t startPos) = 0;
     // The size of a server file, -1 when the server does not tell.
     virtual int64_t Size(const std::string& file) = 0;
+    // A server file's modification time in UTC (seconds since 1970). False when the
+    // protocol or the server does not tell; the default is for protocols without it.
+    virtual bool ModifiedTime(const std::string& /*file*/, int64_t& /*unixUtc*/) { return false; }
+    // Sets it; false when the server does not offer it (the file stays as it is).
+    virtual bool SetModifiedTime(const std::string& /*file*/, int64_t /*unixUtc*/) { return false; }
 
     // --- file and folder commands ---
     virtual void Delete(const std::string& file) = 0;

@@ -30,6 +30,8 @@ struct ToolOptions {
     bool sftp = false;
     std::string knownHosts;
     std::string identity;
+    int parallel = 2;                               // get -r, put -r: connections at once
+    std::string queueFile;                          // get -r, put -r: the batch is kept here and resumed from it
     std::vector<std::vector<std::string>> commands; // each: name then arguments
 };
 

@@ -3,6 +3,7 @@
 
 #include "ParseCommand.h"
 #include "Progress.h"
+#include "QueueCommands.h"
 #include "Terminal.h"
 
 #include <iostream>
@@ -33,6 +34,8 @@ int cmdLogin(TIdFTP&, const ToolOptions&, const std::vector<std::string>& args)
 
 int cmdGet(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
 {
+    if (!args.empty() && args[0] == "-r")
+        return QfRunTreeGet(ftp, o, std::vector<std::string>(args.begin() + 1, args.end()));
     if (!argCount(args, 1, 2, "get REMOTE [LOCAL]"))
         return 64;
     ftp.SetTransferType(TIdFTPTransferType::ftBinary);
@@ -53,8 +56,10 @@ int putOrAppend(TIdFTP& ftp, const std::vector<std::string>& args, bool append)
     return 0;
 }
 
-int cmdPut(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
+int cmdPut(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
 {
+    if (!args.empty() && args[0] == "-r")
+        return QfRunTreePut(ftp, o, std::vector<std::string>(args.begin() + 1, args.end()));
     return putOrAppend(ftp, args, false);
 }
 
@@ -161,8 +166,8 @@ const std::vector<ToolCommandInfo>& SessionCommands()
 {
     static const std::vector<ToolCommandInfo> commands = {
         {"login", cmdLogin, "login                   log in and out"},
-        {"get", cmdGet, "get REMOTE [LOCAL]      download (binary); --resume continues a local part"},
-        {"put", cmdPut, "put LOCAL [REMOTE]      upload (binary)"},
+        {"get", cmdGet, "get [-r] REMOTE [LOCAL] download (binary); --resume continues a local part; -r a folder"},
+        {"put", cmdPut, "put [-r] LOCAL [REMOTE] upload (binary); -r a folder"},
         {"append", cmdAppend, "append LOCAL [REMOTE]   append to a server file"},
         {"ls", cmdLs, "ls [SPECIFIER]          raw listing, a blank line, the format and the parsed items"},
         {"size", cmdSize, "size REMOTE             print a file's size"},

@@ -35,6 +35,7 @@ void usage()
                  "         --proxy-password-env VAR  --password-env VAR\n"
                  "         --known-hosts FILE  --identity KEYFILE   (sftp:// targets)\n"
                  "         --tls auto|required|implicit  --ca-file FILE  --trust-fingerprint SHA256:HEX\n"
+                 "         --parallel N (get -r, put -r: 1 to 10 connections)  --queue FILE (keep the batch there)\n"
                  "The password is read from the variable named by --password-env, else from standard input.\n"
                  "commands:\n";
     for (const auto& c : SessionCommands())
@@ -138,6 +139,18 @@ bool parseArgs(int argc, char** argv, ToolOptions& o)
             if (!(v = need(a.c_str())))
                 return false;
             (a == "--known-hosts" ? o.knownHosts : o.identity) = v;
+        } else if (a == "--parallel") {
+            if (!(v = need("--parallel")))
+                return false;
+            o.parallel = std::atoi(v);
+            if (o.parallel < 1 || o.parallel > 10) {
+                std::cerr << "quenfall-ftp: --parallel must be 1 to 10\n";
+                return false;
+            }
+        } else if (a == "--queue") {
+            if (!(v = need("--queue")))
+                return false;
+            o.queueFile = v;
         } else if (a == "--help" || a == "-h") {
             usage();
             std::exit(0);

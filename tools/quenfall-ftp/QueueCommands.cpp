@@ -1,0 +1,174 @@
+#include "QueueCommands.h"
+
+#include "IdFTPSession.h"
+#include "IdTransferQueue.h"
+#include "Terminal.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+std::string baseName(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string human(double b)
+{
+    const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    int u = 0;
+    while (b >= 1024 && u < 4) {
+        b /= 1024;
+        ++u;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, u ? "%.1f %s" : "%.0f %s", b, units[u]);
+    return buf;
+}
+
+// A new engine with the settings of the tool's own, logged in.
+TIdSessionFactory sessionsLike(TIdFTP& ftp)
+{
+    struct Settings {
+        std::string host, user, password, account, externalIP;
+        uint16_t port;
+        TIdFtpProxySettings proxy;
+        int readTimeout, transferTimeout, listenTimeout, connectTimeout;
+        bool passive, useMLIS, useHost, extDataPort;
+        TIdIPVersion ipVersion;
+        std::shared_ptr<TIdTransportFactory> transports;
+    };
+    auto s = std::make_shared<Settings>(
+        Settings{ftp.Host, ftp.Username, ftp.Password, ftp.Account, ftp.ExternalIP, ftp.Port, ftp.ProxySettings,
+                 ftp.ReadTimeout, ftp.TransferTimeout, ftp.ListenTimeout, ftp.ConnectTimeout, ftp.Passive(),
+                 ftp.UseMLIS, ftp.UseHOST, ftp.UseExtensionDataPort(), ftp.IPVersion(), ftp.Transports});
+    return [s]() -> std::unique_ptr<TIdRemoteSession> {
+        auto session = std::make_unique<TIdFTPSession>();
+        TIdFTP& f = session->Ftp();
+        f.Host = s->host;
+        f.Port = s->port;
+        f.Username = s->user;
+        f.Password = s->password;
+        f.Account = s->account;
+        f.ExternalIP = s->externalIP;
+        f.ProxySettings = s->proxy;
+        f.ReadTimeout = s->readTimeout;
+        f.TransferTimeout = s->transferTimeout;
+        f.ListenTimeout = s->listenTimeout;
+        f.ConnectTimeout = s->connectTimeout;
+        f.UseMLIS = s->useMLIS;
+        f.UseHOST = s->useHost;
+        f.SetIPVersion(s->ipVersion);
+        f.SetUseExtensionDataPort(s->extDataPort);
+        f.SetPassive(s->passive);
+        f.Transports = s->transports;
+        f.Connect();
+        return session;
+    };
+}
+
+void drawProgress(const TIdQueueTotals& t, bool tty, bool final)
+{
+    const size_t all = t.Waiting + t.Running + t.Failed + t.Done;
+    std::string line = std::to_string(t.Done) + " of " + std::to_string(all) + " done";
+    if (t.Failed)
+        line += ", " + std::to_string(t.Failed) + " failed";
+    line += ", " + human(double(t.BytesDone)) + " of " + human(double(t.BytesTotal));
+    line += ", " + human(t.BytesPerSecond) + "/s";
+    if (!final && t.SecondsLeft >= 0) {
+        const long left = long(t.SecondsLeft);
+        char buf[48];
+        std::snprintf(buf, sizeof buf, ", %ld:%02ld left", left / 60, left % 60);
+        line += buf;
+    }
+    if (!final)
+        line += ", " + std::to_string(t.Connections) + (t.Connections == 1 ? " connection" : " connections");
+    if (tty)
+        std::fprintf(stderr, "\r%-79s%s", line.c_str(), final ? "\n" : "");
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int runTree(TIdFTP& ftp, const ToolOptions& o, bool download, const std::string& from, const std::string& to)
+{
+    TIdQueueOptions options;
+    options.Connections = o.parallel;
+    options.StateFile = o.queueFile;
+    options.KeepModificationTimes = true;
+    options.Existing = o.resume ? TIdExistingFile::Resume : TIdExistingFile::Overwrite;
+    std::string cwd = ftp.RetrieveCurrentDir();
+    // Workers change folders, so server paths are made absolute first.
+    auto absolute = [&cwd](const std::string& p) {
+        if (!p.empty() && p.front() == '/')
+            return p;
+        return (cwd.empty() || cwd.back() != '/' ? cwd + "/" : cwd) + p;
+    };
+    auto owned = std::make_unique<TIdTransferQueue>(sessionsLike(ftp), options);
+    TIdTransferQueue& queue = *owned;
+    std::string why;
+    if (!queue.Load(&why)) {
+        std::cerr << "quenfall-ftp: " << QfShown(why, 2) << "\n";
+        return 1;
+    }
+    queue.SetBatchInfo(ftp.Username + "@" + ftp.Host + ":" + std::to_string(ftp.Port));
+    // A batch that ended with failures tries them again.
+    queue.RetryFailed();
+    if (download)
+        queue.AddDownload(absolute(from), to, true);
+    else
+        queue.AddUpload(from, absolute(to), true);
+    // The tool's own connection is not needed while the workers run.
+    ftp.Disconnect();
+    queue.Start();
+    const bool tty = ::isatty(STDERR_FILENO);
+    auto lastLine = std::chrono::steady_clock::now();
+    while (!queue.WaitFinished(std::chrono::milliseconds(200))) {
+        const auto now = std::chrono::steady_clock::now();
+        if (tty || now - lastLine >= std::chrono::seconds(2)) {
+            drawProgress(queue.Totals(), tty, false);
+            lastLine = now;
+        }
+    }
+    const TIdQueueTotals totals = queue.Totals();
+    drawProgress(totals, tty, true);
+    int failed = 0;
+    for (const auto& item : queue.Items()) {
+        if (item.State != TIdQueueState::Failed)
+            continue;
+        ++failed;
+        std::cerr << "failed: " << QfShown(download ? item.Remote : item.Local, 2) << ": " << QfShown(item.Reason, 2)
+                  << "\n";
+    }
+    if (!queue.Save(&why))
+        std::cerr << "quenfall-ftp: " << QfShown(why, 2) << "\n";
+    owned.reset();
+    if (failed == 0 && !o.queueFile.empty())
+        ::unlink(o.queueFile.c_str()); // the batch is over
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int QfRunTreeGet(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
+{
+    if (args.empty() || args.size() > 2) {
+        std::cerr << "quenfall-ftp: usage: get -r REMOTE [LOCAL]\n";
+        return 64;
+    }
+    return runTree(ftp, o, true, args[0], args.size() > 1 ? args[1] : baseName(args[0]));
+}
+
+int QfRunTreePut(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
+{
+    if (args.empty() || args.size() > 2) {
+        std::cerr << "quenfall-ftp: usage: put -r LOCAL [REMOTE]\n";
+        return 64;
+    }
+    return runTree(ftp, o, false, args[0], args.size() > 1 ? args[1] : baseName(args[0]));
+}
