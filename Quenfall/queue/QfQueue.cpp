@@ -214,8 +214,8 @@ void TQfQueue::RememberTrust(const std::string& host, uint16_t port, const std::
     m_onceTrusted[TQfCertificateTrust::Key(host, port)].insert(fingerprint);
     std::lock_guard<std::mutex> lock(m_connMutex);
     if (TQfCertificateTrust::Key(m_conn.Login.Host, m_conn.Login.Port) == TQfCertificateTrust::Key(host, port) &&
-        std::find(m_conn.Options.TrustedFingerprints.begin(), m_conn.Options.TrustedFingerprints.end(),
-                  fingerprint) == m_conn.Options.TrustedFingerprints.end())
+        std::find(m_conn.Options.TrustedFingerprints.begin(), m_conn.Options.TrustedFingerprints.end(), fingerprint) ==
+            m_conn.Options.TrustedFingerprints.end())
         m_conn.Options.TrustedFingerprints.push_back(fingerprint);
 }
 
@@ -284,9 +284,10 @@ bool TQfQueue::PrepareFor(const TQfQueueConnection& c)
     if (m_queue) {
         TIdSessionLogin stored;
         TIdTlsMode mode = TIdTlsMode::Plain;
-        const bool same = ParseBatchInfo(m_queue->BatchInfo(), stored, mode) && SameAccount(stored, c.Login) &&
-                          mode == c.Options.Tls;
-        const bool open = !m_queue->Totals().Finished();
+        const bool same =
+            ParseBatchInfo(m_queue->BatchInfo(), stored, mode) && SameAccount(stored, c.Login) && mode == c.Options.Tls;
+        const TIdQueueTotals t = m_queue->Totals();
+        const bool open = !t.Finished();
         if (!same && open) {
             Warn(m_main, QStringLiteral("Die Warteschlange enthält noch Übertragungen für %1. Verzeichnisse für "
                                         "einen anderen Server können erst hinzugefügt werden, wenn sie erledigt "
@@ -294,7 +295,10 @@ bool TQfQueue::PrepareFor(const TQfQueueConnection& c)
                              .arg(Account(stored)));
             return false;
         }
-        if (same && (open || m_queueConnections == QfOptions.QueueConnections)) {
+        // A running batch takes more; an ended one stays while its failures wait for a
+        // retry. Otherwise the next batch gets a queue of its own (with the option's
+        // number of connections), so a folder may be fetched again.
+        if (same && (open || t.Failed > 0)) {
             std::lock_guard<std::mutex> lock(m_connMutex);
             m_conn = c; // the window's settings of now (a new password, the proxy)
             return true;
@@ -339,7 +343,10 @@ bool TQfQueue::AddDownloadFolder(const std::string& remoteFolder, const std::str
     if (!PrepareFor(c))
         return false;
     m_queue->SetExisting(m_existing);
+    const size_t before = m_queue->Items().size();
     m_queue->AddDownload(remoteFolder, local, true);
+    if (m_queue->Items().size() == before)
+        return AlreadyQueued(name);
     m_batchDownloads = true;
     Resume();
     ShowWindow();
@@ -361,11 +368,24 @@ bool TQfQueue::AddUploadFolder(const std::string& localFolder, const std::string
     if (!PrepareFor(c))
         return false;
     m_queue->SetExisting(m_existing);
+    const size_t before = m_queue->Items().size();
     m_queue->AddUpload(localFolder, Join(remoteParent, name), true);
+    if (m_queue->Items().size() == before)
+        return AlreadyQueued(name);
     m_batchUploads = true;
     Resume();
     ShowWindow();
     return true;
+}
+
+bool TQfQueue::AlreadyQueued(const std::string& name)
+{
+    ShowWindow();
+    Tz_ShowMessage(QStringLiteral("„%1“ ist bereits in der Warteschlange. „Fehlgeschlagene wiederholen“ überträgt, "
+                                  "was dort fehlgeschlagen ist.")
+                       .arg(QString::fromStdString(name)),
+                   m_window);
+    return false;
 }
 
 bool TQfQueue::EnsurePassword()

@@ -101,6 +101,7 @@ private:
     void MakeQueue(const TQfQueueConnection& c, bool load);
     bool AskExisting(const QString& name, bool download);
     bool EnsurePassword();
+    bool AlreadyQueued(const std::string& name);
     void Restore();
     std::unique_ptr<TIdRemoteSession> NewSession();
 
@@ -112,7 +113,7 @@ private:
     std::unique_ptr<TIdTransferQueue> m_queue;
     int m_queueConnections = 0; // the queue's number of workers
     mutable std::mutex m_connMutex;
-    TQfQueueConnection m_conn; // read by the workers under m_connMutex
+    TQfQueueConnection m_conn;                                  // read by the workers under m_connMutex
     std::map<std::string, std::set<std::string>> m_onceTrusted; // "host:port" -> fingerprints
     bool m_started = false;
     bool m_restoredShown = false; // a stored queue waits for the first show of the window

@@ -54,8 +54,8 @@ Tf_QueuePassword::Tf_QueuePassword(const QString& account, QWidget* parent) : QD
     setObjectName(QStringLiteral("Tf_QueuePassword"));
     setWindowTitle(QStringLiteral("Warteschlange fortsetzen"));
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("Die gespeicherte Warteschlange braucht das Passwort für %1:").arg(account),
-                            this);
+    auto* text =
+        new QLabel(QStringLiteral("Die gespeicherte Warteschlange braucht das Passwort für %1:").arg(account), this);
     text->setWordWrap(true);
     layout->addWidget(text);
     edPassword = new QLineEdit(this);

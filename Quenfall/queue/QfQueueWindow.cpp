@@ -114,8 +114,7 @@ Tf_TransferQueue::Tf_TransferQueue(QWidget* parent) : QWidget(parent, Qt::Window
     bnCancel->setToolTip(QStringLiteral("Entfernt die markierten Übertragungen aus der Warteschlange."));
     bnCancelAll = MakeControl<QPushButton>(this, QStringLiteral("bnCancelAll"), QStringLiteral("A&lle abbrechen"));
     bnRetry = MakeControl<QPushButton>(this, QStringLiteral("bnRetry"), QStringLiteral("Fehlgeschlagene &wiederholen"));
-    bnClearDone =
-        MakeControl<QPushButton>(this, QStringLiteral("bnClearDone"), QStringLiteral("Erledigte ent&fernen"));
+    bnClearDone = MakeControl<QPushButton>(this, QStringLiteral("bnClearDone"), QStringLiteral("Erledigte ent&fernen"));
     for (QPushButton* b : {bnPause, bnResume, bnCancel, bnCancelAll, bnRetry, bnClearDone})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -157,8 +156,8 @@ void Tf_TransferQueue::Fill(Row& row, const TIdQueueItem& item)
 {
     QTreeWidgetItem* it = row.Item;
     it->setText(ColName, NameText(item));
-    it->setToolTip(ColName, QString::fromStdString(item.Remote) + QStringLiteral("\n") +
-                                QString::fromStdString(item.Local));
+    it->setToolTip(ColName,
+                   QString::fromStdString(item.Remote) + QStringLiteral("\n") + QString::fromStdString(item.Local));
     it->setText(ColDirection, DirectionText(item));
     if (row.List == lvFailed) {
         it->setText(FColReason, QString::fromStdString(item.Reason));
@@ -173,8 +172,8 @@ void Tf_TransferQueue::Fill(Row& row, const TIdQueueItem& item)
         progress = item.Size > 0 ? QStringLiteral("%1 %").arg(int(item.Transferred * 100 / item.Size))
                                  : SizeText(item.Transferred);
     } else if (item.State == TIdQueueState::Waiting) {
-        progress = item.Attempts > 0 ? QStringLiteral("wartet (Versuch %1)").arg(item.Attempts + 1)
-                                     : QStringLiteral("wartet");
+        progress =
+            item.Attempts > 0 ? QStringLiteral("wartet (Versuch %1)").arg(item.Attempts + 1) : QStringLiteral("wartet");
     } else {
         progress = QStringLiteral("läuft");
     }

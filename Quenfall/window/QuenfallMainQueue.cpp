@@ -120,13 +120,10 @@ protected:
                 delete copy;
             });
             // Plain files among the folders go on to the transfers' filter.
-            const bool onlyFolders = !e->mimeData()->hasUrls() || std::all_of(e->mimeData()->urls().begin(),
-                                                                               e->mimeData()->urls().end(),
-                                                                               [](const QUrl& u) {
-                                                                                   return !u.isLocalFile() ||
-                                                                                          QFileInfo(u.toLocalFile())
-                                                                                              .isDir();
-                                                                               });
+            const bool onlyFolders =
+                !e->mimeData()->hasUrls() ||
+                std::all_of(e->mimeData()->urls().begin(), e->mimeData()->urls().end(),
+                            [](const QUrl& u) { return !u.isLocalFile() || QFileInfo(u.toLocalFile()).isDir(); });
             return onlyFolders || watched != m_w.lbFiles->viewport();
         }
         default:
@@ -287,6 +284,5 @@ void Tf_QuenfallMain::VerzeichnisHochladen1Click()
     if (!Queue || !SessionState->LoggedIn() || path.isEmpty())
         return;
     const std::string folder = path.toStdString();
-    Queue->AddUploadFolder(folder, SessionState->CurrentFolder(),
-                           RemoteFolderListed(lbDirectory, FolderName(folder)));
+    Queue->AddUploadFolder(folder, SessionState->CurrentFolder(), RemoteFolderListed(lbDirectory, FolderName(folder)));
 }

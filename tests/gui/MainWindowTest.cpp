@@ -68,9 +68,8 @@ TEST_F(MainWindow, CaptionsMenusAndControlNames)
     EXPECT_EQ(ItemTexts(w.PopServer),
               (QStringList{"Online als Text bearbeiten...", "-", "Temporär-Download && öffnen", "Umbenennen...",
                            "Link in Zw.-Ablage kopieren", "-", "Löschen", "-", "Dateiattribute..."}));
-    EXPECT_EQ(ItemTexts(w.popServerDir),
-              (QStringList{"Verzeichnis erstellen...", "Verzeichnis umbenennen...", "-", "Verzeichnis löschen", "-",
-                           "Verzeichnis herunterladen"}));
+    EXPECT_EQ(ItemTexts(w.popServerDir), (QStringList{"Verzeichnis erstellen...", "Verzeichnis umbenennen...", "-",
+                                                      "Verzeichnis löschen", "-", "Verzeichnis herunterladen"}));
     EXPECT_EQ(ItemTexts(w.PopComp), (QStringList{"Öffnen", "Öffnen mit...", "Öffnen mit Notepad", "-", "Löschen"}));
     EXPECT_FALSE(w.PopComp->actions().at(1)->isVisible());
     EXPECT_EQ(ItemTexts(w.PopHomeDir), QStringList{"Neues Verzeichnis erstellen..."});
