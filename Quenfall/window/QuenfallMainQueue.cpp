@@ -31,6 +31,8 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kRemoteFolderMime = "application/x-quenfall-remote-folder";
@@ -120,10 +122,10 @@ protected:
                 delete copy;
             });
             // Plain files among the folders go on to the transfers' filter.
-            const bool onlyFolders =
-                !e->mimeData()->hasUrls() ||
-                std::all_of(e->mimeData()->urls().begin(), e->mimeData()->urls().end(),
-                            [](const QUrl& u) { return !u.isLocalFile() || QFileInfo(u.toLocalFile()).isDir(); });
+            const QList<QUrl> urls = e->mimeData()->urls();
+            const bool onlyFolders = std::all_of(urls.begin(), urls.end(), [](const QUrl& u) {
+                return !u.isLocalFile() || QFileInfo(u.toLocalFile()).isDir();
+            });
             return onlyFolders || watched != m_w.lbFiles->viewport();
         }
         default:

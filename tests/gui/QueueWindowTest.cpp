@@ -33,8 +33,8 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTest>
-#include <QTreeWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -163,9 +163,7 @@ protected:
     void WaitFinished(int timeoutMs = 60000)
     {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return Q().Queue() && Q().Queue()->Totals().Finished() && View().lvQueue->topLevelItemCount() == 0;
-            },
+            [&] { return Q().Queue() && Q().Queue()->Totals().Finished() && View().lvQueue->topLevelItemCount() == 0; },
             timeoutMs))
             << "still " << View().lvQueue->topLevelItemCount() << " in the queue";
     }
@@ -186,7 +184,8 @@ class QueueWindowReal : public QueueWindow, public ::testing::WithParamInterface
 // The sound player is found on the search path; a stand-in records what would play.
 struct FakeSoundPlayer {
     explicit FakeSoundPlayer(const std::string& root)
-        : bin(root + "bin"), path(std::getenv("PATH") ? std::getenv("PATH") : ""),
+        : bin(root + "bin"),
+          path(std::getenv("PATH") ? std::getenv("PATH") : ""),
           starter(Tz_SetProcessStarter, [this](const QString&, const QStringList& a) {
               played << a.value(0);
               return true;
@@ -228,7 +227,8 @@ TEST_P(QueueWindowReal, FolderTreeUpAndDownThroughTheMenusByteExact)
     // Every file and folder is listed as done: 28 files and 7 folders (the batch's own among them).
     EXPECT_EQ(View().lvDone->topLevelItemCount(), 35);
     EXPECT_EQ(View().lvFailed->topLevelItemCount(), 0);
-    EXPECT_TRUE(player.played.contains(QString::fromStdString(ChkPath(AppPath) + "SoundOut.wav"))) << player.played.join(",").toStdString();
+    EXPECT_TRUE(player.played.contains(QString::fromStdString(ChkPath(AppPath) + "SoundOut.wav")))
+        << player.played.join(",").toStdString();
     EXPECT_TRUE(View().bnClearDone->isEnabled());
     View().bnClearDone->click();
     EXPECT_EQ(View().lvDone->topLevelItemCount(), 0);
@@ -241,7 +241,8 @@ TEST_P(QueueWindowReal, FolderTreeUpAndDownThroughTheMenusByteExact)
     WaitFinished();
     EXPECT_EQ(FailedText(), "");
     EXPECT_EQ(Diff(Snapshot(Local2 + name), tree), "");
-    EXPECT_TRUE(player.played.contains(QString::fromStdString(ChkPath(AppPath) + "SoundIn.wav"))) << player.played.join(",").toStdString();
+    EXPECT_TRUE(player.played.contains(QString::fromStdString(ChkPath(AppPath) + "SoundIn.wav")))
+        << player.played.join(",").toStdString();
 
     // A folder dropped from the file manager onto the server's file list goes up as well.
     MakeTree(Local + "Zweiter");
