@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -158,6 +159,7 @@ void TQfQueue::Restore()
     TIdQueueFileContents stored;
     std::string why;
     if (!IdReadQueueFile(file, stored, &why)) {
+        m_unreadable = true;
         m_window->SetNote(QStringLiteral("Die gespeicherte Warteschlange kann nicht gelesen werden und bleibt "
                                          "unverändert: ") +
                           QString::fromStdString(why));
@@ -274,6 +276,15 @@ void TQfQueue::MakeQueue(const TQfQueueConnection& c, bool load)
             m_window->SetNote(QString::fromStdString(why));
     } else {
         m_queue->SetBatchInfo(BatchInfoOf(c.Login, c.Options.Tls));
+        if (m_unreadable) {
+            // The damaged file is kept beside the new one, not written over.
+            m_unreadable = false;
+            const std::string file = StateFileName();
+            const std::string kept = file + ".defekt";
+            if (std::rename(file.c_str(), kept.c_str()) == 0)
+                m_window->SetNote(QStringLiteral("Die unlesbare gespeicherte Warteschlange liegt jetzt in ") +
+                                  QString::fromStdString(kept) + QStringLiteral("."));
+        }
     }
     m_timer->start();
     Poll();

@@ -6,6 +6,7 @@
 // offered again (with its password asked once) in a new window.
 #include "MainWindowTestEnv.h"
 
+#include "CertificateQuestion.h"
 #include "QfOptionValues.h"
 #include "QfQueue.h"
 #include "QfQueueDialogs.h"
@@ -13,6 +14,7 @@
 #include "QfSessionState.h"
 #include "QuenfallOptions.h"
 #include "RealFtpServerGTest.h"
+#include "RealFtpServerTls.h"
 #include "TestScopes.h"
 #include "TzFolderTree.h"
 #include "TzListBox.h"
@@ -494,4 +496,101 @@ TEST_F(QueueWindow, AStoredQueueIsOfferedAgainInANewWindow)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(FailedText(), "");
     EXPECT_EQ(Diff(Snapshot(Local2 + "Gross"), want), "");
+}
+
+// A stored queue that cannot be read is shown with the reason and kept as it is.
+TEST_F(QueueWindow, AnUnreadableStoredQueueIsKept)
+{
+    W.reset();
+    const std::string file = TQfQueue::StateFileName();
+    WriteFile(file, "kein Warteschlangenformat\n\x01\x02");
+    W = std::make_unique<Tf_QuenfallMain>();
+    W->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View().isVisible(); }, 5000));
+    EXPECT_TRUE(View().lbNote->text().contains(QStringLiteral("kann nicht gelesen werden")))
+        << View().lbNote->text().toStdString();
+    W.reset();
+    std::string kept;
+    ASSERT_TRUE(Tz_ReadFileBytes(file, kept));
+    EXPECT_EQ(kept, "kein Warteschlangenformat\n\x01\x02");
+}
+
+// FTP over TLS: the queue's workers never ask about a certificate. They trust what the
+// window was told ("Diesmal vertrauen" here); after a restart that answer is gone, so a
+// resumed batch fails with a reason that says what to do, and a retry after trusting
+// the certificate in the window again finishes it.
+TEST_F(QueueWindow, WorkersUseTheWindowsCertificateAnswersAndNeverAsk)
+{
+    std::string why;
+    const TlsTestCerts* certs = TlsTestCerts::Get(&why);
+    ASSERT_TRUE(certs) << why;
+    RealFtpServer::Options o;
+    TlsServerSetup setup;
+    ASSERT_TRUE(TlsServerOptions(RealFtpServer::Vsftpd, *certs, setup, o, &why)) << why;
+    QF_START_REAL_FTP_SERVER_WITH(server, RealFtpServer::Vsftpd, o);
+    Tree want;
+    ASSERT_TRUE(MakeSlowServerTree(*server, want));
+    ASSERT_TRUE(server->adoptHomeFiles());
+
+    int certQuestions = 0, passwordQuestions = 0;
+    ModalAnswer = [&](QDialog& d) {
+        if (auto* q = qobject_cast<Tf_CertificateQuestion*>(&d)) {
+            ++certQuestions;
+            q->bnOnce->click();
+            return q->result();
+        }
+        if (auto* p = qobject_cast<Tf_QueuePassword*>(&d)) {
+            ++passwordQuestions;
+            p->edPassword->setText(QString::fromStdString(server->password()));
+            return int(QDialog::Accepted);
+        }
+        ADD_FAILURE() << "unexpected dialog " << d.objectName().toStdString();
+        return int(QDialog::Rejected);
+    };
+    const std::string host = "ftpes://127.0.0.1";
+    Fields(host, server->port(), server->user(), server->password(), "/");
+    W->btConnectClick();
+    ASSERT_TRUE(W->SessionState->LoggedIn()) << server->logTail();
+    EXPECT_EQ(certQuestions, 1);
+
+    // An upload with two workers: no further question.
+    MakeTree(Local + "Hoch");
+    W->GotoDir(Local + "Hoch");
+    W->VerzeichnisHochladen1->trigger();
+    WaitFinished();
+    EXPECT_EQ(FailedText(), "");
+    EXPECT_EQ(certQuestions, 1);
+    EXPECT_EQ(Diff(Snapshot(server->homeDir() + "/Hoch"), Snapshot(Local + "Hoch")), "");
+
+    // A download kept at closing and resumed in the next run.
+    W->GotoDir(Local2);
+    SelectRemoteFolder("Gross");
+    W->VerzeichnisHerunterladen1->trigger();
+    View().bnPause->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue()->Totals().Running == 0; }, 20000));
+    W.reset();
+    W = std::make_unique<Tf_QuenfallMain>();
+    W->IdFTP1->ReadTimeout = 8000;
+    W->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View().isVisible(); }, 5000));
+    const int asked = certQuestions; // the window asks again on each of its own connects
+    View().bnResume->click();
+    EXPECT_EQ(passwordQuestions, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue()->Totals().Finished(); }, 60000));
+    Q().Poll();
+    ASSERT_GT(View().lvFailed->topLevelItemCount(), 0);
+    for (int i = 0; i < View().lvFailed->topLevelItemCount(); ++i)
+        EXPECT_TRUE(View().lvFailed->topLevelItem(i)->text(2).contains(QStringLiteral("Zertifikat"))) << FailedText();
+    EXPECT_EQ(certQuestions, asked); // the workers asked nothing
+
+    // Trusted in the window this once more: the retry goes through.
+    Fields(host, server->port(), server->user(), server->password(), "/");
+    W->btConnectClick();
+    ASSERT_TRUE(W->SessionState->LoggedIn());
+    EXPECT_EQ(certQuestions, asked + 1);
+    View().bnRetry->click();
+    WaitFinished();
+    EXPECT_EQ(FailedText(), "");
+    EXPECT_EQ(Diff(Snapshot(Local2 + "Gross"), want), "");
+    EXPECT_EQ(passwordQuestions, 1);
 }
