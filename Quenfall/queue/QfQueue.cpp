@@ -146,6 +146,11 @@ bool TQfQueue::eventFilter(QObject* watched, QEvent* event)
 void TQfQueue::ShowWindow()
 {
     Poll();
+    if (!m_placed && m_main->isVisible()) {
+        // The first time over the middle of the main window, as its dialogs are.
+        m_placed = true;
+        m_window->move(m_main->frameGeometry().center() - m_window->rect().center());
+    }
     m_window->show();
     m_window->raise();
 }

@@ -116,6 +116,7 @@ private:
     TQfQueueConnection m_conn;                                  // read by the workers under m_connMutex
     std::map<std::string, std::set<std::string>> m_onceTrusted; // "host:port" -> fingerprints
     bool m_started = false;
+    bool m_placed = false;        // the window was put over the main window once
     bool m_unreadable = false;    // the stored queue could not be read: never written over
     bool m_restoredShown = false; // a stored queue waits for the first show of the window
     bool m_repeatExisting = false;

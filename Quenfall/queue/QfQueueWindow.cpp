@@ -121,9 +121,17 @@ Tf_TransferQueue::Tf_TransferQueue(QWidget* parent) : QWidget(parent, Qt::Window
     layout->addLayout(buttons);
 
     Qf_SetFontSize(this);
-    resize(760, 520);
-    for (QTreeWidget* list : {lvQueue, lvFailed, lvDone})
-        list->setColumnWidth(0, 380);
+    resize(820, 520);
+    // Room for the longest direction and a size; the name gets what is left.
+    const QFontMetrics fm(lvQueue->font());
+    const int direction = fm.horizontalAdvance(QStringLiteral("Verzeichnis herunterladen")) + 16;
+    const int number = fm.horizontalAdvance(QStringLiteral("wartet (Versuch 4)")) + 16;
+    for (QTreeWidget* list : {lvQueue, lvFailed, lvDone}) {
+        list->setColumnWidth(0, 300);
+        list->setColumnWidth(1, direction);
+        list->setColumnWidth(2, number * 2 / 3);
+        list->setColumnWidth(3, number);
+    }
     ShowTotals({}, false);
 }
 
