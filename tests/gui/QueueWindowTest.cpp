@@ -22,6 +22,7 @@
 #include "Tz_system.h"
 #include "Tz_text.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -593,4 +594,76 @@ TEST_F(QueueWindow, WorkersUseTheWindowsCertificateAnswersAndNeverAsk)
     EXPECT_EQ(FailedText(), "");
     EXPECT_EQ(Diff(Snapshot(Local2 + "Gross"), want), "");
     EXPECT_EQ(passwordQuestions, 1);
+}
+
+namespace {
+
+// Sends a drag of data onto the list's viewport as a drop; false when it was refused.
+bool DropOn(QAbstractScrollArea* list, QMimeData& data)
+{
+    QWidget* vp = list->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+// Folders dragged between the panes: the server's selected folder onto the local list
+// comes down, a local folder onto the server's folder list goes up; "Abbrechen" in the
+// existing-file question adds nothing.
+TEST_F(QueueWindow, FoldersDraggedBetweenThePanes)
+{
+    QF_START_REAL_FTP_SERVER(server, RealFtpServer::PyFtpdLib);
+    MakeTree(Local + "Oben");
+    const Tree tree = Snapshot(Local + "Oben");
+    Connect(*server);
+
+    QMimeData up;
+    up.setData(QStringLiteral("application/x-quenfall-local-folder"), QByteArray::fromStdString(Local + "Oben"));
+    ASSERT_TRUE(DropOn(W->lbDirectory, up));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue() != nullptr; }, 5000));
+    WaitFinished();
+    EXPECT_EQ(FailedText(), "");
+    EXPECT_EQ(Diff(Snapshot(server->homeDir() + "/Oben"), tree), "");
+
+    W->GotoDir(Local2);
+    SelectRemoteFolder("Oben");
+    QMimeData down;
+    down.setData(QStringLiteral("application/x-quenfall-remote-folder"), QByteArray("1"));
+    // Rows of a file list are not a folder: the local list refuses a drag of itself.
+    QMimeData rows;
+    rows.setData(QStringLiteral("application/x-quenfall-local-rows"), QByteArray());
+    EXPECT_FALSE(DropOn(W->lbHomeFiles, rows));
+    ASSERT_TRUE(DropOn(W->lbHomeFiles, down));
+    // The upload's batch has ended: the download gets a queue of its own.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto items = Q().Queue()->Items();
+            return !items.empty() && items.front().Direction == TIdQueueDirection::Download;
+        },
+        5000));
+    WaitFinished();
+    EXPECT_EQ(FailedText(), "");
+    EXPECT_EQ(Diff(Snapshot(Local2 + "Oben"), tree), "");
+
+    // Again onto the folder that is there now: "Abbrechen" queues nothing.
+    int asked = 0;
+    ModalAnswer = [&](QDialog& d) {
+        ++asked;
+        auto* q = qobject_cast<Tf_QueueExisting*>(&d);
+        EXPECT_TRUE(q);
+        if (q)
+            q->bnCancel->click();
+        return d.result();
+    };
+    View().bnClearDone->click();
+    ASSERT_TRUE(DropOn(W->lbHomeFiles, down));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
+    QTest::qWait(0);
+    EXPECT_TRUE(Q().Queue()->Items().empty());
 }
