@@ -13,6 +13,7 @@
 #include "Tz_system.h"
 #include "Tz_text.h"
 
+#include "IdException.h"
 #include "IdFTPSession.h"
 #include "IdQueueFile.h"
 #include "IdTls.h"
@@ -251,6 +252,15 @@ std::unique_ptr<TIdRemoteSession> TQfQueue::NewSession()
                                  "). Verbinden Sie im Hauptfenster und vertrauen Sie dem Zertifikat, dann "
                                  "\xE2\x80\x9E"
                                  "Fehlgeschlagene wiederholen\xE2\x80\x9C.");
+    } catch (const EIdReplyRFCError& e) {
+        // A refused login: the next retry asks for the password again (unless the
+        // window is logged in to that account).
+        if (e.ErrorCode == 530) {
+            std::lock_guard<std::mutex> lock(m_connMutex);
+            if (m_conn.PasswordAsked)
+                m_conn.HavePassword = false;
+        }
+        throw;
     } catch (const EIdTLSRequired& e) {
         throw std::runtime_error("Der Server lehnt die Verschl\xC3\xBCsselung (TLS) ab, die f\xC3\xBCr diese "
                                  "Verbindung erforderlich ist (" +
@@ -430,6 +440,7 @@ bool TQfQueue::EnsurePassword()
         c.Options.TrustedFingerprints = m_runner.Trust().Fingerprints(c.Login.Host, c.Login.Port);
     if (EngineSettings)
         c.Engine = EngineSettings();
+    c.PasswordAsked = false;
     bool found = false;
     std::vector<std::string> records;
     if (Tz_LoadHostRecords(records)) {
@@ -452,6 +463,7 @@ bool TQfQueue::EnsurePassword()
         if (Qf_ExecModal(dlg) != QDialog::Accepted)
             return false;
         c.Login.Password = dlg.edPassword->text().toStdString();
+        c.PasswordAsked = true;
     }
     c.HavePassword = true;
     std::lock_guard<std::mutex> lock(m_connMutex);
@@ -500,7 +512,7 @@ void TQfQueue::CancelAll()
 
 void TQfQueue::RetryFailed()
 {
-    if (!m_queue)
+    if (!m_queue || !EnsurePassword())
         return;
     m_queue->RetryFailed();
     Resume();

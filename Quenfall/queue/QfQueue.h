@@ -47,6 +47,7 @@ struct TQfQueueConnection {
     TIdConnectionOptions Options;
     TQfQueueEngineSettings Engine;
     bool HavePassword = false;
+    bool PasswordAsked = false; // typed into the queue's own question
 };
 
 class TQfQueue : public QObject {

@@ -449,8 +449,8 @@ TEST_F(QueueWindow, AnEmptyQueueLeavesTheMainWindowAsDesigned)
     EXPECT_EQ(W->centralWidget()->findChild<QTreeWidget*>(QStringLiteral("lvQueue")), nullptr);
 }
 
-// The queue kept at closing is offered by the next window; its password is asked once,
-// and the batch finishes byte-exact.
+// The queue kept at closing is offered by the next window; its password is asked (again
+// after the server refused it), and the batch finishes byte-exact.
 TEST_F(QueueWindow, AStoredQueueIsOfferedAgainInANewWindow)
 {
     QF_START_REAL_FTP_SERVER(server, RealFtpServer::PyFtpdLib);
@@ -474,12 +474,13 @@ TEST_F(QueueWindow, AStoredQueueIsOfferedAgainInANewWindow)
     EXPECT_NE(stored.find(server->user()), std::string::npos);
 
     int asked = 0;
+    std::string typed = "falsch";
     ModalAnswer = [&](QDialog& d) {
         auto* p = qobject_cast<Tf_QueuePassword*>(&d);
         if (!p)
             return int(QDialog::Rejected);
         ++asked;
-        p->edPassword->setText(QString::fromStdString(server->password()));
+        p->edPassword->setText(QString::fromStdString(typed));
         return int(QDialog::Accepted);
     };
     W = std::make_unique<Tf_QuenfallMain>();
@@ -493,8 +494,17 @@ TEST_F(QueueWindow, AStoredQueueIsOfferedAgainInANewWindow)
     EXPECT_FALSE(View().bnPause->isEnabled());
     View().bnResume->click();
     EXPECT_EQ(asked, 1);
+    // A wrong password: the server's refusal (pyftpdlib's words) is the reason, and the retry asks again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue()->Totals().Finished(); }, 60000));
+    Q().Poll();
+    ASSERT_GT(View().lvFailed->topLevelItemCount(), 0);
+    EXPECT_TRUE(View().lvFailed->topLevelItem(0)->text(2).contains(QStringLiteral("Authentication failed")))
+        << FailedText();
+    typed = server->password();
+    View().bnRetry->click();
+    EXPECT_EQ(asked, 2);
     WaitFinished();
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, 2);
     EXPECT_EQ(FailedText(), "");
     EXPECT_EQ(Diff(Snapshot(Local2 + "Gross"), want), "");
 }
