@@ -520,8 +520,10 @@ void TQfQueue::RetryFailed()
 
 void TQfQueue::ClearDone()
 {
-    if (m_queue)
-        m_queue->ClearDone();
+    if (!m_queue)
+        return;
+    m_queue->ClearDone();
+    m_window->ClearDoneRows(); // at once; the removals that follow find nothing left
     Poll();
 }
 
@@ -529,8 +531,12 @@ void TQfQueue::Poll()
 {
     if (!m_queue)
         return;
-    for (const TIdQueueChange& change : m_queue->TakeChanges())
-        m_window->ApplyChange(change);
+    const std::vector<TIdQueueChange> changes = m_queue->TakeChanges();
+    if (!changes.empty()) {
+        for (const TIdQueueChange& change : changes)
+            m_window->ApplyChange(change);
+        m_window->EndChanges();
+    }
     const TIdQueueTotals totals = m_queue->Totals();
     m_window->ShowTotals(totals, m_started);
     if (!m_batchOpen || !m_started || !totals.Finished())

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -219,15 +220,33 @@ void Tf_TransferQueue::ApplyChange(const TIdQueueChange& change)
     if (found == m_rows.end()) {
         Row row;
         row.List = list;
-        row.Item = new QTreeWidgetItem(list);
+        row.Item = new QTreeWidgetItem;
+        m_pending[list].push_back(row.Item);
         row.Item->setData(0, IdRole, QVariant::fromValue<qulonglong>(change.Id));
         found = m_rows.emplace(change.Id, row).first;
     }
     Fill(found->second, change.Item);
 }
 
+void Tf_TransferQueue::EndChanges()
+{
+    for (auto& [list, items] : m_pending)
+        if (!items.isEmpty())
+            list->addTopLevelItems(items);
+    m_pending.clear();
+}
+
+void Tf_TransferQueue::ClearDoneRows()
+{
+    EndChanges();
+    for (auto it = m_rows.begin(); it != m_rows.end();)
+        it = it->second.List == lvDone ? m_rows.erase(it) : std::next(it);
+    lvDone->clear();
+}
+
 void Tf_TransferQueue::ClearRows()
 {
+    EndChanges();
     for (QTreeWidget* list : {lvQueue, lvFailed, lvDone})
         list->clear();
     m_rows.clear();

@@ -23,8 +23,12 @@ class Tf_TransferQueue : public QWidget {
 public:
     explicit Tf_TransferQueue(QWidget* parent = nullptr);
 
-    // One change of an item as the queue reports it.
+    // One change of an item as the queue reports it. New rows join their lists at
+    // EndChanges, all at once (a folder brings thousands).
     void ApplyChange(const TIdQueueChange& change);
+    void EndChanges();
+    // Forgets the rows of lvDone (the queue has let go of its done items).
+    void ClearDoneRows();
     void ShowTotals(const TIdQueueTotals& totals, bool started);
     // Forgets every row (a new queue numbers its items afresh).
     void ClearRows();
@@ -62,5 +66,6 @@ private:
     void Fill(Row& row, const TIdQueueItem& item);
 
     std::unordered_map<uint64_t, Row> m_rows;
+    std::unordered_map<QTreeWidget*, QList<QTreeWidgetItem*>> m_pending; // rows not yet in their list
     QElapsedTimer m_clock;
 };
