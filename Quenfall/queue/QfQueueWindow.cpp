@@ -169,8 +169,10 @@ void Tf_TransferQueue::Fill(Row& row, const TIdQueueItem& item)
                    QString::fromStdString(item.Remote) + QStringLiteral("\n") + QString::fromStdString(item.Local));
     it->setText(ColDirection, DirectionText(item));
     if (row.List == lvFailed) {
-        it->setText(FColReason, QString::fromStdString(item.Reason));
-        it->setToolTip(FColReason, it->text(FColReason));
+        // One line in the list (a server's reply may end in a line break); all of it in the tooltip.
+        const QString reason = QString::fromStdString(item.Reason);
+        it->setText(FColReason, reason.simplified());
+        it->setToolTip(FColReason, reason.trimmed());
         return;
     }
     it->setText(ColSize, item.Folder ? QString() : SizeText(item.Size));
