@@ -374,7 +374,7 @@ bool TQfQueue::AddDownloadFolder(const std::string& remoteFolder, const std::str
     if (m_queue->Items().size() == before)
         return AlreadyQueued(name);
     m_batchDownloads = true;
-    Resume();
+    Begin();
     ShowWindow();
     return true;
 }
@@ -399,7 +399,7 @@ bool TQfQueue::AddUploadFolder(const std::string& localFolder, const std::string
     if (m_queue->Items().size() == before)
         return AlreadyQueued(name);
     m_batchUploads = true;
-    Resume();
+    Begin();
     ShowWindow();
     return true;
 }
@@ -471,6 +471,17 @@ bool TQfQueue::EnsurePassword()
     return true;
 }
 
+void TQfQueue::Begin()
+{
+    // A queue the user paused stays paused with its new items.
+    if (!m_started) {
+        Resume();
+        return;
+    }
+    m_batchOpen = true;
+    Poll();
+}
+
 void TQfQueue::Pause()
 {
     if (m_queue)
@@ -533,8 +544,11 @@ void TQfQueue::Poll()
         return;
     const std::vector<TIdQueueChange> changes = m_queue->TakeChanges();
     if (!changes.empty()) {
-        for (const TIdQueueChange& change : changes)
+        for (const TIdQueueChange& change : changes) {
             m_window->ApplyChange(change);
+            if (!change.Removed && !change.Item.Folder && change.Item.State == TIdQueueState::Done)
+                m_batchDone = true;
+        }
         m_window->EndChanges();
     }
     const TIdQueueTotals totals = m_queue->Totals();
@@ -543,8 +557,9 @@ void TQfQueue::Poll()
         return;
     // The batch has ended: the sounds of the window's transfers, by direction.
     m_batchOpen = false;
-    const bool downloads = m_batchDownloads, uploads = m_batchUploads;
-    m_batchDownloads = m_batchUploads = false;
+    // A batch cancelled before anything arrived ends without a sound.
+    const bool downloads = m_batchDownloads && m_batchDone, uploads = m_batchUploads && m_batchDone;
+    m_batchDownloads = m_batchUploads = m_batchDone = false;
     if (OnBatchEnded)
         OnBatchEnded(downloads, uploads);
     const std::string in = ChkPath(AppPath) + "SoundIn.wav";

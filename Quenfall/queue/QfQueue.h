@@ -103,6 +103,7 @@ private:
     bool AskExisting(const QString& name, bool download);
     bool EnsurePassword();
     bool AlreadyQueued(const std::string& name);
+    void Begin(); // after adding: starts the workers once
     void Restore();
     std::unique_ptr<TIdRemoteSession> NewSession();
 
@@ -124,4 +125,5 @@ private:
     TIdExistingFile m_existing = TIdExistingFile::Overwrite;
     bool m_batchOpen = false;
     bool m_batchDownloads = false, m_batchUploads = false;
+    bool m_batchDone = false; // a file of the batch has arrived
 };

@@ -364,12 +364,19 @@ TEST_F(QueueWindow, PauseResumeAndCancel)
     QF_START_REAL_FTP_SERVER(server, RealFtpServer::PyFtpdLib);
     Tree want;
     ASSERT_TRUE(MakeSlowServerTree(*server, want));
+    ASSERT_TRUE(server->writeHomeFile("Klein/k.txt", "klein"));
+    FakeSoundPlayer player(TempRoot());
+    SoundIn = true;
     Connect(*server);
     W->GotoDir(Local2);
     SelectRemoteFolder("Gross");
 
     W->VerzeichnisHerunterladen1->trigger();
     View().bnPause->click();
+    // A folder added meanwhile waits with the rest.
+    SelectRemoteFolder("Klein");
+    W->VerzeichnisHerunterladen1->trigger();
+    EXPECT_TRUE(Q().Queue()->Totals().Paused);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto t = Q().Queue()->Totals();
@@ -384,10 +391,14 @@ TEST_F(QueueWindow, PauseResumeAndCancel)
     WaitFinished();
     EXPECT_EQ(FailedText(), "");
     EXPECT_EQ(Diff(Snapshot(Local2 + "Gross"), want), "");
+    EXPECT_EQ(Snapshot(Local2 + "Klein")["k.txt"], "klein");
+    EXPECT_EQ(player.played.size(), 1) << player.played.join(",").toStdString();
+    player.played.clear();
 
     // Cancel: one selected item, then all; what was cancelled never arrives whole.
     View().bnClearDone->click();
     fs::remove_all(Local2 + "Gross");
+    SelectRemoteFolder("Gross");
     W->VerzeichnisHerunterladen1->trigger();
     View().bnPause->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue()->Totals().Running == 0; }, 20000));
@@ -401,6 +412,8 @@ TEST_F(QueueWindow, PauseResumeAndCancel)
     EXPECT_EQ(View().lvQueue->topLevelItemCount(), 0);
     EXPECT_TRUE(Q().Queue()->Totals().Finished());
     EXPECT_NE(Diff(Snapshot(Local2 + "Gross"), want), "");
+    Q().Poll();
+    EXPECT_TRUE(player.played.isEmpty()) << "a cancelled batch sounds: " << player.played.join(",").toStdString();
     EXPECT_FALSE(View().bnCancelAll->isEnabled());
 }
 
