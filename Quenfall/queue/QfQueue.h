@@ -67,9 +67,9 @@ public:
     // Told when a batch has ended (the window re-reads its local folder).
     std::function<void(bool downloads, bool uploads)> OnBatchEnded;
 
-    // A server folder with everything below into localParent/<its name>. targetExists:
-    // that local folder is there already (then the window asks what to do with files
-    // that exist). False when nothing was added (not logged in, cancelled, refused).
+    // A server folder with everything below into localParent/<its name>; when that local
+    // folder is there already, the window asks what to do with files that exist. False
+    // when nothing was added (not logged in, cancelled, refused, queued already).
     bool AddDownloadFolder(const std::string& remoteFolder, const std::string& localParent);
     // A local folder with everything below into remoteParent/<its name>; remoteExists:
     // the server lists a folder of that name there.
