@@ -7,6 +7,7 @@
 #include "MainWindowTestEnv.h"
 
 #include "CertificateQuestion.h"
+#include "IdQueueFile.h"
 #include "QfOptionValues.h"
 #include "QfQueue.h"
 #include "QfQueueDialogs.h"
@@ -689,4 +690,27 @@ TEST_F(QueueWindow, FoldersDraggedBetweenThePanes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
     QTest::qWait(0);
     EXPECT_TRUE(Q().Queue()->Items().empty());
+}
+
+// Closing the window while transfers run ends them at once and keeps what is left.
+TEST_F(QueueWindow, ClosingWhileTransfersRunKeepsTheQueue)
+{
+    QF_START_REAL_FTP_SERVER(server, RealFtpServer::PyFtpdLib);
+    Tree want;
+    ASSERT_TRUE(MakeSlowServerTree(*server, want));
+    Connect(*server);
+    W->GotoDir(Local2);
+    SelectRemoteFolder("Gross");
+    W->VerzeichnisHerunterladen1->trigger();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Q().Queue()->Totals().Running > 0 && Q().Queue()->Totals().Done > 0; }, 20000));
+    W.reset();
+    TIdQueueFileContents stored;
+    std::string why;
+    ASSERT_TRUE(IdReadQueueFile(TQfQueue::StateFileName(), stored, &why)) << why;
+    const auto waiting = std::count_if(stored.Items.begin(), stored.Items.end(),
+                                       [](const TIdQueueItem& item) { return item.State == TIdQueueState::Waiting; });
+    EXPECT_GT(waiting, 0);
+    EXPECT_TRUE(std::none_of(stored.Items.begin(), stored.Items.end(),
+                             [](const TIdQueueItem& item) { return item.State == TIdQueueState::Running; }));
 }
