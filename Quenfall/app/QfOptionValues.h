@@ -19,6 +19,8 @@ struct TQfOptions {
     // The protection of a server typed without ftp://, ftpes:// or ftps://: Plain, Auto
     // or Required (settings key "Optionen"/"TlsOhneSchema": 0, 1, 2).
     TIdTlsMode TlsWithoutScheme = TIdTlsMode::Plain;
+    // Transfers the queue runs at once, 1 to 10 (settings key "Optionen"/"GleichzeitigeUebertragungen").
+    int QueueConnections = 2;
 
     // The proxy port as a number: 0 when empty, not a decimal number or out of range.
     int ProxyPortNumber() const;
@@ -30,6 +32,7 @@ TIdTlsMode Qf_TlsChoiceMode(int index);
 // The settings file's section and key of TlsWithoutScheme.
 inline const char* const QfTlsSection = "Optionen";
 inline const char* const QfTlsKey = "TlsOhneSchema";
+inline const char* const QfQueueConnectionsKey = "GleichzeitigeUebertragungen";
 
 // The one instance the program uses.
 extern TQfOptions QfOptions;

@@ -175,6 +175,7 @@ void Tf_QuenfallOptions::BuildPages()
              QStringLiteral("ftpes://server verlangt immer TLS, ftps://server verbindet mit implizitem TLS "
                             "(Port 990), ftp://server immer unverschlüsselt."),
              30, 172, 320, 60);
+    BuildQueueOption();
 
     Rueckfragen = MakePage(nb1, QStringLiteral("Rueckfragen"), QStringLiteral("Rückfragen"));
     // Text corrected: it had two blanks after "Rückfragen".
@@ -237,6 +238,7 @@ void Tf_QuenfallOptions::FormCreate()
     cbDoAskServerUpload->setChecked(ini.ReadBool("Optionen", "AskServerOverwrite", false));
     cbTlsWithoutScheme->setCurrentIndex(Qf_TlsChoiceIndex(
         Qf_TlsChoiceMode(ini.ReadInteger(QfTlsSection, QfTlsKey, Qf_TlsChoiceIndex(TlsWithoutScheme)))));
+    LoadQueueOption(ini);
 }
 
 void Tf_QuenfallOptions::FitChoicesToText()
@@ -315,6 +317,7 @@ void Tf_QuenfallOptions::bnOKClick()
         UsePassivMode = cbPassiv->isChecked();
         ini.WriteInteger(QfTlsSection, QfTlsKey, cbTlsWithoutScheme->currentIndex());
         TlsWithoutScheme = Qf_TlsChoiceMode(cbTlsWithoutScheme->currentIndex());
+        SaveQueueOption(ini);
         if (!ini.UpdateFile())
             throw std::runtime_error("Nach " + AppIniName + " konnte nicht geschrieben werden!");
     }

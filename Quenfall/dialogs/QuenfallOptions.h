@@ -14,9 +14,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TzIniFile;
 
 // Entries of the proxy type list; the index is the stored value and the engine's kind.
 extern const char* const QfProxyTypeNames[10];
@@ -56,6 +58,8 @@ public:
     QCheckBox* cbPassiv = nullptr;
     // The protection of a server typed without ftp://, ftpes:// or ftps://.
     QComboBox* cbTlsWithoutScheme = nullptr;
+    // How many transfers the queue runs at once (1 to 10).
+    QSpinBox* seQueueConnections = nullptr;
     QWidget* Rueckfragen = nullptr;
     QCheckBox* cbDoAskServerUpload = nullptr;
     QWidget* Programmstart = nullptr;
@@ -69,5 +73,9 @@ public slots:
 
 private:
     void BuildPages();
+    // The queue's option on the "Firewall" page, read and written with the others.
+    void BuildQueueOption();
+    void LoadQueueOption(TzIniFile& ini);
+    void SaveQueueOption(TzIniFile& ini);
     QTreeWidgetItem* SelectedNode() const;
 };

@@ -43,6 +43,7 @@ class TQfSessionState;
 class TQfRemoteOps;
 class TQfRemotePane;
 class TQfTransfers;
+class TQfQueue;
 class TzAlignPanel;
 class TzFileListBox;
 class TzHeaderGrid;
@@ -128,6 +129,14 @@ public:
     void OnlinealsTextbearbeiten1Click();
     void emporrDownloadffnen1Click();
     TQfRemoteOps* RemoteOps = nullptr;
+    // --- the transfer queue: whole folders, several transfers at once (logic in TQfQueue) ---
+    void VerzeichnisHerunterladen1Click(); // the selected server folder into the local folder
+    void VerzeichnisHochladen1Click();     // the local tree's current folder into the server folder
+    TQfQueue* Queue = nullptr;             // owned by the window
+    QAction* VerzeichnisHerunterladen1 = nullptr;
+    QAction* VerzeichnisHochladen1 = nullptr;
+    QMenu* PopLocalDir = nullptr; // the local tree's menu
+    QAction* mnu_Queue = nullptr; // Extras > "Warteschlange anzeigen"
     // --- local pane (the logic lives in LocalPane) ---
     void GotoDir(const std::string& dir);
     void dir1Change();
@@ -295,6 +304,7 @@ private:
     void CreateRemotePane();
     void CreateTransfers();
     void CreateRemoteOps();
+    void CreateQueue();
     void ReadSettings();
     // Ends the engine call that is waiting so the window can close afterwards.
     void StopEngineForClose();

@@ -11,6 +11,7 @@
 #include "QfFonts.h"
 #include "QfModal.h"
 #include "QfProtocolSession.h"
+#include "QfQueue.h"
 #include "QfSessionRunner.h"
 #include "QfSessionState.h"
 #include "QuenfallOptions.h"
@@ -123,6 +124,7 @@ void Tf_QuenfallMain::FormCreate()
         CreateRemotePane();
         CreateTransfers();
         CreateRemoteOps();
+        CreateQueue();
 
         const QFontMetrics fm(sgServerFiles->font());
         sgServerFiles->SetColWidth(3, fm.horizontalAdvance(QStringLiteral(" 22.02.2024 20:13 AA")));
@@ -272,6 +274,8 @@ void Tf_QuenfallMain::DetachControllers()
     OnlineTimer->stop();
     delete m_sizeKeeper;
     m_sizeKeeper = nullptr;
+    delete Queue; // stops its workers; what is left stays in its file
+    Queue = nullptr;
     delete RemoteOps;
     RemoteOps = nullptr;
     delete Transfers;

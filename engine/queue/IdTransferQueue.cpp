@@ -133,6 +133,7 @@ TIdTransferQueue::TIdTransferQueue(TIdSessionFactory factory, TIdQueueOptions op
 {
     m_options.Connections = std::clamp(m_options.Connections, 1, 10);
     m_limit = m_options.Connections;
+    m_existing = m_options.Existing;
 }
 
 TIdTransferQueue::~TIdTransferQueue()
@@ -883,9 +884,9 @@ void TIdTransferQueue::download(Worker& w, const TIdQueueItem& item)
     int64_t start = 0;
     if (have >= 0) {
         const bool ours = item.Attempts > 0 || m_restored || item.Transferred > 0;
-        if (!ours && m_options.Existing == TIdExistingFile::Skip)
+        if (!ours && m_existing.load() == TIdExistingFile::Skip)
             return;
-        if (ours || m_options.Existing == TIdExistingFile::Resume) {
+        if (ours || m_existing.load() == TIdExistingFile::Resume) {
             if (size >= 0 && have == size)
                 start = -1; // complete already
             else if (size < 0 || have < size)
@@ -930,9 +931,9 @@ void TIdTransferQueue::upload(Worker& w, const TIdQueueItem& item)
     session.SetTransferType(TIdFTPTransferType::ftBinary);
     int64_t start = -1;
     const bool ours = item.Attempts > 0 || m_restored || item.Transferred > 0;
-    if (ours || m_options.Existing != TIdExistingFile::Overwrite) {
+    if (ours || m_existing.load() != TIdExistingFile::Overwrite) {
         const int64_t there = session.Size(item.Remote);
-        if (there >= 0 && !ours && m_options.Existing == TIdExistingFile::Skip)
+        if (there >= 0 && !ours && m_existing.load() == TIdExistingFile::Skip)
             return;
         if (there == size)
             start = -2; // complete already

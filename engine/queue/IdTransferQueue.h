@@ -10,6 +10,7 @@
 
 #include "IdRemoteSession.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -106,6 +107,9 @@ public:
     void CancelAll();         // removes every item that is not done
     void RetryFailed();
     void ClearDone();
+    // What to do with a file already at the target of items that run from now on (the
+    // window asks when a batch is added).
+    void SetExisting(TIdExistingFile existing) { m_existing = existing; }
 
     // Waits until nothing is waiting or running (for the tool and tests; a window polls).
     bool WaitFinished(std::chrono::milliseconds limit);
@@ -163,4 +167,5 @@ private:
     std::mutex m_saveMutex;
     std::deque<std::pair<std::chrono::steady_clock::time_point, int64_t>> m_speedSamples;
     double m_speed = 0;
+    std::atomic<TIdExistingFile> m_existing{TIdExistingFile::Overwrite};
 };

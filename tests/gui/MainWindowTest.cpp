@@ -60,14 +60,16 @@ TEST_F(MainWindow, CaptionsMenusAndControlNames)
               (QStringList{"Upload aus Verzeichnis...", "Download nach Verzeichnis...", "-",
                            "Aktuelle Datei auf Server löschen", "Aktuelle Datei auf Server umbenennen...", "-",
                            "Verzeichnis auf Server erstellen...", "Markiertes Server-Verzeichnis löschen"}));
-    EXPECT_EQ(ItemTexts(w.mnuExtras), (QStringList{"Optionen", "-", "Verbindungsverlauf anzeigen"}));
+    // The designed entries, then the queue's.
+    EXPECT_EQ(ItemTexts(w.mnuExtras),
+              (QStringList{"Optionen", "-", "Verbindungsverlauf anzeigen", "Warteschlange anzeigen"}));
     EXPECT_TRUE(w.mnu_ConInfo->isCheckable());
     EXPECT_EQ(ItemTexts(w.mnuHelp), (QStringList{"&Inhalt", "-", "In&fo..."}));
     EXPECT_EQ(ItemTexts(w.PopServer),
               (QStringList{"Online als Text bearbeiten...", "-", "Temporär-Download && öffnen", "Umbenennen...",
                            "Link in Zw.-Ablage kopieren", "-", "Löschen", "-", "Dateiattribute..."}));
-    EXPECT_EQ(ItemTexts(w.popServerDir),
-              (QStringList{"Verzeichnis erstellen...", "Verzeichnis umbenennen...", "-", "Verzeichnis löschen", "-"}));
+    EXPECT_EQ(ItemTexts(w.popServerDir), (QStringList{"Verzeichnis erstellen...", "Verzeichnis umbenennen...", "-",
+                                                      "Verzeichnis löschen", "-", "Verzeichnis herunterladen"}));
     EXPECT_EQ(ItemTexts(w.PopComp), (QStringList{"Öffnen", "Öffnen mit...", "Öffnen mit Notepad", "-", "Löschen"}));
     EXPECT_FALSE(w.PopComp->actions().at(1)->isVisible());
     EXPECT_EQ(ItemTexts(w.PopHomeDir), QStringList{"Neues Verzeichnis erstellen..."});

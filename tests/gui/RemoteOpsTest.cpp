@@ -879,8 +879,9 @@ TEST_F(RemoteOps, MenusAndEditorActions)
         captions(W->PopServer),
         (std::vector<QString>{"Online als Text bearbeiten...", "-", "Temporär-Download && öffnen", "Umbenennen...",
                               "Link in Zw.-Ablage kopieren", "-", "Löschen", "-", "Dateiattribute..."}));
-    EXPECT_EQ(captions(W->popServerDir), (std::vector<QString>{"Verzeichnis erstellen...", "Verzeichnis umbenennen...",
-                                                               "-", "Verzeichnis löschen", "-"}));
+    EXPECT_EQ(captions(W->popServerDir),
+              (std::vector<QString>{"Verzeichnis erstellen...", "Verzeichnis umbenennen...", "-", "Verzeichnis löschen",
+                                    "-", "Verzeichnis herunterladen"}));
     // Logged out, every entry does nothing (no question, no box).
     for (QMenu* m : {W->PopServer, W->popServerDir, W->mnuCommands})
         for (QAction* a : m->actions())
