@@ -67,6 +67,9 @@ public:
         m_marked = true;
         m_markAt = m_clock.nsecsElapsed();
     }
+    qint64 Now() const { return m_clock.nsecsElapsed(); }
+    // When the mark was set (meaningful once marked).
+    qint64 MarkedAt() const { return m_marked ? m_markAt : -1; }
     // Also counts the time since the last tick (a pause still going on).
     double LongestMs()
     {
@@ -139,19 +142,21 @@ struct Case {
 // Interleaved rounds of "Verbinden" and the peer's command; the first round warms up.
 void Measure(Tf_QuenfallMain& w, PauseMeter& meter, const Case& c, const QString& folder, int n, int rounds)
 {
-    std::vector<double> ours, theirs, pauses, scrolls;
+    std::vector<double> ours, theirs, pauses, scrolls, arrivals;
     int files = 0, folders = 0;
     for (int r = 0; r < rounds + 1; ++r) {
         w.edCurDir->setText(folder);
         meter.Reset();
         if (c.resetRound)
             c.resetRound();
+        const qint64 clicked = meter.Now();
         const auto t0 = Clock::now();
         w.btConnectClick();
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
         // The fill's last pause ends when the loop runs again.
         QCoreApplication::processEvents();
         const double pause = meter.LongestMs();
+        const double arrival = double(meter.MarkedAt() - clicked) / 1e9;
         files = w.lbFiles->Count();
         folders = w.lbDirectory->Count();
         if (c.connected() || files + folders < n) {
@@ -165,6 +170,7 @@ void Measure(Tf_QuenfallMain& w, PauseMeter& meter, const Case& c, const QString
             theirs.push_back(t);
             pauses.push_back(pause);
             scrolls.push_back(scroll);
+            arrivals.push_back(arrival);
         }
     }
     w.btInterruptClick();
@@ -174,6 +180,7 @@ void Measure(Tf_QuenfallMain& w, PauseMeter& meter, const Case& c, const QString
     const double o = Median(ours), t = Median(theirs);
     std::printf("  %-9s %-5s click-to-filled %.3f s (%d files, %d folders)  %s %.3f s  ratio %.2f\n", c.name.c_str(),
                 c.kind.c_str(), o, files, folders, c.peerName.c_str(), t, o / t);
+    std::printf("            the listing arrived %.3f s after the click (connect, log in, list)\n", Median(arrivals));
     std::printf("            longest event-loop pause after the listing arrived %.1f ms (worst round %.1f ms); "
                 "worst scroll repaint %.1f ms\n",
                 Median(pauses), *std::max_element(pauses.begin(), pauses.end()),
