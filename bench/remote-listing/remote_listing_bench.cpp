@@ -165,6 +165,8 @@ void Measure(Tf_QuenfallMain& w, PauseMeter& meter, const Case& c, const QString
         }
         const double scroll = ScrollWorstMs(w.lbFiles);
         const double t = bench::CommandSeconds(c.peer);
+        if (t < 0) // the command told stderr; the round counts for neither side
+            continue;
         if (r > 0) {
             ours.push_back(s);
             theirs.push_back(t);
@@ -175,8 +177,10 @@ void Measure(Tf_QuenfallMain& w, PauseMeter& meter, const Case& c, const QString
     }
     w.btInterruptClick();
     std::printf("            peak memory so far %.1f MB\n", double(PeakKiB()) / 1024.0);
-    if (ours.empty())
+    if (ours.empty()) {
+        std::printf("  %s: no round with both sides measured\n", c.name.c_str());
         return;
+    }
     const double o = Median(ours), t = Median(theirs);
     std::printf("  %-9s %-5s click-to-filled %.3f s (%d files, %d folders)  %s %.3f s  ratio %.2f\n", c.name.c_str(),
                 c.kind.c_str(), o, files, folders, c.peerName.c_str(), t, o / t);
@@ -201,7 +205,9 @@ void Bench(RealFtpServer::Kind kind, int n, int rounds)
     FillFolder(fs::path(server->homeDir()) / "many", n);
     server->adoptHomeFiles();
 
-    const fs::path netrc = fs::temp_directory_path() / "qf-remote-listing-bench-netrc";
+    // A folder of this run: other runs of this bench may share the machine.
+    QTemporaryDir work;
+    const fs::path netrc = fs::path(work.path().toStdString()) / "netrc";
     bench::WriteNetrc(netrc, server->user(), server->password());
     const bool mlsd = kind == RealFtpServer::PureFtpd;
     const std::string curl = "curl -s --netrc-file " + netrc.string() + (mlsd ? " -X MLSD" : "") +
@@ -214,10 +220,13 @@ void Bench(RealFtpServer::Kind kind, int n, int rounds)
     w.edPassword->setText(QString::fromStdString(server->password()));
     PauseMeter meter;
     w.IdFTP1->OnRetrievedDir = [&meter](TIdComponent*) { meter.Mark(); };
-    Case c{RealFtpServer::KindName(kind),         mlsd ? "MLSD" : "LIST", "curl", curl, nullptr,
-           [&w] { return w.IdFTP1->Connected(); }};
+    Case c;
+    c.name = RealFtpServer::KindName(kind);
+    c.kind = mlsd ? "MLSD" : "LIST";
+    c.peerName = "curl";
+    c.peer = curl;
+    c.connected = [&w] { return w.IdFTP1->Connected(); };
     Measure(w, meter, c, QStringLiteral("/many"), n, rounds);
-    fs::remove(netrc);
 }
 
 // OpenSSH's sshd with the key login only, against OpenSSH's sftp listing the folder with
@@ -236,8 +245,8 @@ void BenchSftp(int n, int rounds)
     FillFolder(folder, n);
     server->adoptHomeFiles();
 
-    const fs::path work = fs::temp_directory_path() / "qf-remote-listing-bench-sftp";
-    fs::create_directories(work);
+    QTemporaryDir workDir; // of this run only, as above
+    const fs::path work = workDir.path().toStdString();
     const fs::path known = work / "known_hosts";
     std::ofstream(known) << server->knownHostsLine();
     const fs::path batch = work / "ls.batch";
@@ -256,7 +265,6 @@ void BenchSftp(int n, int rounds)
     }
     if (lines < n) {
         std::printf("  sshd: sftp listed %d lines only\n", lines);
-        fs::remove_all(work);
         return;
     }
 
@@ -270,9 +278,14 @@ void BenchSftp(int n, int rounds)
     w.IdSFTP1->UseAgent = false;
     PauseMeter meter;
     ListingArrived arrived(w.bnAbort, meter);
-    Case c{"sshd", "SFTP", "sftp", sftp, [&arrived] { arrived.Reset(); }, [&w] { return w.IdSFTP1->Connected(); }};
+    Case c;
+    c.name = "sshd";
+    c.kind = "SFTP";
+    c.peerName = "sftp";
+    c.peer = sftp;
+    c.resetRound = [&arrived] { arrived.Reset(); };
+    c.connected = [&w] { return w.IdSFTP1->Connected(); };
     Measure(w, meter, c, QString::fromStdString(folder.string()), n, rounds);
-    fs::remove_all(work);
 }
 
 } // namespace
