@@ -1,20 +1,24 @@
 // "Verbinden" on a big server folder: time to both lists filled and the connection
-// closed, against curl's fetch of the same listing, plus event-loop pauses, scrolling
-// and peak memory. Interleaved rounds, medians.
+// closed, against curl's fetch of the same listing (FTP) or OpenSSH's sftp "ls -l" (SFTP),
+// plus event-loop pauses, scrolling and peak memory. Interleaved rounds, medians.
 #include "BenchCommon.h"
 #include "QfApplication.h"
 #include "QfSessionRunner.h"
 #include "QuenfallMain.h"
 #include "RealFtpServer.h"
+#include "RealSshServer.h"
 #include "TzListBox.h"
 #include "Tz_ini.h"
 #include "Tz_system.h"
 
 #include "IdAllocator.h"
 #include "IdFTP.h"
+#include "IdSFTPSession.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,9 @@ public:
         m_marked = true;
         m_markAt = m_clock.nsecsElapsed();
     }
+    qint64 Now() const { return m_clock.nsecsElapsed(); }
+    // When the mark was set (meaningful once marked).
+    qint64 MarkedAt() const { return m_marked ? m_markAt : -1; }
     // Also counts the time since the last tick (a pause still going on).
     double LongestMs()
     {
@@ -94,6 +102,96 @@ double ScrollWorstMs(TzListBox* list)
     return worst;
 }
 
+// The files of the listed folder: n files and n / 100 folders.
+void FillFolder(const fs::path& dir, int n)
+{
+    fs::create_directories(dir);
+    for (int i = 0; i < n; ++i)
+        std::ofstream(dir / ("file" + std::to_string(i) + (i % 10 ? ".txt" : ".bin")));
+    for (int i = 0; i < n / 100; ++i)
+        fs::create_directories(dir / ("dir" + std::to_string(i)));
+}
+
+// Marks the meter once per round when the listing has arrived: the abort button goes off
+// again as soon as the session's List returns (the FTP cases use OnRetrievedDir, which
+// fires at the same point).
+class ListingArrived : public QObject {
+public:
+    ListingArrived(QWidget* abortButton, PauseMeter& meter) : m_meter(meter) { abortButton->installEventFilter(this); }
+    void Reset() { m_seen = false; }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!m_seen && e->type() == QEvent::EnabledChange && !static_cast<QWidget*>(o)->isEnabled()) {
+            m_seen = true;
+            m_meter.Mark();
+        }
+        return false;
+    }
+
+private:
+    PauseMeter& m_meter;
+    bool m_seen = false;
+};
+
+struct Case {
+    std::string name, kind, peerName, peer;
+    std::function<void()> resetRound; // before each click
+    std::function<bool()> connected;
+};
+
+// Interleaved rounds of "Verbinden" and the peer's command; the first round warms up.
+void Measure(Tf_QuenfallMain& w, PauseMeter& meter, const Case& c, const QString& folder, int n, int rounds)
+{
+    std::vector<double> ours, theirs, pauses, scrolls, arrivals;
+    int files = 0, folders = 0;
+    for (int r = 0; r < rounds + 1; ++r) {
+        w.edCurDir->setText(folder);
+        meter.Reset();
+        if (c.resetRound)
+            c.resetRound();
+        const qint64 clicked = meter.Now();
+        const auto t0 = Clock::now();
+        w.btConnectClick();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        // The fill's last pause ends when the loop runs again.
+        QCoreApplication::processEvents();
+        const double pause = meter.LongestMs();
+        const double arrival = double(meter.MarkedAt() - clicked) / 1e9;
+        files = w.lbFiles->Count();
+        folders = w.lbDirectory->Count();
+        if (c.connected() || files + folders < n) {
+            std::printf("  %s: round %d failed (%d files, %d folders)\n", c.name.c_str(), r, files, folders);
+            break;
+        }
+        const double scroll = ScrollWorstMs(w.lbFiles);
+        const double t = bench::CommandSeconds(c.peer);
+        if (t < 0) // the command told stderr; the round counts for neither side
+            continue;
+        if (r > 0) {
+            ours.push_back(s);
+            theirs.push_back(t);
+            pauses.push_back(pause);
+            scrolls.push_back(scroll);
+            arrivals.push_back(arrival);
+        }
+    }
+    w.btInterruptClick();
+    std::printf("            peak memory so far %.1f MB\n", double(PeakKiB()) / 1024.0);
+    if (ours.empty()) {
+        std::printf("  %s: no round with both sides measured\n", c.name.c_str());
+        return;
+    }
+    const double o = Median(ours), t = Median(theirs);
+    std::printf("  %-9s %-5s click-to-filled %.3f s (%d files, %d folders)  %s %.3f s  ratio %.2f\n", c.name.c_str(),
+                c.kind.c_str(), o, files, folders, c.peerName.c_str(), t, o / t);
+    std::printf("            the listing arrived %.3f s after the click (connect, log in, list)\n", Median(arrivals));
+    std::printf("            longest event-loop pause after the listing arrived %.1f ms (worst round %.1f ms); "
+                "worst scroll repaint %.1f ms\n",
+                Median(pauses), *std::max_element(pauses.begin(), pauses.end()),
+                *std::max_element(scrolls.begin(), scrolls.end()));
+    std::fflush(stdout);
+}
+
 void Bench(RealFtpServer::Kind kind, int n, int rounds)
 {
     RealFtpServer::Options options;
@@ -104,15 +202,12 @@ void Bench(RealFtpServer::Kind kind, int n, int rounds)
         std::printf("  %s: %s\n", RealFtpServer::KindName(kind), why.c_str());
         return;
     }
-    const fs::path dir = fs::path(server->homeDir()) / "many";
-    fs::create_directories(dir);
-    for (int i = 0; i < n; ++i)
-        std::ofstream(dir / ("file" + std::to_string(i) + (i % 10 ? ".txt" : ".bin")));
-    for (int i = 0; i < n / 100; ++i)
-        fs::create_directories(dir / ("dir" + std::to_string(i)));
+    FillFolder(fs::path(server->homeDir()) / "many", n);
     server->adoptHomeFiles();
 
-    const fs::path netrc = fs::temp_directory_path() / "qf-remote-listing-bench-netrc";
+    // A folder of this run: other runs of this bench may share the machine.
+    QTemporaryDir work;
+    const fs::path netrc = fs::path(work.path().toStdString()) / "netrc";
     bench::WriteNetrc(netrc, server->user(), server->password());
     const bool mlsd = kind == RealFtpServer::PureFtpd;
     const std::string curl = "curl -s --netrc-file " + netrc.string() + (mlsd ? " -X MLSD" : "") +
@@ -125,46 +220,72 @@ void Bench(RealFtpServer::Kind kind, int n, int rounds)
     w.edPassword->setText(QString::fromStdString(server->password()));
     PauseMeter meter;
     w.IdFTP1->OnRetrievedDir = [&meter](TIdComponent*) { meter.Mark(); };
+    Case c;
+    c.name = RealFtpServer::KindName(kind);
+    c.kind = mlsd ? "MLSD" : "LIST";
+    c.peerName = "curl";
+    c.peer = curl;
+    c.connected = [&w] { return w.IdFTP1->Connected(); };
+    Measure(w, meter, c, QStringLiteral("/many"), n, rounds);
+}
 
-    std::vector<double> ours, theirs, pauses, scrolls;
-    int files = 0, folders = 0;
-    for (int r = 0; r < rounds + 1; ++r) {
-        w.edCurDir->setText(QStringLiteral("/many"));
-        meter.Reset();
-        const auto t0 = Clock::now();
-        w.btConnectClick();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        // The fill's last pause ends when the loop runs again.
-        QCoreApplication::processEvents();
-        const double pause = meter.LongestMs();
-        files = w.lbFiles->Count();
-        folders = w.lbDirectory->Count();
-        if (w.IdFTP1->Connected() || files + folders < n) {
-            std::printf("  %s: round %d failed (%d files, %d folders)\n", RealFtpServer::KindName(kind), r, files,
-                        folders);
-            break;
-        }
-        const double scroll = ScrollWorstMs(w.lbFiles);
-        const double c = bench::CommandSeconds(curl);
-        if (r > 0) { // the first round warms up
-            ours.push_back(s);
-            theirs.push_back(c);
-            pauses.push_back(pause);
-            scrolls.push_back(scroll);
-        }
-    }
-    w.btInterruptClick();
-    std::printf("            peak memory so far %.1f MB\n", double(PeakKiB()) / 1024.0);
-    fs::remove(netrc);
-    if (ours.empty())
+// OpenSSH's sshd with the key login only, against OpenSSH's sftp listing the folder with
+// "ls -l" in batch mode; both trust the server's key from the same known_hosts file.
+void BenchSftp(int n, int rounds)
+{
+    RealSshServer::Options options;
+    options.password = false; // both clients log in with the same key
+    std::string why;
+    auto server = RealSshServer::Start(&why, options);
+    if (!server) {
+        std::printf("  sshd: %s\n", why.c_str());
         return;
-    const double o = Median(ours), t = Median(theirs);
-    std::printf("  %-9s %-5s click-to-filled %.3f s (%d files, %d folders)  curl %.3f s  ratio %.2f\n",
-                RealFtpServer::KindName(kind), mlsd ? "MLSD" : "LIST", o, files, folders, t, o / t);
-    std::printf("            longest event-loop pause after the listing arrived %.1f ms (worst round %.1f ms); "
-                "worst scroll repaint %.1f ms\n",
-                Median(pauses), *std::max_element(pauses.begin(), pauses.end()),
-                *std::max_element(scrolls.begin(), scrolls.end()));
+    }
+    const fs::path folder = fs::path(server->homeDir()) / "many";
+    FillFolder(folder, n);
+    server->adoptHomeFiles();
+
+    QTemporaryDir workDir; // of this run only, as above
+    const fs::path work = workDir.path().toStdString();
+    const fs::path known = work / "known_hosts";
+    std::ofstream(known) << server->knownHostsLine();
+    const fs::path batch = work / "ls.batch";
+    std::ofstream(batch) << "ls -l " << folder.string() << "\n";
+    const std::string sftp = "sftp -q -o BatchMode=yes -o UserKnownHostsFile=" + known.string() +
+                             " -o IdentitiesOnly=yes -o IdentityAgent=none -i " + server->clientKey() + " -P " +
+                             std::to_string(server->port()) + " -b " + batch.string() + " " + server->user() +
+                             "@127.0.0.1";
+
+    // The peer must list the whole folder, not fail early.
+    int lines = 0;
+    if (FILE* out = ::popen((sftp + " 2>/dev/null").c_str(), "r")) {
+        for (int ch; (ch = std::fgetc(out)) != EOF;)
+            lines += ch == '\n';
+        ::pclose(out);
+    }
+    if (lines < n) {
+        std::printf("  sshd: sftp listed %d lines only\n", lines);
+        return;
+    }
+
+    Tf_QuenfallMain w;
+    w.show();
+    w.edFTPHost->setText(QStringLiteral("sftp://127.0.0.1:%1").arg(server->port()));
+    w.edUserID->setText(QString::fromStdString(server->user()));
+    w.edPassword->clear();
+    w.IdSFTP1->KnownHostsFile = known.string();
+    w.IdSFTP1->IdentityFiles = {server->clientKey()};
+    w.IdSFTP1->UseAgent = false;
+    PauseMeter meter;
+    ListingArrived arrived(w.bnAbort, meter);
+    Case c;
+    c.name = "sshd";
+    c.kind = "SFTP";
+    c.peerName = "sftp";
+    c.peer = sftp;
+    c.resetRound = [&arrived] { arrived.Reset(); };
+    c.connected = [&w] { return w.IdSFTP1->Connected(); };
+    Measure(w, meter, c, QString::fromStdString(folder.string()), n, rounds);
 }
 
 } // namespace
@@ -174,7 +295,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5; // a third argument "ftp" or "sftp" runs only those
     // A fresh configuration without the internet question.
     QTemporaryDir home;
     ::setenv("HOME", (home.path() + "/home").toUtf8().constData(), 1);
@@ -191,9 +312,13 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         std::printf("peak memory with the window shown, before any listing: %.1f MB\n", double(PeakKiB()) / 1024.0);
     }
-    std::printf("\"Verbinden\" on a folder of %d files vs curl's fetch, %d rounds (median)\n", n, rounds);
-    for (auto kind : {RealFtpServer::PureFtpd, RealFtpServer::Vsftpd})
-        Bench(kind, n, rounds);
+    std::printf("\"Verbinden\" on a folder of %d files vs the peer's fetch, %d rounds (median)\n", n, rounds);
+    const std::string only = argc > 3 ? argv[3] : "";
+    if (only.empty() || only == "ftp")
+        for (auto kind : {RealFtpServer::PureFtpd, RealFtpServer::Vsftpd})
+            Bench(kind, n, rounds);
+    if (only.empty() || only == "sftp")
+        BenchSftp(n, rounds);
     std::printf("  peak memory of the process: %.1f MB\n", double(PeakKiB()) / 1024.0);
     return 0;
 }
