@@ -2,6 +2,7 @@
 
 #include "IdFTPSession.h"
 #include "IdTransferQueue.h"
+#include "Progress.h"
 #include "Terminal.h"
 
 #include <unistd.h>
@@ -17,19 +18,6 @@ std::string baseName(std::string path)
         path.pop_back();
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string human(double b)
-{
-    const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
-    int u = 0;
-    while (b >= 1024 && u < 4) {
-        b /= 1024;
-        ++u;
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, u ? "%.1f %s" : "%.0f %s", b, units[u]);
-    return buf;
 }
 
 // A new engine with the settings of the tool's own, logged in.
@@ -90,8 +78,8 @@ void drawProgress(const TIdQueueTotals& t, bool tty, bool final)
     std::string line = std::to_string(t.Done) + " of " + std::to_string(all) + " done";
     if (t.Failed)
         line += ", " + std::to_string(t.Failed) + " failed";
-    line += ", " + human(double(t.BytesDone)) + " of " + human(double(t.BytesTotal));
-    line += ", " + human(t.BytesPerSecond) + "/s";
+    line += ", " + QfHumanBytes(double(t.BytesDone)) + " of " + QfHumanBytes(double(t.BytesTotal));
+    line += ", " + QfHumanBytes(t.BytesPerSecond) + "/s";
     if (!final && t.SecondsLeft >= 0) {
         const long left = long(t.SecondsLeft);
         char buf[48];
