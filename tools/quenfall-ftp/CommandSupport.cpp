@@ -1,5 +1,7 @@
 #include "CommandSupport.h"
 
+#include "IdException.h"
+#include "IdText.h"
 #include "ParseCommand.h"
 #include "Terminal.h"
 
@@ -38,4 +40,14 @@ void QfWriteLines(size_t count, const std::function<std::string_view(size_t)>& l
     }
     block += tail;
     std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
+}
+
+void QfPrintError(const EIdException& e)
+{
+    std::string message = e.Message;
+    if (!message.empty() && message.back() == '\n')
+        message.pop_back();
+    std::cerr << e.ClassName() << ": ";
+    for (const auto& line : IdSplit(message, '\n'))
+        std::cerr << QfShown(line, 2) << "\n";
 }

@@ -5,7 +5,6 @@
 #include "CommandSupport.h"
 #include "IdSFTPAddress.h"
 #include "IdSFTPSession.h"
-#include "IdText.h"
 #include "ParseCommand.h"
 #include "Terminal.h"
 
@@ -222,12 +221,7 @@ int QfRunSftp(const ToolOptions& opts, const std::string& password)
         }
         s.Quit();
     } catch (const EIdException& e) {
-        std::string message = e.Message;
-        if (!message.empty() && message.back() == '\n')
-            message.pop_back();
-        std::cerr << e.ClassName() << ": ";
-        for (const auto& line : IdSplit(message, '\n'))
-            std::cerr << QfShown(line, 2) << "\n";
+        QfPrintError(e);
         return 1;
     }
     return rc;
