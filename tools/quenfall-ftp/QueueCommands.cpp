@@ -159,32 +159,32 @@ int runTree(TIdFTP& ftp, const ToolOptions& o, bool download, const std::string&
     return failed ? 1 : 0;
 }
 
+// get -r and put -r: from is the server folder for a download, the local one for an upload.
+int runTreeCommand(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args, bool download)
+{
+    const char* name = download ? "get" : "put";
+    if (args.empty() || args.size() > 2) {
+        std::cerr << "quenfall-ftp: usage: " << (download ? "get -r REMOTE [LOCAL]" : "put -r LOCAL [REMOTE]") << "\n";
+        return 64;
+    }
+    // Without a target the folder's own name is used, which must be a plain name ("/" or
+    // ".." would put the tree somewhere else entirely).
+    if (args.size() == 1 && !IdIsSafeEntryName(baseName(args[0]))) {
+        std::cerr << "quenfall-ftp: " << name << " -r " << QfShown(args[0], 2) << ": give the "
+                  << (download ? "local" : "server") << " folder too\n";
+        return 64;
+    }
+    return runTree(ftp, o, download, args[0], args.size() > 1 ? args[1] : baseName(args[0]));
+}
+
 } // namespace
 
 int QfRunTreeGet(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
 {
-    if (args.empty() || args.size() > 2) {
-        std::cerr << "quenfall-ftp: usage: get -r REMOTE [LOCAL]\n";
-        return 64;
-    }
-    // Without LOCAL the folder's own name is used, which must be a plain name ("/" or
-    // ".." would put the tree somewhere else entirely).
-    if (args.size() == 1 && !IdIsSafeEntryName(baseName(args[0]))) {
-        std::cerr << "quenfall-ftp: get -r " << QfShown(args[0], 2) << ": give the local folder too\n";
-        return 64;
-    }
-    return runTree(ftp, o, true, args[0], args.size() > 1 ? args[1] : baseName(args[0]));
+    return runTreeCommand(ftp, o, args, true);
 }
 
 int QfRunTreePut(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
 {
-    if (args.empty() || args.size() > 2) {
-        std::cerr << "quenfall-ftp: usage: put -r LOCAL [REMOTE]\n";
-        return 64;
-    }
-    if (args.size() == 1 && !IdIsSafeEntryName(baseName(args[0]))) {
-        std::cerr << "quenfall-ftp: put -r " << QfShown(args[0], 2) << ": give the server folder too\n";
-        return 64;
-    }
-    return runTree(ftp, o, false, args[0], args.size() > 1 ? args[1] : baseName(args[0]));
+    return runTreeCommand(ftp, o, args, false);
 }
