@@ -1,5 +1,6 @@
 #include "QueueCommands.h"
 
+#include "CommandSupport.h"
 #include "IdFTPSession.h"
 #include "IdTransferQueue.h"
 #include "Progress.h"
@@ -12,12 +13,12 @@
 
 namespace {
 
-std::string baseName(std::string path)
+// The folder's own name: the last part of the path, trailing slashes aside.
+std::string folderName(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return QfBaseName(path);
 }
 
 // A new engine with the settings of the tool's own, logged in.
@@ -169,12 +170,12 @@ int runTreeCommand(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::str
     }
     // Without a target the folder's own name is used, which must be a plain name ("/" or
     // ".." would put the tree somewhere else entirely).
-    if (args.size() == 1 && !IdIsSafeEntryName(baseName(args[0]))) {
+    if (args.size() == 1 && !IdIsSafeEntryName(folderName(args[0]))) {
         std::cerr << "quenfall-ftp: " << name << " -r " << QfShown(args[0], 2) << ": give the "
                   << (download ? "local" : "server") << " folder too\n";
         return 64;
     }
-    return runTree(ftp, o, download, args[0], args.size() > 1 ? args[1] : baseName(args[0]));
+    return runTree(ftp, o, download, args[0], args.size() > 1 ? args[1] : folderName(args[0]));
 }
 
 } // namespace
