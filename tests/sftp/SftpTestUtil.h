@@ -82,14 +82,8 @@ class LoggedInTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string why;
-        bool cannot = false;
-        server = RealSshServer::Start(&why, RealSshServer::Options(), &cannot);
-        if (!server) {
-            if (cannot && !RealFtpServer::Required())
-                GTEST_SKIP() << why;
-            FAIL() << why;
-        }
+        QF_START_REAL_SSH_SERVER(started, RealSshServer::Options());
+        server = std::move(started);
         session = MakeSession(*server, dir);
         session->Connect();
     }
