@@ -1,5 +1,7 @@
 #include "IdOutputFile.h"
 
+#include "IdException.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -80,4 +82,15 @@ void TIdOutputFile::Commit()
         open();
     if (m_file)
         m_file->Close();
+}
+
+void IdCheckDownloadDestination(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        throw EIdFTPBadDestination("Destination is a folder: \"" + path + "\"");
+    if (!S_ISREG(st.st_mode))
+        throw EIdFTPBadDestination("Destination is not a regular file: \"" + path + "\"");
 }

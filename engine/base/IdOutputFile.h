@@ -56,3 +56,7 @@ private:
     bool m_positionSet = false; // a position chosen before the file opened
     std::optional<TIdFileStream> m_file;
 };
+
+// Raises EIdFTPBadDestination when path names a folder or anything else but a regular
+// file: a download never replaces one.
+void IdCheckDownloadDestination(const std::string& path);

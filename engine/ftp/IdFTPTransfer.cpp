@@ -184,26 +184,12 @@ void TIdFTP::Get(const std::string& source, TIdStream& dest, bool resume)
         OnAfterGet(this, dest);
 }
 
-namespace {
-// A folder or a device of the destination's name is never replaced.
-void checkDestination(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode))
-        throw EIdFTPBadDestination("Destination is a folder: \"" + path + "\"");
-    if (!S_ISREG(st.st_mode))
-        throw EIdFTPBadDestination("Destination is not a regular file: \"" + path + "\"");
-}
-} // namespace
-
 void TIdFTP::Get(const std::string& source, const std::string& destFile, bool canOverwrite, bool resume)
 {
     if (!m_io)
         throw EIdNotConnected("Not Connected");
     m_io->EncodeLine("RETR " + source, m_io->DefStringEncoding);
-    checkDestination(destFile);
+    IdCheckDownloadDestination(destFile);
     resume = resume && CanResume();
     // The file is made only once the server has accepted the download: a refused one
     // leaves what is on disk as it was and creates nothing.

@@ -3,6 +3,7 @@
 #include "IdSFTPSession.h"
 
 #include "IdAntiFreeze.h"
+#include "IdOutputFile.h"
 #include "IdSFTPImpl.h"
 
 #include <cstdlib>
@@ -76,16 +77,6 @@ private:
     std::unique_ptr<TIdFileStream> m_file;
 };
 
-void checkDestination(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode))
-        throw EIdFTPBadDestination("Destination is a folder: \"" + path + "\"");
-    if (!S_ISREG(st.st_mode))
-        throw EIdFTPBadDestination("Destination is not a regular file: \"" + path + "\"");
-}
 } // namespace
 
 TIdSFTPSession::TIdSFTPSession() : m_impl(std::make_unique<Impl>(*this))
@@ -348,7 +339,7 @@ void TIdSFTPSession::Get(const std::string& source, const std::string& destFile,
 {
     if (!m_connected)
         throw EIdNotConnected("Not Connected");
-    checkDestination(destFile);
+    IdCheckDownloadDestination(destFile);
     TIdFileStream::Mode mode = TIdFileStream::CreateNew;
     if (!canOverwrite && resume)
         mode = TIdFileStream::OpenWriteAtEnd;

@@ -113,18 +113,45 @@ private:
     size_t m_taken = 0;
 };
 
-// Ends the work events whichever way the transfer leaves.
-struct WorkScope {
-    TIdSFTPSession& s;
-    TWorkMode mode;
-    std::function<void(std::function<void()>)> post;
-    ~WorkScope()
+// A transfer from start to end: marked running, its work events begun, and both ended
+// whichever way the transfer leaves.
+class TransferScope {
+public:
+    using Post = std::function<void(std::function<void()>)>;
+    TransferScope(TIdSFTPSession& s, std::atomic<bool>& running, TWorkMode mode, int64_t total, Post post)
+        : m_s(s), m_running(running), m_mode(mode), m_post(std::move(post))
+    {
+        m_running = true;
+        m_post([session = &m_s, mode, total] {
+            if (session->OnWorkBegin)
+                session->OnWorkBegin(session, mode, total);
+        });
+    }
+    ~TransferScope()
     {
         // The event runs later on the calling thread: it captures copies, not this scope.
-        post([session = &s, m = mode] {
+        m_post([session = &m_s, m = m_mode] {
             if (session->OnWorkEnd)
                 session->OnWorkEnd(session, m);
         });
+        m_running = false;
+    }
+
+private:
+    TIdSFTPSession& m_s;
+    std::atomic<bool>& m_running;
+    TWorkMode m_mode;
+    Post m_post;
+};
+
+// Closes the server's file, unless the connection has gone and the handle with it.
+struct FileCloser {
+    TIdSFTPSession::Impl& impl;
+    sftp_file file;
+    ~FileCloser()
+    {
+        if (impl.Open())
+            sftp_close(file);
     }
 };
 } // namespace
@@ -137,15 +164,7 @@ void TIdSFTPSession::Impl::Get(const std::string& source, TIdStream& dest, bool 
     sftp_file file = sftp_open(m_sftp, path.c_str(), O_RDONLY, 0);
     if (!file)
         FailRequest(action, path);
-    struct FileCloser {
-        Impl& impl;
-        sftp_file file;
-        ~FileCloser()
-        {
-            if (impl.Open())
-                sftp_close(file);
-        }
-    } closer{*this, file};
+    FileCloser closer{*this, file};
 
     int64_t total = -1;
     if (sftp_attributes a = sftp_fstat(file)) {
@@ -157,16 +176,8 @@ void TIdSFTPSession::Impl::Get(const std::string& source, TIdStream& dest, bool 
     dest.BeginTransfer();
     if (resume)
         dest.SetPosition(start);
-    s.m_transferRunning = true;
-    struct Running {
-        std::atomic<bool>& flag;
-        ~Running() { flag = false; }
-    } running{s.m_transferRunning};
-    s.Post([this, total] {
-        if (s.OnWorkBegin)
-            s.OnWorkBegin(&s, TWorkMode::wmRead, total);
-    });
-    WorkScope scope{s, TWorkMode::wmRead, [this](std::function<void()> fn) { s.Post(std::move(fn)); }};
+    TransferScope scope(s, s.m_transferRunning, TWorkMode::wmRead, total,
+                        [this](std::function<void()> fn) { s.Post(std::move(fn)); });
 
     struct Request {
         uint32_t id;
@@ -302,15 +313,7 @@ void TIdSFTPSession::Impl::Put(TIdStream& source, const std::string& dest, bool 
     sftp_file file = sftp_open(m_sftp, path.c_str(), flags, 0644);
     if (!file)
         FailRequest(action, path);
-    struct FileCloser {
-        Impl& impl;
-        sftp_file file;
-        ~FileCloser()
-        {
-            if (impl.Open())
-                sftp_close(file);
-        }
-    } closer{*this, file};
+    FileCloser closer{*this, file};
 
     uint64_t offset = 0;
     if (resume) {
@@ -324,16 +327,8 @@ void TIdSFTPSession::Impl::Put(TIdStream& source, const std::string& dest, bool 
         sftp_attributes_free(a);
     }
     const int64_t total = source.Size() - source.Position();
-    s.m_transferRunning = true;
-    struct Running {
-        std::atomic<bool>& flag;
-        ~Running() { flag = false; }
-    } running{s.m_transferRunning};
-    s.Post([this, total] {
-        if (s.OnWorkBegin)
-            s.OnWorkBegin(&s, TWorkMode::wmWrite, total);
-    });
-    WorkScope scope{s, TWorkMode::wmWrite, [this](std::function<void()> fn) { s.Post(std::move(fn)); }};
+    TransferScope scope(s, s.m_transferRunning, TWorkMode::wmWrite, total,
+                        [this](std::function<void()> fn) { s.Post(std::move(fn)); });
 
     struct Request {
         uint32_t id;

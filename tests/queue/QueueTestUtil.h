@@ -4,6 +4,7 @@
 #include "IdFTPSession.h"
 #include "IdTransferQueue.h"
 #include "RealFtpServer.h"
+#include "TestBytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,18 +22,7 @@ namespace fs = std::filesystem;
 constexpr int64_t kFileTime = 1620284889; // 2021-05-06 07:08:09 UTC
 
 // Bytes that differ from file to file, so a file that lands in the wrong place shows.
-inline std::string content(size_t seed, size_t size)
-{
-    std::string s(size, '\0');
-    uint32_t x = 0x9E3779B9u * uint32_t(seed + 1);
-    for (char& c : s) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
-    return s;
-}
+inline std::string content(size_t seed, size_t size) { return qf_test::PatternBytes(seed, size); }
 
 inline void writeFile(const fs::path& p, const std::string& bytes)
 {
@@ -42,11 +32,7 @@ inline void writeFile(const fs::path& p, const std::string& bytes)
     ::utimensat(AT_FDCWD, p.c_str(), times, 0);
 }
 
-inline std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+inline std::string readFile(const fs::path& p) { return qf_test::ReadWholeFile(p); }
 
 struct TreeShape {
     int files = 1000;

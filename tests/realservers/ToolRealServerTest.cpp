@@ -1,40 +1,24 @@
 // quenfall-ftp against real servers: login, a transfer session and the transcript.
 #include "RealFtpServerGTest.h"
+#include "ToolRun.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output; // stdout and stderr together
-};
+using RunResult = qf_test::ToolRunResult;
 
 // Runs the tool with the password in QF_TEST_PW; never through the command line.
 RunResult runTool(const std::string& args, const std::string& password)
 {
-    ::setenv("QF_TEST_PW", password.c_str(), 1);
-    const std::string cmd = std::string(QF_TOOL_PATH) + " --password-env QF_TEST_PW " + args + " 2>&1 </dev/null";
-    RunResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return qf_test::RunToolWithPassword(QF_TOOL_PATH, args, password);
 }
 
 class Tool : public ::testing::TestWithParam<std::tuple<RealFtpServer::Kind, bool>> {};

@@ -22,27 +22,7 @@ const TIdFTPListItem* Find(TIdFTPListItems& items, const std::string& name)
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class SftpFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string why;
-        bool cannot = false;
-        server = RealSshServer::Start(&why, RealSshServer::Options(), &cannot);
-        if (!server) {
-            if (cannot && !RealFtpServer::Required())
-                GTEST_SKIP() << why;
-            FAIL() << why;
-        }
-        session = MakeSession(*server, dir);
-        session->Connect();
-    }
-    std::string home(const std::string& name) const { return server->homeDir() + "/" + name; }
-
-    ClientDir dir;
-    std::unique_ptr<RealSshServer> server;
-    std::unique_ptr<TIdSFTPSession> session;
-};
+class SftpFiles : public LoggedInTest {};
 
 } // namespace
 

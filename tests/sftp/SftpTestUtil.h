@@ -1,5 +1,5 @@
 // What the SFTP tests share: a session set up for one test server, a client folder of its
-// own, and file helpers.
+// own, a fixture logged in to its own server, and file helpers.
 #pragma once
 
 #include "IdSFTPSession.h"
@@ -76,5 +76,22 @@ inline std::unique_ptr<TIdSFTPSession> MakeSession(const RealSshServer& server, 
     s->ConnectTimeout = 10000;
     return s;
 }
+
+// A test with an sshd of its own and a session logged in to it.
+class LoggedInTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QF_START_REAL_SSH_SERVER(started, RealSshServer::Options());
+        server = std::move(started);
+        session = MakeSession(*server, dir);
+        session->Connect();
+    }
+    std::string home(const std::string& name) const { return server->homeDir() + "/" + name; }
+
+    ClientDir dir;
+    std::unique_ptr<RealSshServer> server;
+    std::unique_ptr<TIdSFTPSession> session;
+};
 
 } // namespace sftp_test

@@ -1,34 +1,17 @@
 // quenfall-ftp with sftp:// targets against sshd: a whole session of commands, key login,
 // resume, and the refusals (raw and site, an unknown host key without a terminal).
 #include "SftpTestUtil.h"
-
-#include <sys/wait.h>
-
-#include <cstdio>
+#include "ToolRun.h"
 
 using namespace sftp_test;
 
 namespace {
 
-struct ToolRun {
-    int rc = -1;
-    std::string out; // standard output and error together
-};
+using ToolRun = qf_test::ToolRunResult;
 
 ToolRun RunTool(const std::string& args, const std::string& password)
 {
-    const std::string cmd = "QF_PW='" + password + "' " QF_TOOL_PATH " " + args + " </dev/null 2>&1";
-    ToolRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return qf_test::RunCommandLine("QF_PW='" + password + "' " QF_TOOL_PATH " " + args + " </dev/null 2>&1");
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -51,11 +34,11 @@ TEST(SftpTool, RunsASessionOfCommandsOverSftp)
                             Quoted(dir / "hoch ä.bin") + " -- ls -- rename 'hoch ä.bin' b.bin -- get b.bin " +
                             Quoted(dir / "runter.bin") + " -- size b.bin -- rm b.bin -- cd .. -- rmdir 'neu Ü'",
                         server->password());
-    EXPECT_EQ(r.rc, 0) << r.out;
-    EXPECT_TRUE(Contains(r.out, server->homeDir() + "\n")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "\nSFTP\n")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "hoch ä.bin")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "300000\n")) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, server->homeDir() + "\n")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "\nSFTP\n")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "hoch ä.bin")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "300000\n")) << r.output;
     EXPECT_TRUE(ReadFile(dir / "runter.bin") == bytes);
     EXPECT_FALSE(std::filesystem::exists(server->homeDir() + "/neu Ü"));
 
@@ -66,7 +49,7 @@ TEST(SftpTool, RunsASessionOfCommandsOverSftp)
     r = RunTool(base + "--identity " + Quoted(server->clientKey()) + " --resume " + target + " get ganz.bin " +
                     Quoted(dir / "teil.bin") + " -- put " + Quoted(dir / "hoch ä.bin") + " hoch.bin",
                 "");
-    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(ReadFile(dir / "teil.bin") == bytes);
     EXPECT_TRUE(ReadFile(server->homeDir() + "/hoch.bin") == bytes);
 }
@@ -82,28 +65,28 @@ TEST(SftpTool, RefusesWhatSftpCannotDo)
     for (const char* command : {"raw NOOP", "site CHMOD 600 x"}) {
         SCOPED_TRACE(command);
         const ToolRun r = RunTool(base + target + " " + command, server->password());
-        EXPECT_EQ(r.rc, 64) << r.out;
-        EXPECT_TRUE(Contains(r.out, "SFTP server has none")) << r.out;
+        EXPECT_EQ(r.exitCode, 64) << r.output;
+        EXPECT_TRUE(Contains(r.output, "SFTP server has none")) << r.output;
     }
     {
         SCOPED_TRACE("unknown host key without a terminal");
         const ToolRun r = RunTool("--known-hosts " + Quoted(dir / "leer") + " --password-env QF_PW " + target + " pwd",
                                   server->password());
-        EXPECT_EQ(r.rc, 1) << r.out;
-        EXPECT_TRUE(Contains(r.out, server->hostKeyFingerprint())) << r.out;
-        EXPECT_TRUE(Contains(r.out, "EIdSSHHostKeyRefused")) << r.out;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(Contains(r.output, server->hostKeyFingerprint())) << r.output;
+        EXPECT_TRUE(Contains(r.output, "EIdSSHHostKeyRefused")) << r.output;
         EXPECT_FALSE(std::filesystem::exists(dir / "leer"));
     }
     {
         SCOPED_TRACE("a missing file");
         const ToolRun r = RunTool(base + target + " get fehlt.txt " + Quoted(dir / "x"), server->password());
-        EXPECT_EQ(r.rc, 1) << r.out;
-        EXPECT_TRUE(Contains(r.out, "EIdSFTPError: Der Download von")) << r.out;
-        EXPECT_TRUE(Contains(r.out, "nicht gefunden")) << r.out;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(Contains(r.output, "EIdSFTPError: Der Download von")) << r.output;
+        EXPECT_TRUE(Contains(r.output, "nicht gefunden")) << r.output;
     }
     for (const char* bad : {"sftp://127.0.0.1", "sftp://u@host:0", "sftp://u@host/pfad"}) {
         SCOPED_TRACE(bad);
         const ToolRun r = RunTool(base + bad + " pwd", "x");
-        EXPECT_EQ(r.rc, 64) << r.out;
+        EXPECT_EQ(r.exitCode, 64) << r.output;
     }
 }

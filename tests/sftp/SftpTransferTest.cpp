@@ -14,27 +14,7 @@ using namespace sftp_test;
 
 namespace {
 
-class SftpTransfer : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string why;
-        bool cannot = false;
-        server = RealSshServer::Start(&why, RealSshServer::Options(), &cannot);
-        if (!server) {
-            if (cannot && !RealFtpServer::Required())
-                GTEST_SKIP() << why;
-            FAIL() << why;
-        }
-        session = MakeSession(*server, dir);
-        session->Connect();
-    }
-    std::string home(const std::string& name) const { return server->homeDir() + "/" + name; }
-
-    ClientDir dir;
-    std::unique_ptr<RealSshServer> server;
-    std::unique_ptr<TIdSFTPSession> session;
-};
+class SftpTransfer : public LoggedInTest {};
 
 // Sizes around the write (64 KiB) and read (128 KiB) request sizes and one with many
 // requests in flight.

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTempPrefix = "quenfall-ftp";
-constexpr const char* kPamDir = "/etc/pam.d";
 constexpr const char* kPamPrefix = "quenfall-ftptest-";
 
 bool Fail(std::string* whyNot, bool* cannot, bool cannotRunHere, const std::string& reason)
@@ -31,33 +30,6 @@ bool Fail(std::string* whyNot, bool* cannot, bool cannotRunHere, const std::stri
 }
 
 bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-std::string FindPamModule(const char* file)
-{
-    for (const char* dir :
-         {"/lib/x86_64-linux-gnu/security", "/usr/lib/x86_64-linux-gnu/security", "/lib/aarch64-linux-gnu/security",
-          "/usr/lib/aarch64-linux-gnu/security", "/lib/security", "/usr/lib/security"}) {
-        std::string p = std::string(dir) + "/" + file;
-        if (access(p.c_str(), R_OK) == 0)
-            return p;
-    }
-    return "";
-}
-
-// PAM service files are named quenfall-ftptest-PID-N; drop those of processes that are gone
-// (a test killed before its destructor ran).
-void SweepStalePamServices()
-{
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(kPamDir, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind(kPamPrefix, 0) != 0)
-            continue;
-        pid_t owner = static_cast<pid_t>(std::strtol(name.c_str() + std::strlen(kPamPrefix), nullptr, 10));
-        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH)
-            fs::remove(entry.path(), ec);
-    }
-}
 
 } // namespace
 
@@ -179,7 +151,7 @@ bool RealFtpServer::StartVsftpd(const Options& o, std::string* whyNot, bool* can
 
     // Logins are virtual users checked against a password file of this run only, through a
     // PAM service of this run only, and mapped onto the session account (guest_enable).
-    SweepStalePamServices();
+    SweepStalePamServices(kPamPrefix);
     static std::atomic<unsigned> serial{0};
     std::string service = kPamPrefix + std::to_string(getpid()) + "-" + std::to_string(serial++);
     std::string users = baseDir_ + "/users";

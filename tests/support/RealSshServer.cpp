@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTempPrefix = "quenfall-sshd";
-constexpr const char* kPamDir = "/etc/pam.d";
 // Also the name sshd runs under: it takes its PAM service name from its program name.
 constexpr const char* kPamPrefix = "quenfall-sshtest-";
 constexpr const char* kSshd = "/usr/sbin/sshd";
@@ -34,29 +33,6 @@ std::unique_ptr<RealSshServer> Fail(std::string* whyNot, bool* cannot, bool cann
     if (cannot)
         *cannot = cannotRunHere;
     return nullptr;
-}
-
-bool PamModuleExists(const char* file)
-{
-    for (const char* dir :
-         {"/lib/x86_64-linux-gnu/security", "/usr/lib/x86_64-linux-gnu/security", "/lib/aarch64-linux-gnu/security",
-          "/usr/lib/aarch64-linux-gnu/security", "/lib/security", "/usr/lib/security"})
-        if (access((std::string(dir) + "/" + file).c_str(), R_OK) == 0)
-            return true;
-    return false;
-}
-
-void SweepStalePamServices()
-{
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(kPamDir, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind(kPamPrefix, 0) != 0)
-            continue;
-        pid_t owner = static_cast<pid_t>(std::strtol(name.c_str() + std::strlen(kPamPrefix), nullptr, 10));
-        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH)
-            fs::remove(entry.path(), ec);
-    }
 }
 
 std::string ReadAll(const std::string& path)
@@ -108,7 +84,7 @@ std::unique_ptr<RealSshServer> RealSshServer::Start(std::string* whyNot, const O
         return Fail(whyNot, cannot, true, "sshd: needs root (its own PAM service and the session account)");
     if (access(kSshd, X_OK) != 0 || access(kKeygen, X_OK) != 0)
         return Fail(whyNot, cannot, true, "sshd: openssh-server or ssh-keygen missing (run tools/install-deps)");
-    if (!PamModuleExists("pam_pwdfile.so"))
+    if (FindPamModule("pam_pwdfile.so").empty())
         return Fail(whyNot, cannot, true, "sshd: pam_pwdfile.so is missing (libpam-pwdfile; run tools/install-deps)");
     auto account = SessionAccount::Find();
     if (!account)
@@ -127,7 +103,7 @@ std::unique_ptr<RealSshServer> RealSshServer::Start(std::string* whyNot, const O
         return Fail(whyNot, cannot, false, "sshd: no free port: " + why);
 
     SweepStaleTempDirs(kTempPrefix);
-    SweepStalePamServices();
+    SweepStalePamServices(kPamPrefix);
     s->baseDir_ = MakeTempDir(kTempPrefix);
     if (s->baseDir_.empty())
         return Fail(whyNot, cannot, false, "sshd: cannot make a temporary folder");

@@ -5,18 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "RealFtpServer.h"
+#include "RealFtpServerGTest.h"
 #include "RealSshServer.h"
 
 #define QF_START_REAL_SSH_SERVER(var, options)                                                                         \
-    std::unique_ptr<RealSshServer> var;                                                                                \
-    do {                                                                                                               \
-        std::string qfWhy_;                                                                                            \
-        bool qfCannot_ = false;                                                                                        \
-        var = RealSshServer::Start(&qfWhy_, (options), &qfCannot_);                                                    \
-        if (!var) {                                                                                                    \
-            if (qfCannot_ && !RealFtpServer::Required())                                                               \
-                GTEST_SKIP() << qfWhy_;                                                                                \
-            FAIL() << qfWhy_;                                                                                          \
-        }                                                                                                              \
-    } while (0)
+    QF_START_TEST_SERVER_(var, RealSshServer, RealSshServer::Start(&qfWhy_, (options), &qfCannot_))

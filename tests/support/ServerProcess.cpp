@@ -368,6 +368,31 @@ void SweepStaleTempDirs(const std::string& prefix)
     }
 }
 
+std::string FindPamModule(const char* file)
+{
+    for (const char* dir :
+         {"/lib/x86_64-linux-gnu/security", "/usr/lib/x86_64-linux-gnu/security", "/lib/aarch64-linux-gnu/security",
+          "/usr/lib/aarch64-linux-gnu/security", "/lib/security", "/usr/lib/security"}) {
+        std::string p = std::string(dir) + "/" + file;
+        if (access(p.c_str(), R_OK) == 0)
+            return p;
+    }
+    return "";
+}
+
+void SweepStalePamServices(const char* prefix)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(kPamDir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        pid_t owner = static_cast<pid_t>(std::strtol(name.c_str() + std::strlen(prefix), nullptr, 10));
+        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH)
+            fs::remove(entry.path(), ec);
+    }
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes, mode_t mode)
 {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);

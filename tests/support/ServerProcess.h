@@ -88,6 +88,14 @@ std::string MakeTempDir(const std::string& prefix);
 // Removes temporary folders (prefix-PID-*) left by test processes that no longer exist.
 void SweepStaleTempDirs(const std::string& prefix);
 bool WriteFile(const std::string& path, const std::string& bytes, mode_t mode);
+
+// Where the test servers' PAM service files go, named PREFIX-PID-N.
+constexpr const char* kPamDir = "/etc/pam.d";
+// The path of a PAM module in the usual library folders; "" when it is not installed.
+std::string FindPamModule(const char* file);
+// Removes the service files (prefix then PID) of test processes that are gone (a test
+// killed before its destructor ran).
+void SweepStalePamServices(const char* prefix);
 std::string ReadTail(const std::string& path, size_t maxBytes);
 bool ChownTree(const std::string& path, uid_t uid, gid_t gid);
 

@@ -6,10 +6,10 @@
 #include "IdFTPListRegistry.h"
 #include "RealFtpServerGTest.h"
 #include "RealFtpServerTls.h"
+#include "TestBytes.h"
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <latch>
 #include <map>
@@ -28,22 +28,10 @@ constexpr int kRounds = 3;
 // Bytes no other engine or round sends, so a file that went to the wrong place shows.
 std::string payload(int engine, int round)
 {
-    std::string s(size_t(600000 + 1000 * engine + round), '\0');
-    uint32_t x = 0x9E3779B9u * uint32_t(engine * kRounds + round + 1);
-    for (char& c : s) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
-    return s;
+    return qf_test::PatternBytes(size_t(engine * kRounds + round), size_t(600000 + 1000 * engine + round));
 }
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qf_test::ReadWholeFile;
 
 struct Worker {
     int index = 0;
@@ -141,9 +129,9 @@ void runFourEngines(const RealFtpServer::Options& options, const std::string& tl
         SCOPED_TRACE("engine " + std::to_string(w.index));
         EXPECT_EQ(w.error, "");
         for (int round = 0; round < kRounds; ++round)
-            EXPECT_EQ(
-                readFile(fs::path(server->homeDir()) / folderOf(w.index) / ("round" + std::to_string(round) + ".bin")),
-                payload(w.index, round));
+            EXPECT_EQ(ReadWholeFile(fs::path(server->homeDir()) / folderOf(w.index) /
+                                    ("round" + std::to_string(round) + ".bin")),
+                      payload(w.index, round));
         // Each engine's wait hook ran, and only for that engine's own waits.
         EXPECT_GT(w.turns, 0);
         EXPECT_EQ(w.foreignTurns, 0);

@@ -4,10 +4,10 @@
 #include "IdFTPSession.h"
 #include "IdTransferQueue.h"
 #include "RealFtpServerGTest.h"
+#include "TestBytes.h"
 #include "TestScopes.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -16,24 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string bytes(int seed, size_t size)
-{
-    std::string s(size, '\0');
-    uint32_t x = 2654435761u * uint32_t(seed + 1);
-    for (char& c : s) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
-    return s;
-}
+std::string bytes(int seed, size_t size) { return qf_test::PatternBytes(size_t(seed), size); }
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qf_test::ReadWholeFile;
 
 TEST(QueueThreads, FourWorkersAndACallerShareNothingUnguarded)
 {
@@ -87,8 +72,8 @@ TEST(QueueThreads, FourWorkersAndACallerShareNothingUnguarded)
     EXPECT_GT(wakeUps.load(), 0);
     for (int i = 0; i < 48; ++i) {
         const std::string rel = "d" + std::to_string(i % 3) + "/f" + std::to_string(i);
-        EXPECT_EQ(readFile(local.path() + "/down/" + rel), bytes(i, size_t(20000 + 997 * i))) << rel;
-        EXPECT_EQ(readFile(server->homeDir() + "/up/" + rel), bytes(i, size_t(20000 + 997 * i))) << rel;
+        EXPECT_EQ(ReadWholeFile(local.path() + "/down/" + rel), bytes(i, size_t(20000 + 997 * i))) << rel;
+        EXPECT_EQ(ReadWholeFile(server->homeDir() + "/up/" + rel), bytes(i, size_t(20000 + 997 * i))) << rel;
     }
     EXPECT_TRUE(fs::is_directory(server->homeDir() + "/up/empty"));
 

@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-std::string humanBytes(double b)
+std::string QfHumanBytes(double b)
 {
     const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
     int u = 0;
@@ -16,7 +15,6 @@ std::string humanBytes(double b)
     std::snprintf(buf, sizeof buf, u ? "%.1f %s" : "%.0f %s", b, units[u]);
     return buf;
 }
-} // namespace
 
 ToolProgress::ToolProgress(TIdFTP& ftp) : m_ftp(ftp), m_tty(::isatty(2))
 {
@@ -46,10 +44,10 @@ void ToolProgress::draw(bool final)
     m_lastDraw = now;
     const double secs = std::chrono::duration<double>(now - m_start).count();
     const double speed = secs > 0 ? double(m_count) / secs : 0;
-    std::string line = humanBytes(double(m_count));
+    std::string line = QfHumanBytes(double(m_count));
     if (m_max > 0)
-        line += " of " + humanBytes(double(m_max));
-    line += ", " + humanBytes(speed) + "/s";
+        line += " of " + QfHumanBytes(double(m_max));
+    line += ", " + QfHumanBytes(speed) + "/s";
     if (m_max > 0 && speed > 0 && !final) {
         const long left = long(double(m_max - m_count) / speed);
         char buf[32];

@@ -5,6 +5,10 @@
 #include "IdFTP.h"
 
 #include <chrono>
+#include <string>
+
+// A byte count as "512 B", "1.5 MiB" and so on.
+std::string QfHumanBytes(double bytes);
 
 class ToolProgress {
 public:

@@ -1,7 +1,9 @@
 #include "QueueCommands.h"
 
+#include "CommandSupport.h"
 #include "IdFTPSession.h"
 #include "IdTransferQueue.h"
+#include "Progress.h"
 #include "Terminal.h"
 
 #include <unistd.h>
@@ -11,25 +13,12 @@
 
 namespace {
 
-std::string baseName(std::string path)
+// The folder's own name: the last part of the path, trailing slashes aside.
+std::string folderName(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string human(double b)
-{
-    const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
-    int u = 0;
-    while (b >= 1024 && u < 4) {
-        b /= 1024;
-        ++u;
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, u ? "%.1f %s" : "%.0f %s", b, units[u]);
-    return buf;
+    return QfBaseName(path);
 }
 
 // A new engine with the settings of the tool's own, logged in.
@@ -90,8 +79,8 @@ void drawProgress(const TIdQueueTotals& t, bool tty, bool final)
     std::string line = std::to_string(t.Done) + " of " + std::to_string(all) + " done";
     if (t.Failed)
         line += ", " + std::to_string(t.Failed) + " failed";
-    line += ", " + human(double(t.BytesDone)) + " of " + human(double(t.BytesTotal));
-    line += ", " + human(t.BytesPerSecond) + "/s";
+    line += ", " + QfHumanBytes(double(t.BytesDone)) + " of " + QfHumanBytes(double(t.BytesTotal));
+    line += ", " + QfHumanBytes(t.BytesPerSecond) + "/s";
     if (!final && t.SecondsLeft >= 0) {
         const long left = long(t.SecondsLeft);
         char buf[48];
@@ -171,32 +160,32 @@ int runTree(TIdFTP& ftp, const ToolOptions& o, bool download, const std::string&
     return failed ? 1 : 0;
 }
 
+// get -r and put -r: from is the server folder for a download, the local one for an upload.
+int runTreeCommand(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args, bool download)
+{
+    const char* name = download ? "get" : "put";
+    if (args.empty() || args.size() > 2) {
+        std::cerr << "quenfall-ftp: usage: " << (download ? "get -r REMOTE [LOCAL]" : "put -r LOCAL [REMOTE]") << "\n";
+        return 64;
+    }
+    // Without a target the folder's own name is used, which must be a plain name ("/" or
+    // ".." would put the tree somewhere else entirely).
+    if (args.size() == 1 && !IdIsSafeEntryName(folderName(args[0]))) {
+        std::cerr << "quenfall-ftp: " << name << " -r " << QfShown(args[0], 2) << ": give the "
+                  << (download ? "local" : "server") << " folder too\n";
+        return 64;
+    }
+    return runTree(ftp, o, download, args[0], args.size() > 1 ? args[1] : folderName(args[0]));
+}
+
 } // namespace
 
 int QfRunTreeGet(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
 {
-    if (args.empty() || args.size() > 2) {
-        std::cerr << "quenfall-ftp: usage: get -r REMOTE [LOCAL]\n";
-        return 64;
-    }
-    // Without LOCAL the folder's own name is used, which must be a plain name ("/" or
-    // ".." would put the tree somewhere else entirely).
-    if (args.size() == 1 && !IdIsSafeEntryName(baseName(args[0]))) {
-        std::cerr << "quenfall-ftp: get -r " << QfShown(args[0], 2) << ": give the local folder too\n";
-        return 64;
-    }
-    return runTree(ftp, o, true, args[0], args.size() > 1 ? args[1] : baseName(args[0]));
+    return runTreeCommand(ftp, o, args, true);
 }
 
 int QfRunTreePut(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
 {
-    if (args.empty() || args.size() > 2) {
-        std::cerr << "quenfall-ftp: usage: put -r LOCAL [REMOTE]\n";
-        return 64;
-    }
-    if (args.size() == 1 && !IdIsSafeEntryName(baseName(args[0]))) {
-        std::cerr << "quenfall-ftp: put -r " << QfShown(args[0], 2) << ": give the server folder too\n";
-        return 64;
-    }
-    return runTree(ftp, o, false, args[0], args.size() > 1 ? args[1] : baseName(args[0]));
+    return runTreeCommand(ftp, o, args, false);
 }

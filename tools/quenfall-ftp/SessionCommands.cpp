@@ -1,6 +1,7 @@
 // The commands that run inside one logged-in session.
 #include "Session.h"
 
+#include "CommandSupport.h"
 #include "ParseCommand.h"
 #include "Progress.h"
 #include "QueueCommands.h"
@@ -11,36 +12,21 @@
 
 namespace {
 
-bool argCount(const std::vector<std::string>& args, size_t min, size_t max, const char* usage)
-{
-    if (args.size() < min || args.size() > max) {
-        std::cerr << "quenfall-ftp: usage: " << usage << "\n";
-        return false;
-    }
-    return true;
-}
-
-std::string baseName(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 int cmdLogin(TIdFTP&, const ToolOptions&, const std::vector<std::string>& args)
 {
     // Connect has logged in already; the session ends after the last command.
-    return argCount(args, 0, 0, "login") ? 0 : 64;
+    return QfArgCount(args, 0, 0, "login") ? 0 : 64;
 }
 
 int cmdGet(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
 {
     if (!args.empty() && args[0] == "-r")
         return QfRunTreeGet(ftp, o, std::vector<std::string>(args.begin() + 1, args.end()));
-    if (!argCount(args, 1, 2, "get REMOTE [LOCAL]"))
+    if (!QfArgCount(args, 1, 2, "get REMOTE [LOCAL]"))
         return 64;
     ftp.SetTransferType(TIdFTPTransferType::ftBinary);
     ToolProgress progress(ftp);
-    const std::string local = args.size() > 1 ? args[1] : baseName(args[0]);
+    const std::string local = args.size() > 1 ? args[1] : QfBaseName(args[0]);
     // With --resume: keep the local part and continue it; otherwise replace the file.
     ftp.Get(args[0], local, !o.resume, o.resume);
     return 0;
@@ -48,7 +34,7 @@ int cmdGet(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& ar
 
 int putOrAppend(TIdFTP& ftp, const std::vector<std::string>& args, bool append)
 {
-    if (!argCount(args, 1, 2, append ? "append LOCAL [REMOTE]" : "put LOCAL [REMOTE]"))
+    if (!QfArgCount(args, 1, 2, append ? "append LOCAL [REMOTE]" : "put LOCAL [REMOTE]"))
         return 64;
     ftp.SetTransferType(TIdFTPTransferType::ftBinary);
     ToolProgress progress(ftp);
@@ -70,7 +56,7 @@ int cmdAppend(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& a
 
 int cmdSize(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 1, 1, "size REMOTE"))
+    if (!QfArgCount(args, 1, 1, "size REMOTE"))
         return 64;
     const int64_t size = ftp.Size(args[0]);
     std::cout << size << "\n";
@@ -80,7 +66,7 @@ int cmdSize(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& arg
 #define QF_ONE_ARG_COMMAND(fn, usage, call)                                                                            \
     int fn(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)                                      \
     {                                                                                                                  \
-        if (!argCount(args, 1, 1, usage))                                                                              \
+        if (!QfArgCount(args, 1, 1, usage))                                                                            \
             return 64;                                                                                                 \
         call;                                                                                                          \
         return 0;                                                                                                      \
@@ -93,32 +79,19 @@ QF_ONE_ARG_COMMAND(cmdCd, "cd REMOTE", ftp.ChangeDir(args[0]))
 
 int cmdLs(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 0, 1, "ls [SPECIFIER]"))
+    if (!QfArgCount(args, 0, 1, "ls [SPECIFIER]"))
         return 64;
     ftp.List(nullptr, args.empty() ? "" : args[0], true);
     // The raw lines as the engine keeps them, written in large blocks.
     const TIdListingLines& lines = ftp.ListingState().ListResult().Lines;
-    const bool tty = ::isatty(STDOUT_FILENO);
-    std::string block;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (tty)
-            block += QfEscapeControls(lines.View(i));
-        else
-            block += lines.View(i);
-        block += '\n';
-        if (block.size() >= QfOutputBlockBytes) {
-            std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
-            block.clear();
-        }
-    }
-    block += '\n';
-    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
+    QfWriteLines(
+        lines.size(), [&lines](size_t i) { return lines.View(i); }, "\n");
     return QfPrintListing(ftp.ListingState(), std::cout);
 }
 
 int cmdRename(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 2, 2, "rename OLD NEW"))
+    if (!QfArgCount(args, 2, 2, "rename OLD NEW"))
         return 64;
     ftp.Rename(args[0], args[1]);
     return 0;
@@ -126,7 +99,7 @@ int cmdRename(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& a
 
 int cmdPwd(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 0, 0, "pwd"))
+    if (!QfArgCount(args, 0, 0, "pwd"))
         return 64;
     std::cout << QfShown(ftp.RetrieveCurrentDir(), 1) << "\n";
     return 0;
@@ -142,7 +115,7 @@ std::string joined(const std::vector<std::string>& args)
 
 int cmdSite(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 1, 1000, "site COMMAND [ARGS]"))
+    if (!QfArgCount(args, 1, 1000, "site COMMAND [ARGS]"))
         return 64;
     ftp.Site(joined(args));
     for (const auto& l : ftp.LastCmdResult().FormattedReply())
@@ -152,7 +125,7 @@ int cmdSite(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& arg
 
 int cmdRaw(TIdFTP& ftp, const ToolOptions&, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 1, 1000, "raw LINE"))
+    if (!QfArgCount(args, 1, 1000, "raw LINE"))
         return 64;
     ftp.SendCmd(joined(args), -1);
     for (const auto& l : ftp.LastCmdResult().FormattedReply())

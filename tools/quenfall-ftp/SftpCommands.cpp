@@ -2,9 +2,9 @@
 // TIdSFTPSession. There are no command lines to send, so raw and site refuse.
 #include "SftpCommands.h"
 
+#include "CommandSupport.h"
 #include "IdSFTPAddress.h"
 #include "IdSFTPSession.h"
-#include "IdText.h"
 #include "ParseCommand.h"
 #include "Terminal.h"
 
@@ -15,39 +15,24 @@ namespace {
 
 using SftpCommand = int (*)(TIdSFTPSession& s, const ToolOptions& o, const std::vector<std::string>& args);
 
-bool argCount(const std::vector<std::string>& args, size_t min, size_t max, const char* usage)
-{
-    if (args.size() < min || args.size() > max) {
-        std::cerr << "quenfall-ftp: usage: " << usage << "\n";
-        return false;
-    }
-    return true;
-}
-
-std::string baseName(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 int cmdLogin(TIdSFTPSession&, const ToolOptions&, const std::vector<std::string>& args)
 {
-    return argCount(args, 0, 0, "login") ? 0 : 64;
+    return QfArgCount(args, 0, 0, "login") ? 0 : 64;
 }
 
 int cmdGet(TIdSFTPSession& s, const ToolOptions& o, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 1, 2, "get REMOTE [LOCAL]"))
+    if (!QfArgCount(args, 1, 2, "get REMOTE [LOCAL]"))
         return 64;
-    s.Get(args[0], args.size() > 1 ? args[1] : baseName(args[0]), !o.resume, o.resume);
+    s.Get(args[0], args.size() > 1 ? args[1] : QfBaseName(args[0]), !o.resume, o.resume);
     return 0;
 }
 
 int putOrAppend(TIdSFTPSession& s, const ToolOptions& o, const std::vector<std::string>& args, bool append)
 {
-    if (!argCount(args, 1, 2, append ? "append LOCAL [REMOTE]" : "put LOCAL [REMOTE]"))
+    if (!QfArgCount(args, 1, 2, append ? "append LOCAL [REMOTE]" : "put LOCAL [REMOTE]"))
         return 64;
-    const std::string remote = args.size() > 1 ? args[1] : baseName(args[0]);
+    const std::string remote = args.size() > 1 ? args[1] : QfBaseName(args[0]);
     // With --resume an upload continues the server's part of the file.
     const int64_t startPos = !append && o.resume ? s.Size(remote) : -1;
     s.Put(args[0], remote, append, startPos);
@@ -66,7 +51,7 @@ int cmdAppend(TIdSFTPSession& s, const ToolOptions& o, const std::vector<std::st
 
 int cmdSize(TIdSFTPSession& s, const ToolOptions&, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 1, 1, "size REMOTE"))
+    if (!QfArgCount(args, 1, 1, "size REMOTE"))
         return 64;
     const int64_t size = s.Size(args[0]);
     std::cout << size << "\n";
@@ -75,7 +60,7 @@ int cmdSize(TIdSFTPSession& s, const ToolOptions&, const std::vector<std::string
 
 int cmdLs(TIdSFTPSession& s, const ToolOptions&, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 0, 1, "ls [FOLDER]"))
+    if (!QfArgCount(args, 0, 1, "ls [FOLDER]"))
         return 64;
     std::string back;
     if (!args.empty()) {
@@ -87,18 +72,8 @@ int cmdLs(TIdSFTPSession& s, const ToolOptions&, const std::vector<std::string>&
         s.ChangeDir(back);
     // The server's long forms where it sends them, then the items as over FTP.
     const TIdFTPListItems& items = s.Listing();
-    const bool tty = ::isatty(STDOUT_FILENO);
-    std::string block;
-    for (int i = 0; i < items.Count(); ++i) {
-        block += tty ? QfEscapeControls(items[i].Data.View()) : std::string(items[i].Data.View());
-        block += '\n';
-        if (block.size() >= QfOutputBlockBytes) {
-            std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
-            block.clear();
-        }
-    }
-    block += "\nSFTP\n";
-    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
+    QfWriteLines(
+        size_t(items.Count()), [&items](size_t i) { return items[int(i)].Data.View(); }, "\nSFTP\n");
     QfPrintItems(items, std::cout);
     return 0;
 }
@@ -106,7 +81,7 @@ int cmdLs(TIdSFTPSession& s, const ToolOptions&, const std::vector<std::string>&
 #define QF_SFTP_ONE_ARG_COMMAND(fn, usage, call)                                                                       \
     int fn(TIdSFTPSession& s, const ToolOptions&, const std::vector<std::string>& args)                                \
     {                                                                                                                  \
-        if (!argCount(args, 1, 1, usage))                                                                              \
+        if (!QfArgCount(args, 1, 1, usage))                                                                            \
             return 64;                                                                                                 \
         call;                                                                                                          \
         return 0;                                                                                                      \
@@ -119,7 +94,7 @@ QF_SFTP_ONE_ARG_COMMAND(cmdCd, "cd REMOTE", s.ChangeDir(args[0]))
 
 int cmdRename(TIdSFTPSession& s, const ToolOptions&, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 2, 2, "rename OLD NEW"))
+    if (!QfArgCount(args, 2, 2, "rename OLD NEW"))
         return 64;
     s.Rename(args[0], args[1]);
     return 0;
@@ -127,7 +102,7 @@ int cmdRename(TIdSFTPSession& s, const ToolOptions&, const std::vector<std::stri
 
 int cmdPwd(TIdSFTPSession& s, const ToolOptions&, const std::vector<std::string>& args)
 {
-    if (!argCount(args, 0, 0, "pwd"))
+    if (!QfArgCount(args, 0, 0, "pwd"))
         return 64;
     std::cout << QfShown(s.CurrentDir(), 1) << "\n";
     return 0;
@@ -246,12 +221,7 @@ int QfRunSftp(const ToolOptions& opts, const std::string& password)
         }
         s.Quit();
     } catch (const EIdException& e) {
-        std::string message = e.Message;
-        if (!message.empty() && message.back() == '\n')
-            message.pop_back();
-        std::cerr << e.ClassName() << ": ";
-        for (const auto& line : IdSplit(message, '\n'))
-            std::cerr << QfShown(line, 2) << "\n";
+        QfPrintError(e);
         return 1;
     }
     return rc;

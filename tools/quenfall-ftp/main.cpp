@@ -1,5 +1,6 @@
 // quenfall-ftp: a command-line driver over the FTP engine, for scripted checks and for
 // diagnosing servers.
+#include "CommandSupport.h"
 #include "IdFTPAddress.h"
 #include "Session.h"
 #include "SftpCommands.h"
@@ -341,12 +342,7 @@ int main(int argc, char** argv)
         }
         ftp.Disconnect();
     } catch (const EIdException& e) {
-        std::string message = e.Message;
-        if (!message.empty() && message.back() == '\n')
-            message.pop_back();
-        std::cerr << e.ClassName() << ": ";
-        for (const auto& line : IdSplit(message, '\n'))
-            std::cerr << QfShown(line, 2) << "\n";
+        QfPrintError(e);
         ftp.Disconnect();
         exitNow(1);
     }
