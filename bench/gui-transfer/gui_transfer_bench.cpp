@@ -316,10 +316,19 @@ void BenchTls(RealFtpServer::Kind kind, const TlsTestCerts& certs, const fs::pat
         std::unique_ptr<Tf_QuenfallMain> w;
         fs::path local;
         RealFtpServer* server;
+        // The command's biggest transfer (the file, not a listing): when its work began and
+        // ended, so that the time the command spends around it can be told apart.
+        Clock::time_point begin, end, bigBegin, bigEnd;
+        int64_t count = 0, bigCount = -1;
     };
     int questions = 0;
-    Win tls{std::make_unique<Tf_QuenfallMain>(), shm / "win-tls", server.get()};
-    Win clear{std::make_unique<Tf_QuenfallMain>(), shm / "win-plain", plain.get()};
+    Win tls, clear;
+    tls.w = std::make_unique<Tf_QuenfallMain>();
+    tls.local = shm / "win-tls";
+    tls.server = server.get();
+    clear.w = std::make_unique<Tf_QuenfallMain>();
+    clear.local = shm / "win-plain";
+    clear.server = plain.get();
     for (Win* x : {&tls, &clear}) {
         fs::remove_all(x->local);
         fs::create_directories(x->local);
@@ -334,6 +343,25 @@ void BenchTls(RealFtpServer::Kind kind, const TlsTestCerts& certs, const fs::pat
         w.edCurDir->setText(QStringLiteral("/"));
         w.btConnectClick();
         w.GotoDir(x->local.string());
+        TIdFTP& ftp = *w.IdFTP1;
+        ftp.OnWorkBegin = [x, next = ftp.OnWorkBegin](TIdComponent* c, TWorkMode m, int64_t n) {
+            x->begin = Clock::now();
+            x->count = 0;
+            next(c, m, n);
+        };
+        ftp.OnWork = [x, next = ftp.OnWork](TIdComponent* c, TWorkMode m, int64_t n) {
+            x->count = n;
+            next(c, m, n);
+        };
+        ftp.OnWorkEnd = [x, next = ftp.OnWorkEnd](TIdComponent* c, TWorkMode m) {
+            next(c, m);
+            x->end = Clock::now();
+            if (x->count > x->bigCount) {
+                x->bigCount = x->count;
+                x->bigBegin = x->begin;
+                x->bigEnd = x->end;
+            }
+        };
         if (!w.btInterrupt->isEnabled()) {
             std::printf("  %s TLS: the window did not log in to %s\n", RealFtpServer::KindName(kind), field.c_str());
             return;
@@ -345,14 +373,28 @@ void BenchTls(RealFtpServer::Kind kind, const TlsTestCerts& certs, const fs::pat
                 questions == 1 ? "once through the question (\"Immer vertrauen\"), stored in the trust file"
                                : "NOT through the question");
 
+    // Seconds the window's command spent before and after its file's transfer (connect,
+    // log in, list), per window.
+    std::map<const Win*, std::vector<double>> before, after, cpu;
+    const auto around = [&](const Win& x, Clock::time_point t0, Clock::time_point t1) {
+        if (x.bigCount < 0)
+            return;
+        before[&x].push_back(std::chrono::duration<double>(x.bigBegin - t0).count());
+        after[&x].push_back(std::chrono::duration<double>(t1 - x.bigEnd).count());
+    };
     const auto windowGet = [&](Win& x) -> double {
         fs::remove(x.local / "big.bin");
         x.w->LocalRefresh();
         if (SelectRemote(*x.w, [](const std::string& n) { return n == "big.bin"; }) != 1)
             return -1;
+        x.bigCount = -1;
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
         x.w->bnDownloadClick();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        cpu[&x].push_back(ThreadCpuSeconds() - c0);
+        const auto t1 = Clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        around(x, t0, t1);
         std::error_code ec;
         const bool ok = fs::file_size(x.local / "big.bin", ec) == fs::file_size(src);
         fs::remove(x.local / "big.bin");
@@ -361,9 +403,14 @@ void BenchTls(RealFtpServer::Kind kind, const TlsTestCerts& certs, const fs::pat
     const auto windowPut = [&](Win& x) -> double {
         if (!SelectLocal(*x.w, "up.bin"))
             return -1;
+        x.bigCount = -1;
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
         x.w->bnUploadClick();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        cpu[&x].push_back(ThreadCpuSeconds() - c0);
+        const auto t1 = Clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        around(x, t0, t1);
         std::error_code ec;
         return fs::file_size(fs::path(x.server->homeDir()) / "up.bin", ec) == fs::file_size(src) ? s : -1;
     };
@@ -381,7 +428,9 @@ void BenchTls(RealFtpServer::Kind kind, const TlsTestCerts& certs, const fs::pat
             return -1;
         }
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
         x.w->bnDownloadClick();
+        cpu[&x].push_back(ThreadCpuSeconds() - c0);
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
         const int got = countSmall(x.local);
         if (got != small)
@@ -451,8 +500,12 @@ void BenchTls(RealFtpServer::Kind kind, const TlsTestCerts& certs, const fs::pat
                 s[who] = run[size_t(who)]();
             }
             std::fflush(stderr);
-            if (r == 0)
+            if (r == 0) {
+                before.clear();
+                after.clear();
+                cpu.clear();
                 continue;
+            }
             for (int k = 0; k < 5; ++k)
                 if (s[k] > 0)
                     t[names[k]].push_back(c < 2 ? mb / s[k] : s[k]);
@@ -476,6 +529,19 @@ void BenchTls(RealFtpServer::Kind kind, const TlsTestCerts& certs, const fs::pat
                     (Spread(t["qf"], d) + unit).c_str(), (Spread(t["curl"], d) + unit).c_str(),
                     (Spread(t["lftp"], d) + unit).c_str(), Spread(vsPeer, 2).c_str(), Spread(vsPlain, 2).c_str(),
                     Spread(vsTool, 2).c_str());
+        if (c < 2)
+            std::printf("       the window's command around the transfer: TLS %s s before, %s s after; plain %s s "
+                        "before, %s s after\n",
+                        Spread(before[&tls], 3).c_str(), Spread(after[&tls], 3).c_str(),
+                        Spread(before[&clear], 3).c_str(), Spread(after[&clear], 3).c_str());
+        std::printf("       the window thread's CPU time per command: TLS %s s, plain %s s\n",
+                    Spread(cpu[&tls], 3).c_str(), Spread(cpu[&clear], 3).c_str());
+        before.clear();
+        after.clear();
+        cpu.clear();
+        if (c == 2 && std::getenv("QF_BENCH_LOG")) // what the window said to the server, for a look by hand
+            for (const auto& row : tls.w->DebugListBox->Items())
+                std::fprintf(stderr, "log: %s\n", row.c_str());
         if (c == 2)
             std::printf("       window TLS data connections: %d resumed the session, %d did not\n",
                         LogCount(*tls.w, "Datenverbindung: Sitzung wiederverwendet") - reusedBefore,
