@@ -198,6 +198,29 @@ struct TIdTlsContext::Impl {
     }
 };
 
+namespace {
+
+// The system's trust store, read once per process: reading the bundle costs more than a
+// whole handshake, and the window connects for every command. OpenSSL locks a shared store
+// itself, so contexts on several threads may use it at once.
+bool useSystemStore(SSL_CTX* ctx)
+{
+    static X509_STORE* const store = [] {
+        X509_STORE* s = X509_STORE_new();
+        if (s && X509_STORE_set_default_paths(s) != 1) {
+            X509_STORE_free(s);
+            s = nullptr;
+        }
+        return s; // kept for the life of the process
+    }();
+    if (!store)
+        return false;
+    SSL_CTX_set1_cert_store(ctx, store);
+    return true;
+}
+
+} // namespace
+
 TIdTlsContext::TIdTlsContext(const TIdTlsSettings& settings, const std::string& host, uint16_t port)
     : m_impl(std::make_shared<Impl>())
 {
@@ -220,7 +243,7 @@ TIdTlsContext::TIdTlsContext(const TIdTlsSettings& settings, const std::string& 
     // caller's answer); the handshake itself runs to its end.
     SSL_CTX_set_verify(d.ctx, SSL_VERIFY_PEER, [](int, X509_STORE_CTX*) { return 1; });
     const bool loaded = settings.CAFile.empty()
-                            ? SSL_CTX_set_default_verify_paths(d.ctx) == 1
+                            ? useSystemStore(d.ctx)
                             : SSL_CTX_load_verify_locations(d.ctx, settings.CAFile.c_str(), nullptr) == 1;
     if (!loaded)
         throw EIdTLSError(settings.CAFile.empty()
