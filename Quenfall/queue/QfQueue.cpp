@@ -16,6 +16,7 @@
 #include "IdException.h"
 #include "IdFTPSession.h"
 #include "IdQueueFile.h"
+#include "IdSFTPSession.h"
 #include "IdTls.h"
 
 #include <QCheckBox>
@@ -68,6 +69,14 @@ bool SameAccount(const TIdSessionLogin& a, const TIdSessionLogin& b)
     return a.Host == b.Host && a.Port == b.Port && a.User == b.User;
 }
 
+// The same account over the same protocol and encryption.
+bool SameServer(const TQfQueueConnection& a, const TQfQueueConnection& b)
+{
+    return SameAccount(a.Login, b.Login) && a.Protocol == b.Protocol && a.Options.Tls == b.Options.Tls;
+}
+
+const char* const kRetryInMain = "Verbinden Sie im Hauptfenster und ";
+
 } // namespace
 
 TQfQueue::TQfQueue(QWidget* mainWindow, TQfSessionRunner& runner, TQfSessionState& state)
@@ -99,12 +108,15 @@ TQfQueue::~TQfQueue()
 
 std::string TQfQueue::StateFileName() { return Tz_ExtractFilePath(AppIniName) + "Warteschlange.dat"; }
 
-std::string TQfQueue::BatchInfoOf(const TIdSessionLogin& login, TIdTlsMode mode)
+std::string TQfQueue::BatchInfoOf(const TIdSessionLogin& login, TIdTlsMode mode, TQfProtocol protocol)
 {
-    return "ftp|" + std::to_string(int(mode)) + "|" + std::to_string(login.Port) + "|" + login.Host + "|" + login.User;
+    if (protocol == TQfProtocol::Sftp)
+        mode = TIdTlsMode::Plain;
+    return std::string(protocol == TQfProtocol::Sftp ? "sftp|" : "ftp|") + std::to_string(int(mode)) + "|" +
+           std::to_string(login.Port) + "|" + login.Host + "|" + login.User;
 }
 
-bool TQfQueue::ParseBatchInfo(const std::string& info, TIdSessionLogin& login, TIdTlsMode& mode)
+bool TQfQueue::ParseBatchInfo(const std::string& info, TIdSessionLogin& login, TIdTlsMode& mode, TQfProtocol& protocol)
 {
     std::vector<std::string> parts;
     size_t at = 0;
@@ -116,8 +128,9 @@ bool TQfQueue::ParseBatchInfo(const std::string& info, TIdSessionLogin& login, T
         at = bar + 1;
     }
     parts.push_back(info.substr(at)); // the user may hold "|"
-    if (parts[0] != "ftp" || parts[3].empty())
+    if ((parts[0] != "ftp" && parts[0] != "sftp") || parts[3].empty())
         return false;
+    protocol = parts[0] == "sftp" ? TQfProtocol::Sftp : TQfProtocol::Ftp;
     try {
         const int m = std::stoi(parts[1]);
         const int port = std::stoi(parts[2]);
@@ -178,7 +191,7 @@ void TQfQueue::Restore()
     });
     TQfQueueConnection c;
     TIdTlsMode mode = TIdTlsMode::Plain;
-    if (!open || !ParseBatchInfo(stored.BatchInfo, c.Login, mode))
+    if (!open || !ParseBatchInfo(stored.BatchInfo, c.Login, mode, c.Protocol))
         return;
     c.Options.Tls = mode;
     MakeQueue(c, true);
@@ -197,7 +210,10 @@ bool TQfQueue::Connection(TQfQueueConnection& c) const
     if (!m_state.LoggedIn())
         return false;
     c.Login = m_runner.Login();
-    c.Options.Tls = m_runner.TlsMode();
+    c.Protocol = m_runner.Protocol();
+    c.Options.Tls = c.Protocol == TQfProtocol::Sftp ? TIdTlsMode::Plain : m_runner.TlsMode();
+    if (c.Protocol == TQfProtocol::Sftp && HostKeysAcceptedOnce)
+        c.HostKeysOnce = HostKeysAcceptedOnce();
     c.Options.Passive = QfOptions.UsePassivMode;
     c.Options.ProxyType = QfOptions.ProxyType;
     c.Options.ProxyHost = QfOptions.ProxyHost;
@@ -236,6 +252,8 @@ std::unique_ptr<TIdRemoteSession> TQfQueue::NewSession()
     }
     if (!c.HavePassword)
         throw std::runtime_error("Kein Passwort f\xC3\xBCr " + c.Login.User + "@" + c.Login.Host);
+    if (c.Protocol == TQfProtocol::Sftp)
+        return NewSftpSession(c);
     auto session = std::make_unique<TIdFTPSession>();
     TIdFTP& ftp = session->Ftp();
     ftp.ReadTimeout = c.Engine.ReadTimeout;
@@ -248,8 +266,9 @@ std::unique_ptr<TIdRemoteSession> TQfQueue::NewSession()
     try {
         session->Connect();
     } catch (const EIdTLSCertificateRejected& e) {
-        throw std::runtime_error("Das Zertifikat des Servers ist nicht vertraut (" + std::string(e.what()) +
-                                 "). Verbinden Sie im Hauptfenster und vertrauen Sie dem Zertifikat, dann "
+        throw std::runtime_error("Das Zertifikat des Servers ist nicht vertraut (" + std::string(e.what()) + "). " +
+                                 kRetryInMain +
+                                 "vertrauen Sie dem Zertifikat, dann "
                                  "\xE2\x80\x9E"
                                  "Fehlgeschlagene wiederholen\xE2\x80\x9C.");
     } catch (const EIdReplyRFCError& e) {
@@ -265,6 +284,46 @@ std::unique_ptr<TIdRemoteSession> TQfQueue::NewSession()
         throw std::runtime_error("Der Server lehnt die Verschl\xC3\xBCsselung (TLS) ab, die f\xC3\xBCr diese "
                                  "Verbindung erforderlich ist (" +
                                  std::string(e.what()) + ").");
+    }
+    return session;
+}
+
+std::unique_ptr<TIdRemoteSession> TQfQueue::NewSftpSession(const TQfQueueConnection& c)
+{
+    auto session = std::make_unique<TIdSFTPSession>();
+    session->ConnectTimeout = c.Engine.SftpConnectTimeout;
+    session->ReadTimeout = c.Engine.SftpReadTimeout;
+    session->KnownHostsFile = c.Engine.KnownHostsFile;
+    session->IdentityFiles = c.Engine.IdentityFiles;
+    session->UseAgent = c.Engine.UseAgent;
+    session->AgentSocket = c.Engine.AgentSocket;
+    // The window's known_hosts, agent and key files. A worker never asks:
+    // only a key the window accepted this once passes besides known_hosts, and without
+    // OnPassphrase encrypted key files are skipped.
+    session->OnUnknownHostKey = [once = c.HostKeysOnce](const TIdSSHHostKey& key) {
+        return once.count(key.Host + ":" + std::to_string(key.Port) + " " + key.Fingerprint)
+                   ? TIdHostKeyAnswer::hkAcceptOnce
+                   : TIdHostKeyAnswer::hkCancel;
+    };
+    session->Configure(c.Login, c.Options);
+    try {
+        session->Connect();
+    } catch (const EIdSSHHostKeyChanged& e) {
+        throw std::runtime_error(std::string(e.what()) + "\n" + kRetryInMain +
+                                 "pr\xC3\xBC"
+                                 "fen Sie den Schl\xC3\xBCssel, dann \xE2\x80\x9E"
+                                 "Fehlgeschlagene wiederholen\xE2\x80\x9C.");
+    } catch (const EIdSSHHostKeyRefused&) {
+        throw std::runtime_error("Der Schl\xC3\xBCssel des Servers " + c.Login.Host + ":" +
+                                 std::to_string(c.Login.Port) + " ist nicht bekannt. " + kRetryInMain +
+                                 "akzeptieren Sie den Schl\xC3\xBCssel, dann \xE2\x80\x9E"
+                                 "Fehlgeschlagene wiederholen\xE2\x80\x9C.");
+    } catch (const EIdSSHAuthFailed&) {
+        // As for FTP: a typed password that the server refused is asked again.
+        std::lock_guard<std::mutex> lock(m_connMutex);
+        if (m_conn.PasswordAsked)
+            m_conn.HavePassword = false;
+        throw;
     }
     return session;
 }
@@ -290,7 +349,7 @@ void TQfQueue::MakeQueue(const TQfQueueConnection& c, bool load)
         if (!m_queue->Load(&why))
             m_window->SetNote(QString::fromStdString(why));
     } else {
-        m_queue->SetBatchInfo(BatchInfoOf(c.Login, c.Options.Tls));
+        m_queue->SetBatchInfo(BatchInfoOf(c.Login, c.Options.Tls, c.Protocol));
         if (m_unreadable) {
             // The damaged file is kept beside the new one, not written over.
             m_unreadable = false;
@@ -308,17 +367,16 @@ void TQfQueue::MakeQueue(const TQfQueueConnection& c, bool load)
 bool TQfQueue::PrepareFor(const TQfQueueConnection& c)
 {
     if (m_queue) {
-        TIdSessionLogin stored;
-        TIdTlsMode mode = TIdTlsMode::Plain;
-        const bool same =
-            ParseBatchInfo(m_queue->BatchInfo(), stored, mode) && SameAccount(stored, c.Login) && mode == c.Options.Tls;
+        TQfQueueConnection stored;
+        const bool same = ParseBatchInfo(m_queue->BatchInfo(), stored.Login, stored.Options.Tls, stored.Protocol) &&
+                          SameServer(stored, c);
         const TIdQueueTotals t = m_queue->Totals();
         const bool open = !t.Finished();
         if (!same && open) {
             Warn(m_main, QStringLiteral("Die Warteschlange enthält noch Übertragungen für %1. Verzeichnisse für "
                                         "einen anderen Server können erst hinzugefügt werden, wenn sie erledigt "
                                         "oder abgebrochen sind.")
-                             .arg(Account(stored)));
+                             .arg(Account(stored.Login)));
             return false;
         }
         // A running batch takes more; an ended one stays while its failures wait for a
@@ -419,12 +477,15 @@ bool TQfQueue::EnsurePassword()
     TQfQueueConnection c;
     {
         std::lock_guard<std::mutex> lock(m_connMutex);
+        // Keys the window accepted since the batch was added count for a retry.
+        if (m_conn.Protocol == TQfProtocol::Sftp && HostKeysAcceptedOnce)
+            m_conn.HostKeysOnce = HostKeysAcceptedOnce();
         if (m_conn.HavePassword)
             return true;
         c = m_conn;
     }
     TQfQueueConnection now;
-    if (Connection(now) && SameAccount(now.Login, c.Login) && now.Options.Tls == c.Options.Tls) {
+    if (Connection(now) && SameServer(now, c)) {
         std::lock_guard<std::mutex> lock(m_connMutex);
         m_conn = now;
         return true;
@@ -438,6 +499,8 @@ bool TQfQueue::EnsurePassword()
     c.Options.ProxyPassword = QfOptions.ProxyPassword;
     if (c.Options.Tls != TIdTlsMode::Plain)
         c.Options.TrustedFingerprints = m_runner.Trust().Fingerprints(c.Login.Host, c.Login.Port);
+    if (c.Protocol == TQfProtocol::Sftp && HostKeysAcceptedOnce)
+        c.HostKeysOnce = HostKeysAcceptedOnce();
     if (EngineSettings)
         c.Engine = EngineSettings();
     c.PasswordAsked = false;
@@ -449,9 +512,18 @@ bool TQfQueue::EnsurePassword()
             std::string host;
             uint16_t port = 0;
             TIdTlsMode mode = TIdTlsMode::Plain;
-            if (p.User == c.Login.User && !p.Password.empty() &&
-                Qf_ParseServerAddress(p.Host, TlsWithoutScheme, host, port, mode, nullptr) && host == c.Login.Host &&
-                port == c.Login.Port) {
+            const bool sftp = Qf_ServerProtocol(p.Host) == TQfProtocol::Sftp;
+            bool read = false;
+            if (sftp) {
+                TIdSessionLogin l;
+                read = Qf_ParseSftpServerField(p.Host, l, nullptr);
+                host = l.Host;
+                port = l.Port;
+            } else {
+                read = Qf_ParseServerAddress(p.Host, TlsWithoutScheme, host, port, mode, nullptr);
+            }
+            if (p.User == c.Login.User && !p.Password.empty() && read && sftp == (c.Protocol == TQfProtocol::Sftp) &&
+                host == c.Login.Host && port == c.Login.Port) {
                 c.Login.Password = p.Password;
                 found = true;
                 break;

@@ -6,7 +6,9 @@
 //
 // Certificates: a worker never asks. Its sessions trust what the window already trusts
 // (the stored fingerprints and the ones answered "Diesmal vertrauen" in this run); a
-// certificate that is neither fails the item with a reason that says what to do.
+// certificate that is neither fails the item with a reason that says what to do. Over
+// SFTP the same holds for server keys: known_hosts and the keys the window accepted
+// "Nur diesmal"; no passphrase is asked (encrypted key files are skipped).
 //
 // The queue is kept in the configuration folder ("Warteschlange.dat", 0600, no
 // password). A stored unfinished queue is shown at start and goes on with "Fortsetzen";
@@ -16,6 +18,7 @@
 
 #include "IdSessionTypes.h"
 #include "IdTransferQueue.h"
+#include "QfServerAddress.h"
 
 #include <QObject>
 #include <QString>
@@ -26,6 +29,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 class QTimer;
 class QWidget;
@@ -39,12 +43,21 @@ struct TQfQueueEngineSettings {
     int TransferTimeout = 40000;
     bool UseHOST = true;
     bool UseMLIS = true;
+    // What the window's SFTP session uses (empty: the engine's defaults).
+    int SftpConnectTimeout = 30000;
+    int SftpReadTimeout = 60000;
+    std::string KnownHostsFile;
+    std::vector<std::string> IdentityFiles;
+    bool UseAgent = true;
+    std::string AgentSocket;
 };
 
 // Everything a worker needs to log in, taken from the window when a batch is added.
 struct TQfQueueConnection {
     TIdSessionLogin Login;
+    TQfProtocol Protocol = TQfProtocol::Ftp;
     TIdConnectionOptions Options;
+    std::set<std::string> HostKeysOnce; // SFTP: "host:port fingerprint" accepted this once
     TQfQueueEngineSettings Engine;
     bool HavePassword = false;
     bool PasswordAsked = false; // typed into the queue's own question
@@ -58,12 +71,16 @@ public:
     ~TQfQueue() override;
 
     static std::string StateFileName();
-    // "ftp|<tls>|<port>|<host>|<user>": what the stored queue keeps of its server.
-    static std::string BatchInfoOf(const TIdSessionLogin& login, TIdTlsMode mode);
-    static bool ParseBatchInfo(const std::string& info, TIdSessionLogin& login, TIdTlsMode& mode);
+    // "ftp|<tls>|<port>|<host>|<user>" ("sftp|0|..." over SFTP): what the stored queue
+    // keeps of its server.
+    static std::string BatchInfoOf(const TIdSessionLogin& login, TIdTlsMode mode, TQfProtocol protocol);
+    static bool ParseBatchInfo(const std::string& info, TIdSessionLogin& login, TIdTlsMode& mode,
+                               TQfProtocol& protocol);
 
     // Copied onto every worker's session.
     std::function<TQfQueueEngineSettings()> EngineSettings;
+    // The server keys the window's user accepted "Nur diesmal" ("host:port fingerprint").
+    std::function<std::set<std::string>()> HostKeysAcceptedOnce;
     // Told when a batch has ended (the window re-reads its local folder).
     std::function<void(bool downloads, bool uploads)> OnBatchEnded;
 
@@ -106,6 +123,7 @@ private:
     void Begin(); // after adding: starts the workers once
     void Restore();
     std::unique_ptr<TIdRemoteSession> NewSession();
+    std::unique_ptr<TIdRemoteSession> NewSftpSession(const TQfQueueConnection& c);
 
     QWidget* m_main;
     TQfSessionRunner& m_runner;

@@ -15,6 +15,7 @@
 #include "Tz_text.h"
 
 #include "IdFTP.h"
+#include "IdSFTPSession.h"
 #include "IdTls.h"
 
 #include <QAction>
@@ -228,8 +229,17 @@ void Tf_QuenfallMain::CreateQueue()
         s.TransferTimeout = IdFTP1->TransferTimeout;
         s.UseHOST = IdFTP1->UseHOST;
         s.UseMLIS = IdFTP1->UseMLIS;
+        if (IdSFTP1) {
+            s.SftpConnectTimeout = IdSFTP1->ConnectTimeout;
+            s.SftpReadTimeout = IdSFTP1->ReadTimeout;
+            s.KnownHostsFile = IdSFTP1->KnownHostsFile;
+            s.IdentityFiles = IdSFTP1->IdentityFiles;
+            s.UseAgent = IdSFTP1->UseAgent;
+            s.AgentSocket = IdSFTP1->AgentSocket;
+        }
         return s;
     };
+    Queue->HostKeysAcceptedOnce = [this] { return KeysAcceptedOnce; };
     Queue->OnBatchEnded = [this](bool downloads, bool) {
         if (downloads && LocalPane)
             LocalRefresh();

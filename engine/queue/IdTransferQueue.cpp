@@ -777,8 +777,8 @@ void TIdTransferQueue::expandRemote(Worker& w, const TIdQueueItem& folder)
             try {
                 session.ChangeDir(joinRemote(folder.Remote, e.name));
                 isFolder = true;
-            } catch (const EIdReplyRFCError&) {
-                // Not a folder: a file link.
+            } catch (const EIdReplyError&) {
+                // Not a folder: a file link (FTP's refusal or SFTP's status).
             }
             if (isFolder)
                 continue;
@@ -829,8 +829,8 @@ void TIdTransferQueue::expandLocal(Worker& w, const TIdQueueItem& folder)
     try {
         session.ChangeDir(folder.Remote);
         exists = true;
-    } catch (const EIdReplyRFCError&) {
-        // Not there yet.
+    } catch (const EIdReplyError&) {
+        // Not there yet (FTP's refusal or SFTP's status).
     }
     if (!exists)
         session.MakeDir(folder.Remote);

@@ -3,10 +3,11 @@
 // queue window's lists, a failed item and its retry, the existing-file question with
 // "Überspringen" and "Für alle wiederholen", pause, resume and cancel, the option in the
 // settings file, an empty queue that leaves the main window alone, and a stored queue
-// offered again (with its password asked once) in a new window.
+// offered again (with its password asked once) in a new window; the same over SFTP.
 #include "MainWindowTestEnv.h"
 
 #include "CertificateQuestion.h"
+#include "HostKeyDialog.h"
 #include "IdQueueFile.h"
 #include "QfOptionValues.h"
 #include "QfQueue.h"
@@ -16,12 +17,15 @@
 #include "QuenfallOptions.h"
 #include "RealFtpServerGTest.h"
 #include "RealFtpServerTls.h"
+#include "RealSshServerGTest.h"
 #include "TestScopes.h"
 #include "TzFolderTree.h"
 #include "TzListBox.h"
 #include "Tz_desktop.h"
 #include "Tz_system.h"
 #include "Tz_text.h"
+
+#include "IdSFTPSession.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -713,4 +717,177 @@ TEST_F(QueueWindow, ClosingWhileTransfersRunKeepsTheQueue)
     EXPECT_GT(waiting, 0);
     EXPECT_TRUE(std::none_of(stored.Items.begin(), stored.Items.end(),
                              [](const TIdQueueItem& item) { return item.State == TIdQueueState::Running; }));
+}
+
+namespace {
+
+// The window logged in over sftp://, its host-key question answered by Key.
+class QueueSftp : public QueueWindow {
+protected:
+    void SetUp() override
+    {
+        QueueWindow::SetUp();
+        Prepare();
+        ModalAnswer = [this](QDialog& d) {
+            if (auto* k = dynamic_cast<Tf_HostKeyDialog*>(&d)) {
+                ++KeyQuestions;
+                (Key == Tf_HostKeyDialog::Answer::AcceptAndRemember ? k->bnRemember : k->bnOnce)->click();
+                return k->result();
+            }
+            if (auto* p = qobject_cast<Tf_QueuePassword*>(&d)) {
+                ++PasswordQuestions;
+                p->edPassword->setText(QString::fromStdString(Password));
+                return int(QDialog::Accepted);
+            }
+            ADD_FAILURE() << "unexpected dialog " << d.objectName().toStdString();
+            return int(QDialog::Rejected);
+        };
+    }
+    // Only the password logs in: no agent of the machine running the tests.
+    void Prepare()
+    {
+        W->IdSFTP1->UseAgent = false;
+        W->IdSFTP1->ReadTimeout = 8000;
+        W->IdSFTP1->ConnectTimeout = 8000;
+    }
+    void Connect(const RealSshServer& s)
+    {
+        Password = s.password();
+        Fields("sftp://127.0.0.1", s.port(), s.user(), s.password(), s.homeDir());
+        W->btConnectClick();
+        ASSERT_TRUE(W->SessionState->LoggedIn()) << s.logTail();
+    }
+    void SelectServerFolder(const RealSshServer& s, const std::string& name)
+    {
+        W->Tz_FtpChangeDir(s.homeDir());
+        for (int r = 0; r < W->lbDirectory->Count(); ++r)
+            if (GetFieldStr(TzSepRecord, W->lbDirectory->Item(r), 1) == name) {
+                W->lbDirectory->SetItemIndex(r);
+                return;
+            }
+        FAIL() << "no server folder " << name;
+    }
+
+    Tf_HostKeyDialog::Answer Key = Tf_HostKeyDialog::Answer::AcceptAndRemember;
+    int KeyQuestions = 0, PasswordQuestions = 0;
+    std::string Password;
+};
+
+} // namespace
+
+// The stored queue tells SFTP from FTP on the same host and port.
+TEST(QueueBatchInfo, KeepsTheProtocol)
+{
+    TIdSessionLogin login;
+    login.Host = "127.0.0.1";
+    login.Port = 2222;
+    login.User = "a|b";
+    for (const TQfProtocol protocol : {TQfProtocol::Ftp, TQfProtocol::Sftp}) {
+        const std::string info = TQfQueue::BatchInfoOf(login, TIdTlsMode::Plain, protocol);
+        TIdSessionLogin back;
+        TIdTlsMode mode = TIdTlsMode::Implicit;
+        TQfProtocol got = protocol == TQfProtocol::Ftp ? TQfProtocol::Sftp : TQfProtocol::Ftp;
+        ASSERT_TRUE(TQfQueue::ParseBatchInfo(info, back, mode, got)) << info;
+        EXPECT_EQ(got, protocol) << info;
+        EXPECT_EQ(mode, TIdTlsMode::Plain);
+        EXPECT_EQ(back.Host + ":" + std::to_string(back.Port) + " " + back.User, "127.0.0.1:2222 a|b");
+    }
+    EXPECT_NE(TQfQueue::BatchInfoOf(login, TIdTlsMode::Plain, TQfProtocol::Ftp),
+              TQfQueue::BatchInfoOf(login, TIdTlsMode::Plain, TQfProtocol::Sftp));
+    TIdSessionLogin l;
+    TIdTlsMode m;
+    TQfProtocol p;
+    EXPECT_FALSE(TQfQueue::ParseBatchInfo("scp|0|22|h|u", l, m, p));
+}
+
+// Up and down over SFTP with two connections, byte-exact; a download interrupted by
+// closing goes on in a new window over SFTP again (the password asked once).
+TEST_F(QueueSftp, FolderTreeBothWaysAndAStoredQueueOverSftp)
+{
+    QF_START_REAL_SSH_SERVER(server, RealSshServer::Options());
+    const std::string name = "Baum Ä mit Leerzeichen";
+    MakeTree(Local + name);
+    const Tree tree = Snapshot(Local + name);
+    Connect(*server);
+    EXPECT_EQ(KeyQuestions, 1);
+
+    W->GotoDir(Local + name);
+    W->VerzeichnisHochladen1->trigger();
+    WaitFinished();
+    EXPECT_EQ(FailedText(), "");
+    EXPECT_EQ(Q().Queue()->Totals().Connections, 2);
+    EXPECT_EQ(Q().Queue()->BatchInfo().rfind("sftp|", 0), 0u) << Q().Queue()->BatchInfo();
+    EXPECT_EQ(Diff(Snapshot(server->homeDir() + "/" + name), tree), "");
+    EXPECT_EQ(View().lvDone->topLevelItemCount(), 35);
+
+    W->GotoDir(Local2);
+    SelectServerFolder(*server, name);
+    W->VerzeichnisHerunterladen1->trigger();
+    WaitFinished();
+    EXPECT_EQ(FailedText(), "");
+    EXPECT_EQ(Diff(Snapshot(Local2 + name), tree), "");
+    EXPECT_EQ(KeyQuestions, 1);
+
+    // A bigger folder paused at once, the window closed and a new one resumes it.
+    Tree want;
+    for (int i = 0; i < 40; ++i) {
+        const std::string rel = "f" + std::to_string(i) + ".dat";
+        want[rel] = Bytes(size_t(100 + i), 40000);
+        ASSERT_TRUE(server->writeHomeFile("Gross/" + rel, want[rel]));
+    }
+    want["gross.bin"] = Bytes(7, 16u << 20);
+    ASSERT_TRUE(server->writeHomeFile("Gross/gross.bin", want["gross.bin"]));
+    SelectServerFolder(*server, "Gross");
+    W->VerzeichnisHerunterladen1->trigger();
+    View().bnPause->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue()->Totals().Running == 0; }, 20000));
+    W.reset();
+    W = std::make_unique<Tf_QuenfallMain>();
+    Prepare();
+    W->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View().isVisible(); }, 5000));
+    View().bnResume->click();
+    EXPECT_EQ(PasswordQuestions, 1);
+    WaitFinished();
+    EXPECT_EQ(FailedText(), "");
+    EXPECT_EQ(Diff(Snapshot(Local2 + "Gross"), want), "");
+    EXPECT_EQ(KeyQuestions, 1);
+}
+
+// A worker never asks about a server key: one known_hosts no longer holds fails every
+// item with what to do; accepted "Nur diesmal" in the window, the retry goes through.
+TEST_F(QueueSftp, AWorkerRefusesAKeyTheWindowHasNotAccepted)
+{
+    QF_START_REAL_SSH_SERVER(server, RealSshServer::Options());
+    MakeTree(Local + "Hoch");
+    Connect(*server);
+    ASSERT_EQ(KeyQuestions, 1);
+    const std::string knownHosts = TempRoot() + "home/.ssh/known_hosts";
+    ASSERT_TRUE(fs::exists(knownHosts));
+    WriteFile(knownHosts, "");
+
+    W->GotoDir(Local + "Hoch");
+    W->VerzeichnisHochladen1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue()->Totals().Finished(); }, 60000));
+    Q().Poll();
+    EXPECT_EQ(KeyQuestions, 1);
+    ASSERT_GT(View().lvFailed->topLevelItemCount(), 0);
+    EXPECT_EQ(View().lvDone->topLevelItemCount(), 0);
+    for (int i = 0; i < View().lvFailed->topLevelItemCount(); ++i) {
+        const QString why = View().lvFailed->topLevelItem(i)->text(2);
+        EXPECT_TRUE(why.contains(QStringLiteral("nicht bekannt")) && why.contains(QStringLiteral("Hauptfenster")) &&
+                    why.contains(QStringLiteral("Fehlgeschlagene wiederholen")))
+            << why.toStdString();
+    }
+    EXPECT_EQ(fs::file_size(knownHosts), 0u);
+
+    Key = Tf_HostKeyDialog::Answer::AcceptOnce;
+    Connect(*server);
+    EXPECT_EQ(KeyQuestions, 2);
+    View().bnRetry->click();
+    WaitFinished();
+    EXPECT_EQ(FailedText(), "");
+    EXPECT_EQ(Diff(Snapshot(server->homeDir() + "/Hoch"), Snapshot(Local + "Hoch")), "");
+    EXPECT_EQ(KeyQuestions, 2);
+    EXPECT_EQ(fs::file_size(knownHosts), 0u);
 }
