@@ -106,9 +106,9 @@ TEST_F(SftpToolTree, FailuresAreListedAndTheStoredBatchFinishesOnTheNextRun)
 
     // The same account over FTP is another server: its batch is refused and kept.
     const std::string ftpQueue = dir / "ftp-queue";
-    const std::string ftpBatch = "quenfall-queue 1\n" + server->user() + "@127.0.0.1:" +
-                                 std::to_string(server->port()) + "\nGd\tW\t-1\t0\t0\t0\t/x\t" + dir.path() +
-                                 "/x\t\nend\n";
+    const std::string ftpBatch = "quenfall-queue 1\n" + server->user() +
+                                 "@127.0.0.1:" + std::to_string(server->port()) + "\nGd\tW\t-1\t0\t0\t0\t/x\t" +
+                                 dir.path() + "/x\t\nend\n";
     WriteFile(ftpQueue, ftpBatch);
     r = Run("--queue " + Quoted(ftpQueue) + " " + target + " get -r b " + Quoted(dir / "c"));
     EXPECT_EQ(r.exitCode, 1) << r.output;
@@ -123,4 +123,25 @@ TEST_F(SftpToolTree, FailuresAreListedAndTheStoredBatchFinishesOnTheNextRun)
     EXPECT_EQ(ReadFile(dir / "b/sub/zu.txt"), "zu");
     EXPECT_EQ(ReadFile(dir / "b/gut.txt"), "gut");
     EXPECT_FALSE(fs::exists(queue)) << "a finished batch leaves no queue behind";
+}
+
+// The user accepts an unknown key once on a terminal: the workers take that key and no
+// other, and nothing is written to known_hosts.
+TEST_F(SftpToolTree, AKeyAcceptedOnceOnTheTerminalServesEveryWorker)
+{
+    ASSERT_TRUE(server->writeHomeFile("b/eins.txt", "1"));
+    ASSERT_TRUE(server->writeHomeFile("b/zwei/drei.txt", "3"));
+    const std::string knownHosts = dir / "leer";
+    const std::string command = dir / "run.sh";
+    WriteFile(command, std::string(QF_TOOL_PATH) + " --password-env QF_TEST_PW --known-hosts " + Quoted(knownHosts) +
+                           " --parallel 3 " + target + " get -r b " + Quoted(dir / "b") + "\n");
+    ::setenv("QF_TEST_PW", server->password().c_str(), 1);
+    // script gives the tool a terminal to ask on; the answer is already waiting there.
+    const ToolRun r =
+        qf_test::RunCommandLine("printf 'o\\n' | script -qec \"sh " + Quoted(command) + "\" /dev/null 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, server->hostKeyFingerprint())) << r.output;
+    EXPECT_TRUE(Contains(r.output, "4 of 4 done")) << r.output;
+    EXPECT_EQ(ReadFile(dir / "b/zwei/drei.txt"), "3");
+    EXPECT_FALSE(fs::exists(knownHosts));
 }
