@@ -4,7 +4,13 @@
 #include "SftpTestUtil.h"
 #include "ToolRun.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace sftp_test;
 namespace fs = std::filesystem;
@@ -51,6 +57,43 @@ protected:
     ClientDir dir;
     std::string target;
 };
+
+// The tool in a process of its own, output to logPath, the password in QF_TEST_PW.
+pid_t StartTool(std::vector<std::string> argv, const std::string& password, const std::string& logPath)
+{
+    argv.insert(argv.begin(), {QF_TOOL_PATH, "--password-env", "QF_TEST_PW"});
+    ::setenv("QF_TEST_PW", password.c_str(), 1);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int none = ::open("/dev/null", O_RDONLY);
+        ::dup2(none, 0);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        std::vector<char*> cargv;
+        for (auto& a : argv)
+            cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        ::execv(cargv[0], cargv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int WaitTool(pid_t pid, std::chrono::seconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 } // namespace
 
@@ -144,4 +187,76 @@ TEST_F(SftpToolTree, AKeyAcceptedOnceOnTheTerminalServesEveryWorker)
     EXPECT_TRUE(Contains(r.output, "4 of 4 done")) << r.output;
     EXPECT_EQ(ReadFile(dir / "b/zwei/drei.txt"), "3");
     EXPECT_FALSE(fs::exists(knownHosts));
+}
+
+// Killed with SIGKILL in the middle of a batch (the server frozen first, so the batch is
+// surely unfinished), started again: every file arrives whole and none finished before
+// (whole and with the server's time) is touched again.
+TEST_F(SftpToolTree, ABatchKilledHalfwayFinishesAfterARestart)
+{
+    for (int i = 0; i < 600; ++i)
+        ASSERT_TRUE(server->writeHomeFile("baum/ordner " + std::to_string(i % 12) + "/d " + std::to_string(i) + ".bin",
+                                          RandomBytes(4000 + i, unsigned(i))));
+    ASSERT_TRUE(server->writeHomeFile("baum/groß.bin", RandomBytes(20u << 20, 9)));
+    // An old time on every server file: a download is finished once it carries it.
+    constexpr time_t kFileTime = 1000000000;
+    for (const auto& e : fs::recursive_directory_iterator(home("baum"))) {
+        const struct timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, e.path().c_str(), times, 0), 0);
+    }
+    const auto original = Tree(home("baum"));
+    const std::string queue = dir / "queue", log = dir / "log", local = dir / "baum";
+    const std::vector<std::string> args = {
+        "--known-hosts", dir / "known_hosts", "--parallel", "3", "--queue", queue, target, "get", "-r", "baum", local};
+
+    const pid_t first = StartTool(args, server->password(), log);
+    // Frozen once some files are whole here, killed once the stored queue has them.
+    auto wholeFiles = [&] {
+        size_t n = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(local, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            const auto found = original.find(fs::relative(it->path(), local).string());
+            n += found != original.end() && it->is_regular_file(ec) && it->file_size(ec) == found->second.size();
+        }
+        return n;
+    };
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (wholeFiles() < 20 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    server->signalConnections(SIGSTOP);
+    size_t done = 0;
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (done < 20 && std::chrono::steady_clock::now() < until) {
+        const std::string text = ReadFile(queue);
+        done = 0;
+        for (size_t at = 0; (at = text.find("\nGf\tD\t", at)) != std::string::npos; ++at)
+            ++done;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(first, SIGKILL);
+    ASSERT_EQ(WaitTool(first, std::chrono::seconds(10)), 128 + SIGKILL) << ReadFile(log);
+    server->dropConnections();
+    ASSERT_GE(done, 20u) << ReadFile(log);
+
+    std::map<std::string, std::pair<int64_t, int64_t>> finished; // when each whole file last changed
+    struct stat st {};
+    for (const auto& [rel, bytes] : original) {
+        const std::string path = local + "/" + rel;
+        if (rel.back() != '/' && ::stat(path.c_str(), &st) == 0 && size_t(st.st_size) == bytes.size() &&
+            st.st_mtim.tv_sec == kFileTime)
+            finished[rel] = {st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    }
+    ASSERT_GE(finished.size(), 20u) << "what the stored queue calls done is here, whole";
+    ASSERT_LT(finished.size(), 601u) << "the batch was over before the kill";
+
+    ASSERT_EQ(WaitTool(StartTool(args, server->password(), log), std::chrono::seconds(200)), 0) << ReadFile(log);
+    EXPECT_TRUE(Tree(local) == original);
+    for (const auto& [rel, ctime] : finished) {
+        ASSERT_EQ(::stat((local + "/" + rel).c_str(), &st), 0);
+        EXPECT_EQ(std::make_pair(int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec)), ctime)
+            << rel << " was written again";
+    }
+    EXPECT_FALSE(fs::exists(queue)) << "a finished batch leaves no queue behind";
+    RecordProperty("finished_before_kill", int(finished.size()));
 }
