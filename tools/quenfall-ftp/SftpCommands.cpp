@@ -51,12 +51,12 @@ TIdSessionFactory workerSessions(std::shared_ptr<SftpLogin> l)
     return [l]() -> std::unique_ptr<TIdRemoteSession> {
         auto s = std::make_unique<TIdSFTPSession>();
         configure(*s, *l);
-        std::string refused;
-        s->OnUnknownHostKey = [l, &refused](const TIdSSHHostKey& key) {
+        auto refused = std::make_shared<std::string>(); // the handler lives as long as the session
+        s->OnUnknownHostKey = [l, refused](const TIdSSHHostKey& key) {
             std::lock_guard<std::mutex> lock(l->mutex);
             if (l->acceptedKeys.count(keyId(key)))
                 return TIdHostKeyAnswer::hkAcceptOnce;
-            refused = key.KeyType + " " + key.Fingerprint;
+            *refused = key.KeyType + " " + key.Fingerprint;
             return TIdHostKeyAnswer::hkCancel;
         };
         // The passphrase that opened a key file on the first connection, once.
@@ -73,7 +73,7 @@ TIdSessionFactory workerSessions(std::shared_ptr<SftpLogin> l)
         try {
             s->Connect();
         } catch (const EIdSSHHostKeyRefused&) {
-            throw EIdSSHHostKeyRefused("the server's key " + refused +
+            throw EIdSSHHostKeyRefused("the server's key " + *refused +
                                        " is not the one accepted on the first connection; refused");
         }
         return s;
