@@ -95,21 +95,22 @@ void drawProgress(const TIdQueueTotals& t, bool tty, bool final)
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-int runTree(TIdFTP& ftp, const ToolOptions& o, bool download, const std::string& from, const std::string& to)
+int runTree(const QfTreeSource& source, const ToolOptions& o, bool download, const std::string& from,
+            const std::string& to)
 {
     TIdQueueOptions options;
     options.Connections = o.parallel;
     options.StateFile = o.queueFile;
     options.KeepModificationTimes = true;
     options.Existing = o.resume ? TIdExistingFile::Resume : TIdExistingFile::Overwrite;
-    std::string cwd = ftp.RetrieveCurrentDir();
+    const std::string& cwd = source.currentDir;
     // Workers change folders, so server paths are made absolute first.
     auto absolute = [&cwd](const std::string& p) {
         if (!p.empty() && p.front() == '/')
             return p;
         return (cwd.empty() || cwd.back() != '/' ? cwd + "/" : cwd) + p;
     };
-    auto owned = std::make_unique<TIdTransferQueue>(sessionsLike(ftp), options);
+    auto owned = std::make_unique<TIdTransferQueue>(source.sessions, options);
     TIdTransferQueue& queue = *owned;
     std::string why;
     if (!queue.Load(&why)) {
@@ -117,7 +118,7 @@ int runTree(TIdFTP& ftp, const ToolOptions& o, bool download, const std::string&
         return 1;
     }
     // A stored batch is carried on only against the server it was made for.
-    const std::string batch = ftp.Username + "@" + ftp.Host + ":" + std::to_string(ftp.Port);
+    const std::string& batch = source.batchInfo;
     if (!queue.BatchInfo().empty() && queue.BatchInfo() != batch) {
         std::cerr << "quenfall-ftp: the queue " << QfShown(o.queueFile, 2) << " belongs to "
                   << QfShown(queue.BatchInfo(), 2) << "\n";
@@ -131,7 +132,8 @@ int runTree(TIdFTP& ftp, const ToolOptions& o, bool download, const std::string&
     else
         queue.AddUpload(from, absolute(to), true);
     // The tool's own connection is not needed while the workers run.
-    ftp.Disconnect();
+    if (source.release)
+        source.release();
     queue.Start();
     const bool tty = ::isatty(STDERR_FILENO);
     auto lastLine = std::chrono::steady_clock::now();
@@ -160,8 +162,10 @@ int runTree(TIdFTP& ftp, const ToolOptions& o, bool download, const std::string&
     return failed ? 1 : 0;
 }
 
-// get -r and put -r: from is the server folder for a download, the local one for an upload.
-int runTreeCommand(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args, bool download)
+} // namespace
+
+// from is the server folder for a download, the local one for an upload.
+int QfRunTree(const QfTreeSource& source, const ToolOptions& o, const std::vector<std::string>& args, bool download)
 {
     const char* name = download ? "get" : "put";
     if (args.empty() || args.size() > 2) {
@@ -175,17 +179,29 @@ int runTreeCommand(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::str
                   << (download ? "local" : "server") << " folder too\n";
         return 64;
     }
-    return runTree(ftp, o, download, args[0], args.size() > 1 ? args[1] : folderName(args[0]));
+    return runTree(source, o, download, args[0], args.size() > 1 ? args[1] : folderName(args[0]));
+}
+
+namespace {
+
+int runFtpTree(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args, bool download)
+{
+    QfTreeSource source;
+    source.sessions = sessionsLike(ftp);
+    source.batchInfo = ftp.Username + "@" + ftp.Host + ":" + std::to_string(ftp.Port);
+    source.currentDir = ftp.RetrieveCurrentDir();
+    source.release = [&ftp] { ftp.Disconnect(); };
+    return QfRunTree(source, o, args, download);
 }
 
 } // namespace
 
 int QfRunTreeGet(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
 {
-    return runTreeCommand(ftp, o, args, true);
+    return runFtpTree(ftp, o, args, true);
 }
 
 int QfRunTreePut(TIdFTP& ftp, const ToolOptions& o, const std::vector<std::string>& args)
 {
-    return runTreeCommand(ftp, o, args, false);
+    return runFtpTree(ftp, o, args, false);
 }

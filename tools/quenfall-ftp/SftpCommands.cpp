@@ -6,12 +6,90 @@
 #include "IdSFTPAddress.h"
 #include "IdSFTPSession.h"
 #include "ParseCommand.h"
+#include "QueueCommands.h"
 #include "Terminal.h"
 
 #include <iostream>
+#include <mutex>
+#include <set>
 #include <unistd.h>
 
 namespace {
+
+// What the tool's own connection learnt, for the workers of get -r and put -r: they log in
+// the same way but never ask.
+struct SftpLogin {
+    TIdSessionLogin login;
+    TIdConnectionOptions connection;
+    std::string knownHosts;
+    std::string identity;
+    std::mutex mutex;
+    std::set<std::string> acceptedKeys;                           // "host:port fingerprint", accepted by the user
+    std::vector<std::pair<std::string, std::string>> passphrases; // key file, the passphrase given
+};
+
+std::shared_ptr<SftpLogin> g_login; // one session per process
+
+std::string keyId(const TIdSSHHostKey& key)
+{
+    return key.Host + ":" + std::to_string(key.Port) + " " + key.Fingerprint;
+}
+
+void configure(TIdSFTPSession& s, const SftpLogin& l)
+{
+    s.Configure(l.login, l.connection);
+    s.ReadTimeout = 40000;
+    s.KnownHostsFile = l.knownHosts;
+    if (!l.identity.empty())
+        s.IdentityFiles = {l.identity};
+}
+
+// A logged-in session per worker. The user answered for the server's key on the tool's
+// own connection; any other unknown key is refused here.
+TIdSessionFactory workerSessions(std::shared_ptr<SftpLogin> l)
+{
+    return [l]() -> std::unique_ptr<TIdRemoteSession> {
+        auto s = std::make_unique<TIdSFTPSession>();
+        configure(*s, *l);
+        auto refused = std::make_shared<std::string>(); // the handler lives as long as the session
+        s->OnUnknownHostKey = [l, refused](const TIdSSHHostKey& key) {
+            std::lock_guard<std::mutex> lock(l->mutex);
+            if (l->acceptedKeys.count(keyId(key)))
+                return TIdHostKeyAnswer::hkAcceptOnce;
+            *refused = key.KeyType + " " + key.Fingerprint;
+            return TIdHostKeyAnswer::hkCancel;
+        };
+        // The passphrase that opened a key file on the first connection, once.
+        s->OnPassphrase = [l](const std::string& file, bool again, std::string& passphrase) {
+            std::lock_guard<std::mutex> lock(l->mutex);
+            for (auto it = l->passphrases.rbegin(); !again && it != l->passphrases.rend(); ++it) {
+                if (it->first == file) {
+                    passphrase = it->second;
+                    return true;
+                }
+            }
+            return false;
+        };
+        try {
+            s->Connect();
+        } catch (const EIdSSHHostKeyRefused&) {
+            throw EIdSSHHostKeyRefused("the server's key " + *refused +
+                                       " is not the one accepted on the first connection; refused");
+        }
+        return s;
+    };
+}
+
+int runTree(TIdSFTPSession& s, const ToolOptions& o, const std::vector<std::string>& args, bool download)
+{
+    QfTreeSource source;
+    source.sessions = workerSessions(g_login);
+    // Not the FTP form "user@host:port": a stored batch is resumed over the protocol it was made with.
+    source.batchInfo = "sftp://" + o.user + "@" + o.host + ":" + std::to_string(o.port);
+    source.currentDir = s.CurrentDir();
+    source.release = [&s] { s.Disconnect(true); };
+    return QfRunTree(source, o, std::vector<std::string>(args.begin() + 1, args.end()), download);
+}
 
 using SftpCommand = int (*)(TIdSFTPSession& s, const ToolOptions& o, const std::vector<std::string>& args);
 
@@ -22,6 +100,8 @@ int cmdLogin(TIdSFTPSession&, const ToolOptions&, const std::vector<std::string>
 
 int cmdGet(TIdSFTPSession& s, const ToolOptions& o, const std::vector<std::string>& args)
 {
+    if (!args.empty() && args[0] == "-r")
+        return runTree(s, o, args, true);
     if (!QfArgCount(args, 1, 2, "get REMOTE [LOCAL]"))
         return 64;
     s.Get(args[0], args.size() > 1 ? args[1] : QfBaseName(args[0]), !o.resume, o.resume);
@@ -41,6 +121,8 @@ int putOrAppend(TIdSFTPSession& s, const ToolOptions& o, const std::vector<std::
 
 int cmdPut(TIdSFTPSession& s, const ToolOptions& o, const std::vector<std::string>& args)
 {
+    if (!args.empty() && args[0] == "-r")
+        return runTree(s, o, args, false);
     return putOrAppend(s, o, args, false);
 }
 
@@ -185,41 +267,66 @@ int QfRunSftp(const ToolOptions& opts, const std::string& password)
     for (const auto& c : opts.commands)
         if (c.front() == "raw" || c.front() == "site")
             return refuseLines();
+    auto l = std::make_shared<SftpLogin>();
+    l->login.Host = opts.host;
+    l->login.Port = opts.port;
+    l->login.User = opts.user;
+    l->login.Password = password;
+    l->connection.ProxyType = opts.proxyType;
+    l->knownHosts = opts.knownHosts;
+    l->identity = opts.identity;
+    g_login = l;
     TIdSFTPSession s;
-    TIdSessionLogin login;
-    login.Host = opts.host;
-    login.Port = opts.port;
-    login.User = opts.user;
-    login.Password = password;
-    TIdConnectionOptions connection;
-    connection.ProxyType = opts.proxyType;
-    s.Configure(login, connection);
-    s.ReadTimeout = 40000;
-    s.KnownHostsFile = opts.knownHosts;
-    if (!opts.identity.empty())
-        s.IdentityFiles = {opts.identity};
-    s.OnUnknownHostKey = askHostKey;
-    s.OnPassphrase = [](const std::string& file, bool again, std::string& passphrase) {
+    configure(s, *l);
+    // The answers are kept for the workers of get -r and put -r and for a reconnect.
+    s.OnUnknownHostKey = [l](const TIdSSHHostKey& key) {
+        {
+            std::lock_guard<std::mutex> lock(l->mutex);
+            if (l->acceptedKeys.count(keyId(key)))
+                return TIdHostKeyAnswer::hkAcceptOnce;
+        }
+        const TIdHostKeyAnswer answer = askHostKey(key);
+        if (answer != TIdHostKeyAnswer::hkCancel) {
+            std::lock_guard<std::mutex> lock(l->mutex);
+            l->acceptedKeys.insert(keyId(key));
+        }
+        return answer;
+    };
+    s.OnPassphrase = [l](const std::string& file, bool again, std::string& passphrase) {
         if (!::isatty(STDIN_FILENO))
             return false;
         if (again)
             std::cerr << "Wrong passphrase.\n";
         passphrase = QfReadPassword(std::cin, "key " + file);
-        return !passphrase.empty();
+        if (passphrase.empty())
+            return false;
+        std::lock_guard<std::mutex> lock(l->mutex);
+        l->passphrases.emplace_back(file, passphrase);
+        return true;
     };
     s.OnStatus = [](TIdComponent*, TIdStatus, const std::string& text) { std::cerr << QfShown(text, 2) << "\n"; };
     int rc = 0;
     try {
         s.Connect();
+        std::string cwd = s.CurrentDir();
         for (const auto& c : opts.commands) {
+            // get -r and put -r let the connection go while the workers run.
+            if (!s.Connected()) {
+                s.Connect();
+                if (!cwd.empty())
+                    s.ChangeDir(cwd);
+            }
             for (const auto& info : commands()) {
                 if (c.front() == info.name)
                     rc = info.run(s, opts, std::vector<std::string>(c.begin() + 1, c.end()));
             }
             if (rc != 0)
                 break;
+            if (s.Connected())
+                cwd = s.CurrentDir();
         }
-        s.Quit();
+        if (s.Connected())
+            s.Quit();
     } catch (const EIdException& e) {
         QfPrintError(e);
         return 1;

@@ -37,6 +37,7 @@ void usage()
                  "         --known-hosts FILE  --identity KEYFILE   (sftp:// targets)\n"
                  "         --tls auto|required|implicit  --ca-file FILE  --trust-fingerprint SHA256:HEX\n"
                  "         --parallel N (get -r, put -r: 1 to 10 connections)  --queue FILE (keep the batch there)\n"
+                 "         (get -r and put -r also on sftp:// targets: every connection logs in as the first)\n"
                  "The password is read from the variable named by --password-env, else from standard input.\n"
                  "commands:\n";
     for (const auto& c : SessionCommands())
