@@ -33,6 +33,9 @@
 namespace {
 
 constexpr int kPollMs = 200;
+// Changes shown per turn of the event loop: 1,000 rows take about 25 ms at the end of
+// a list of 100,000.
+constexpr size_t kChangesPerPoll = 1000;
 
 std::string LastName(const std::string& path)
 {
@@ -194,10 +197,14 @@ void TQfQueue::Restore()
     if (!open || !ParseBatchInfo(stored.BatchInfo, c.Login, mode, c.Protocol))
         return;
     c.Options.Tls = mode;
+    bool downloads = false, uploads = false;
+    for (const TIdQueueItem& item : stored.Items)
+        (item.Direction == TIdQueueDirection::Download ? downloads : uploads) = true;
+    stored = {}; // the queue reads the file again; a big queue is not held twice
     MakeQueue(c, true);
     m_batchOpen = true;
-    for (const TIdQueueItem& item : m_queue->Items())
-        (item.Direction == TIdQueueDirection::Download ? m_batchDownloads : m_batchUploads) = true;
+    m_batchDownloads = downloads;
+    m_batchUploads = uploads;
     m_window->SetNote(QStringLiteral("Eine unterbrochene Warteschlange für %1 wurde gespeichert. "
                                      "„Fortsetzen“ setzt sie fort.")
                           .arg(Account(c.Login)));
@@ -332,6 +339,8 @@ void TQfQueue::MakeQueue(const TQfQueueConnection& c, bool load)
 {
     m_timer->stop();
     m_queue.reset();
+    m_backlog.clear();
+    m_backlogAt = 0;
     m_window->ClearRows();
     {
         std::lock_guard<std::mutex> lock(m_connMutex);
@@ -606,26 +615,55 @@ void TQfQueue::ClearDone()
     if (!m_queue)
         return;
     m_queue->ClearDone();
-    m_window->ClearDoneRows(); // at once; the removals that follow find nothing left
+    ApplyBacklog(m_backlog.size()); // a done row still waiting would come back after the clearing
+    m_window->ClearDoneRows();      // at once; the removals that follow find nothing left
     Poll();
+}
+
+void TQfQueue::ApplyBacklog(size_t most)
+{
+    const size_t end = std::min(m_backlog.size(), m_backlogAt + most);
+    if (m_backlogAt == end)
+        return;
+    for (; m_backlogAt < end; ++m_backlogAt) {
+        const TIdQueueChange& change = m_backlog[m_backlogAt];
+        m_window->ApplyChange(change);
+        if (!change.Removed && !change.Item.Folder && change.Item.State == TIdQueueState::Done)
+            m_batchDone = true;
+    }
+    m_window->EndChanges();
+    if (m_backlogAt == m_backlog.size()) {
+        m_backlog = {};
+        m_backlogAt = 0;
+    }
 }
 
 void TQfQueue::Poll()
 {
     if (!m_queue)
         return;
-    const std::vector<TIdQueueChange> changes = m_queue->TakeChanges();
-    if (!changes.empty()) {
-        for (const TIdQueueChange& change : changes) {
-            m_window->ApplyChange(change);
-            if (!change.Removed && !change.Item.Folder && change.Item.State == TIdQueueState::Done)
-                m_batchDone = true;
-        }
-        m_window->EndChanges();
+    std::vector<TIdQueueChange> changes = m_queue->TakeChanges();
+    if (m_backlogAt == m_backlog.size()) {
+        m_backlog = std::move(changes);
+        m_backlogAt = 0;
+    } else {
+        m_backlog.insert(m_backlog.end(), std::make_move_iterator(changes.begin()),
+                         std::make_move_iterator(changes.end()));
+    }
+    ApplyBacklog(kChangesPerPoll);
+    const bool more = m_backlogAt < m_backlog.size();
+    if (more && !m_drainQueued) {
+        // The rest in later turns of the event loop, so a folder of many thousand
+        // entries never holds the window for long.
+        m_drainQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_drainQueued = false;
+            Poll();
+        });
     }
     const TIdQueueTotals totals = m_queue->Totals();
     m_window->ShowTotals(totals, m_started);
-    if (!m_batchOpen || !m_started || !totals.Finished())
+    if (!m_batchOpen || !m_started || !totals.Finished() || more)
         return;
     // The batch has ended: the sounds of the window's transfers, by direction.
     m_batchOpen = false;

@@ -122,6 +122,7 @@ private:
     bool AlreadyQueued(const std::string& name);
     void Begin(); // after adding: starts the workers once
     void Restore();
+    void ApplyBacklog(size_t most); // shows up to most of the changes not yet shown
     std::unique_ptr<TIdRemoteSession> NewSession();
     std::unique_ptr<TIdRemoteSession> NewSftpSession(const TQfQueueConnection& c);
 
@@ -131,6 +132,9 @@ private:
     Tf_TransferQueue* m_window = nullptr;
     QTimer* m_timer = nullptr;
     std::unique_ptr<TIdTransferQueue> m_queue;
+    std::vector<TIdQueueChange> m_backlog; // taken from the queue, shown from m_backlogAt on
+    size_t m_backlogAt = 0;
+    bool m_drainQueued = false;
     int m_queueConnections = 0; // the queue's number of workers
     mutable std::mutex m_connMutex;
     TQfQueueConnection m_conn;                                  // read by the workers under m_connMutex

@@ -50,6 +50,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -542,6 +543,48 @@ TEST_F(QueueWindow, AnUnreadableStoredQueueIsKept)
     std::string kept;
     ASSERT_TRUE(Tz_ReadFileBytes(file, kept));
     EXPECT_EQ(kept, "kein Warteschlangenformat\n\x01\x02");
+}
+
+// A stored queue bigger than the window shows in one turn of its event loop: every row
+// arrives, in the order of the changes (the removals of "Alle abbrechen" after the rows
+// they remove), and no row is shown twice.
+TEST_F(QueueWindow, AStoredQueueOfThousandsOfItemsIsShownWholeAndCancelledWhole)
+{
+    W.reset();
+    const int n = 4500;
+    {
+        TIdQueueOptions o;
+        o.StateFile = TQfQueue::StateFileName();
+        TIdTransferQueue stored([] { return std::unique_ptr<TIdRemoteSession>(); }, o);
+        TIdSessionLogin login;
+        login.Host = "127.0.0.1";
+        login.Port = 2121;
+        login.User = "qftest";
+        stored.SetBatchInfo(TQfQueue::BatchInfoOf(login, TIdTlsMode::Plain, TQfProtocol::Ftp));
+        for (int i = 0; i < n; ++i)
+            stored.AddDownload("/viele/f" + std::to_string(i), Local2 + "viele/f" + std::to_string(i), false, 10);
+        std::string why;
+        ASSERT_TRUE(stored.Save(&why)) << why;
+    }
+    W = std::make_unique<Tf_QuenfallMain>();
+    W->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View().lvQueue->topLevelItemCount() == n; }, 10000))
+        << View().lvQueue->topLevelItemCount();
+    for (int i = 0; i < 10; ++i) // more than enough turns for whatever is left to show
+        Q().Poll();
+    EXPECT_EQ(View().lvQueue->topLevelItemCount(), n);
+    std::set<QString> names;
+    for (int i = 0; i < n; ++i)
+        names.insert(View().lvQueue->topLevelItem(i)->text(0));
+    EXPECT_EQ(names.size(), size_t(n));
+    EXPECT_TRUE(names.count(QStringLiteral("/viele/f0")) && names.count(QString("/viele/f%1").arg(n - 1)));
+
+    View().bnCancelAll->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View().lvQueue->topLevelItemCount() == 0; }, 10000));
+    for (int i = 0; i < 10; ++i)
+        Q().Poll();
+    EXPECT_EQ(View().lvQueue->topLevelItemCount(), 0);
+    EXPECT_TRUE(Q().Queue()->Totals().Finished());
 }
 
 // FTP over TLS: the queue's workers never ask about a certificate. They trust what the
