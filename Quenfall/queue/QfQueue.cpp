@@ -626,10 +626,10 @@ void TQfQueue::ApplyBacklog(size_t most)
     if (m_backlogAt == end)
         return;
     for (; m_backlogAt < end; ++m_backlogAt) {
-        const TIdQueueChange& change = m_backlog[m_backlogAt];
-        m_window->ApplyChange(change);
+        TIdQueueChange& change = m_backlog[m_backlogAt];
         if (!change.Removed && !change.Item.Folder && change.Item.State == TIdQueueState::Done)
             m_batchDone = true;
+        m_window->ApplyChange(std::move(change)); // an applied change is not read again
     }
     m_window->EndChanges();
     if (m_backlogAt == m_backlog.size()) {

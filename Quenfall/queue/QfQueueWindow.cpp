@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -161,14 +162,14 @@ Tf_QueueModel* Tf_TransferQueue::ModelFor(TIdQueueState state) const
     }
 }
 
-void Tf_TransferQueue::ApplyChange(const TIdQueueChange& change)
+void Tf_TransferQueue::ApplyChange(TIdQueueChange&& change)
 {
     Tf_QueueModel* target = change.Removed ? nullptr : ModelFor(change.Item.State);
     for (Tf_QueueModel* m : {m_queue, m_failed, m_done})
         if (m != target && m->Holds(change.Id))
             m->Remove(change.Id);
     if (target)
-        target->Put(change.Id, change.Item, m_clock.elapsed());
+        target->Put(change.Id, std::move(change.Item), m_clock.elapsed());
 }
 
 void Tf_TransferQueue::EndChanges()
@@ -268,7 +269,7 @@ QString Tf_QueueModel::Text(const Record& r, int column) const
     if (column == ColDirection)
         return DirectionOf(r.Direction, r.Folder);
     if (m_kind == Kind::Failed) // one line in the list (a server's reply may end in a line break)
-        return column == FColReason ? QString::fromStdString(r.Reason).simplified() : QString();
+        return column == FColReason ? ReasonOf(r.Id).simplified() : QString();
     if (column == ColSize)
         return r.Folder ? QString() : SizeText(r.Size);
     if (column == ColProgress) {
@@ -284,6 +285,12 @@ QString Tf_QueueModel::Text(const Record& r, int column) const
     return {};
 }
 
+QString Tf_QueueModel::ReasonOf(uint64_t id) const
+{
+    const auto found = m_reasons.find(id);
+    return found == m_reasons.end() ? QString() : QString::fromStdString(found->second);
+}
+
 QVariant Tf_QueueModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_shown || index.column() >= columnCount())
@@ -295,12 +302,12 @@ QVariant Tf_QueueModel::data(const QModelIndex& index, int role) const
         if (index.column() == ColName)
             return QString::fromStdString(r.Remote) + QStringLiteral("\n") + QString::fromStdString(r.Local);
         if (m_kind == Kind::Failed && index.column() == FColReason) // all of the reason
-            return QString::fromStdString(r.Reason).trimmed();
+            return ReasonOf(r.Id).trimmed();
     }
     return {};
 }
 
-void Tf_QueueModel::Put(uint64_t id, const TIdQueueItem& item, qint64 nowMs)
+void Tf_QueueModel::Put(uint64_t id, TIdQueueItem&& item, qint64 nowMs)
 {
     auto found = m_rowOf.find(id);
     if (found == m_rowOf.end()) {
@@ -309,23 +316,23 @@ void Tf_QueueModel::Put(uint64_t id, const TIdQueueItem& item, qint64 nowMs)
     }
     const int row = found->second;
     Record& r = m_rows[size_t(row)];
-    r.Remote = item.Remote;
-    r.Local = item.Local;
-    r.Reason = m_kind == Kind::Failed ? item.Reason : std::string();
+    r.Remote = std::move(item.Remote);
+    r.Local = std::move(item.Local);
+    if (m_kind == Kind::Failed)
+        m_reasons[id] = std::move(item.Reason);
     r.Size = item.Size;
-    r.Attempts = item.Attempts;
+    r.Attempts = int16_t(std::min(item.Attempts, 9999));
     r.State = item.State;
     r.Direction = item.Direction;
     r.Folder = item.Folder;
     // The speed of one transfer from the bytes between two reports, smoothed.
-    if (item.State == TIdQueueState::Running && r.LastMs > 0 && nowMs > r.LastMs && item.Transferred >= r.LastBytes) {
-        const double sample = double(item.Transferred - r.LastBytes) * 1000.0 / double(nowMs - r.LastMs);
-        r.Speed = r.Speed == 0 ? sample : 0.6 * r.Speed + 0.4 * sample;
+    if (item.State == TIdQueueState::Running && r.LastMs > 0 && nowMs > r.LastMs && item.Transferred >= r.Transferred) {
+        const double sample = double(item.Transferred - r.Transferred) * 1000.0 / double(nowMs - r.LastMs);
+        r.Speed = float(r.Speed == 0 ? sample : 0.6 * r.Speed + 0.4 * sample);
     }
     if (item.State != TIdQueueState::Running)
         r.Speed = 0;
     r.Transferred = item.Transferred;
-    r.LastBytes = item.Transferred;
     r.LastMs = nowMs;
     if (row < m_shown)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -338,6 +345,7 @@ void Tf_QueueModel::Remove(uint64_t id)
         return;
     m_rows[size_t(found->second)].Dead = true;
     m_rowOf.erase(found);
+    m_reasons.erase(id);
     ++m_dead;
 }
 
@@ -378,9 +386,9 @@ void Tf_QueueModel::Flush()
 void Tf_QueueModel::Clear()
 {
     beginResetModel();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_rows = {};
     m_rowOf.clear();
+    m_reasons.clear();
     m_shown = 0;
     m_dead = 0;
     endResetModel();

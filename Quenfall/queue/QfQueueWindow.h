@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,7 +36,7 @@ public:
 
     bool Holds(uint64_t id) const { return m_rowOf.count(id) != 0; }
     // A new row waits until Flush; a known one changes at once. nowMs: for the speed.
-    void Put(uint64_t id, const TIdQueueItem& item, qint64 nowMs);
+    void Put(uint64_t id, TIdQueueItem&& item, qint64 nowMs);
     void Remove(uint64_t id); // takes effect at Flush
     void Flush();
     void Clear();
@@ -44,23 +45,26 @@ public:
 private:
     struct Record {
         uint64_t Id = 0;
-        std::string Remote, Local, Reason;
-        int64_t Size = -1, Transferred = 0, LastBytes = 0;
-        qint64 LastMs = 0;
-        double Speed = 0; // bytes per second, smoothed
-        int Attempts = 0;
+        std::string Remote, Local;
+        int64_t Size = -1, Transferred = 0;
+        qint64 LastMs = 0; // when Transferred was reported
+        float Speed = 0;   // bytes per second, smoothed
+        int16_t Attempts = 0;
         TIdQueueState State = TIdQueueState::Waiting;
         TIdQueueDirection Direction = TIdQueueDirection::Download;
         bool Folder = false;
         bool Dead = false; // removed, leaves at Flush
     };
     QString Text(const Record& r, int column) const;
+    QString ReasonOf(uint64_t id) const;
 
     Kind m_kind;
-    std::vector<Record> m_rows; // [0, m_shown) are in the view, the rest wait for Flush
+    std::deque<Record>
+        m_rows; // a deque: no copy of them all when it grows; [0, m_shown) are in the view, the rest wait for Flush
     int m_shown = 0;
     int m_dead = 0;
     std::unordered_map<uint64_t, int> m_rowOf;
+    std::unordered_map<uint64_t, std::string> m_reasons; // lvFailed's only, not a string in every row
 };
 
 class Tf_TransferQueue : public QWidget {
@@ -69,8 +73,9 @@ public:
     explicit Tf_TransferQueue(QWidget* parent = nullptr);
 
     // One change of an item as the queue reports it. New rows join their lists at
-    // EndChanges, all at once (a folder brings thousands).
-    void ApplyChange(const TIdQueueChange& change);
+    // EndChanges, all at once (a folder brings thousands). The paths are moved into the
+    // row, so a backlog of 100,000 items does not hold them twice.
+    void ApplyChange(TIdQueueChange&& change);
     void EndChanges();
     // Forgets the rows of lvDone (the queue has let go of its done items).
     void ClearDoneRows();
