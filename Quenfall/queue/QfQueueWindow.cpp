@@ -321,7 +321,7 @@ void Tf_QueueModel::Put(uint64_t id, TIdQueueItem&& item, qint64 nowMs)
     if (m_kind == Kind::Failed)
         m_reasons[id] = std::move(item.Reason);
     r.Size = item.Size;
-    r.Attempts = int16_t(std::min(item.Attempts, 9999));
+    r.Attempts = item.Attempts;
     r.State = item.State;
     r.Direction = item.Direction;
     r.Folder = item.Folder;

@@ -49,7 +49,7 @@ private:
         int64_t Size = -1, Transferred = 0;
         qint64 LastMs = 0; // when Transferred was reported
         float Speed = 0;   // bytes per second, smoothed
-        int16_t Attempts = 0;
+        int Attempts = 0;
         TIdQueueState State = TIdQueueState::Waiting;
         TIdQueueDirection Direction = TIdQueueDirection::Download;
         bool Folder = false;
