@@ -340,7 +340,6 @@ void TQfQueue::MakeQueue(const TQfQueueConnection& c, bool load)
     m_timer->stop();
     m_queue.reset();
     m_backlog.clear();
-    m_backlogAt = 0;
     m_window->ClearRows();
     {
         std::lock_guard<std::mutex> lock(m_connMutex);
@@ -622,20 +621,16 @@ void TQfQueue::ClearDone()
 
 void TQfQueue::ApplyBacklog(size_t most)
 {
-    const size_t end = std::min(m_backlog.size(), m_backlogAt + most);
-    if (m_backlogAt == end)
+    if (m_backlog.empty() || most == 0)
         return;
-    for (; m_backlogAt < end; ++m_backlogAt) {
-        const TIdQueueChange& change = m_backlog[m_backlogAt];
-        m_window->ApplyChange(change);
+    for (size_t n = 0; n < most && !m_backlog.empty(); ++n) {
+        TIdQueueChange& change = m_backlog.front();
         if (!change.Removed && !change.Item.Folder && change.Item.State == TIdQueueState::Done)
             m_batchDone = true;
+        m_window->ApplyChange(std::move(change));
+        m_backlog.pop_front();
     }
     m_window->EndChanges();
-    if (m_backlogAt == m_backlog.size()) {
-        m_backlog = {};
-        m_backlogAt = 0;
-    }
 }
 
 void TQfQueue::Poll()
@@ -643,15 +638,10 @@ void TQfQueue::Poll()
     if (!m_queue)
         return;
     std::vector<TIdQueueChange> changes = m_queue->TakeChanges();
-    if (m_backlogAt == m_backlog.size()) {
-        m_backlog = std::move(changes);
-        m_backlogAt = 0;
-    } else {
-        m_backlog.insert(m_backlog.end(), std::make_move_iterator(changes.begin()),
-                         std::make_move_iterator(changes.end()));
-    }
+    m_backlog.insert(m_backlog.end(), std::make_move_iterator(changes.begin()), std::make_move_iterator(changes.end()));
+    changes = {};
     ApplyBacklog(kChangesPerPoll);
-    const bool more = m_backlogAt < m_backlog.size();
+    const bool more = !m_backlog.empty();
     if (more && !m_drainQueued) {
         // The rest in later turns of the event loop, so a folder of many thousand
         // entries never holds the window for long.

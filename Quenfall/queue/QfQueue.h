@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -132,8 +133,9 @@ private:
     Tf_TransferQueue* m_window = nullptr;
     QTimer* m_timer = nullptr;
     std::unique_ptr<TIdTransferQueue> m_queue;
-    std::vector<TIdQueueChange> m_backlog; // taken from the queue, shown from m_backlogAt on
-    size_t m_backlogAt = 0;
+    // Taken from the queue, not shown yet. A deque, so what is shown lets go at once
+    // (with 100,000 items the changes and the rows would otherwise be held side by side).
+    std::deque<TIdQueueChange> m_backlog;
     bool m_drainQueued = false;
     int m_queueConnections = 0; // the queue's number of workers
     mutable std::mutex m_connMutex;

@@ -10,17 +10,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <utility>
 
 namespace {
 
 enum Column { ColName, ColDirection, ColSize, ColProgress, ColSpeed };
 enum FailedColumn { FColName, FColDirection, FColReason };
-constexpr int IdRole = Qt::UserRole + 1;
 
 QString SizeText(int64_t bytes)
 {
@@ -38,20 +38,29 @@ QString DurationText(double seconds)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QTreeWidget* MakeList(QWidget* parent, const QString& name, const QString& accessible, const QStringList& headers)
+QString DirectionOf(TIdQueueDirection direction, bool folder)
 {
-    auto* list = new QTreeWidget(parent);
+    const bool down = direction == TIdQueueDirection::Download;
+    if (folder)
+        return down ? QStringLiteral("Verzeichnis herunterladen") : QStringLiteral("Verzeichnis hochladen");
+    return down ? QStringLiteral("Download") : QStringLiteral("Upload");
+}
+
+QTreeView* MakeList(QWidget* parent, const QString& name, const QString& accessible, QAbstractItemModel* model)
+{
+    auto* list = new QTreeView(parent);
+    list->setModel(model);
     list->setObjectName(name);
     list->setAccessibleName(accessible);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setHeaderLabels(headers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->header()->setStretchLastSection(true);
     return list;
 }
 
-QWidget* Titled(QWidget* parent, const QString& title, QWidget*& listOut, QTreeWidget* list)
+QWidget* Titled(QWidget* parent, const QString& title, QTreeView* list)
 {
     auto* box = new QWidget(parent);
     auto* v = new QVBoxLayout(box);
@@ -61,7 +70,6 @@ QWidget* Titled(QWidget* parent, const QString& title, QWidget*& listOut, QTreeW
     v->addWidget(label);
     list->setParent(box);
     v->addWidget(list);
-    listOut = list;
     return box;
 }
 
@@ -80,17 +88,16 @@ Tf_TransferQueue::Tf_TransferQueue(QWidget* parent) : QWidget(parent, Qt::Window
     layout->addWidget(lbNote);
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    QWidget* holder = nullptr;
-    lvQueue = MakeList(nullptr, QStringLiteral("lvQueue"), QStringLiteral("Wartende und laufende Übertragungen"),
-                       {QStringLiteral("Name"), QStringLiteral("Richtung"), QStringLiteral("Größe"),
-                        QStringLiteral("Fortschritt"), QStringLiteral("Geschwindigkeit")});
-    split->addWidget(Titled(split, QStringLiteral("&Warteschlange"), holder, lvQueue));
-    lvFailed = MakeList(nullptr, QStringLiteral("lvFailed"), QStringLiteral("Fehlgeschlagen"),
-                        {QStringLiteral("Name"), QStringLiteral("Richtung"), QStringLiteral("Grund")});
-    split->addWidget(Titled(split, QStringLiteral("F&ehlgeschlagen"), holder, lvFailed));
-    lvDone = MakeList(nullptr, QStringLiteral("lvDone"), QStringLiteral("Erledigt"),
-                      {QStringLiteral("Name"), QStringLiteral("Richtung"), QStringLiteral("Größe")});
-    split->addWidget(Titled(split, QStringLiteral("Erle&digt"), holder, lvDone));
+    m_queue = new Tf_QueueModel(Tf_QueueModel::Kind::Queue, this);
+    m_failed = new Tf_QueueModel(Tf_QueueModel::Kind::Failed, this);
+    m_done = new Tf_QueueModel(Tf_QueueModel::Kind::Done, this);
+    lvQueue =
+        MakeList(nullptr, QStringLiteral("lvQueue"), QStringLiteral("Wartende und laufende Übertragungen"), m_queue);
+    split->addWidget(Titled(split, QStringLiteral("&Warteschlange"), lvQueue));
+    lvFailed = MakeList(nullptr, QStringLiteral("lvFailed"), QStringLiteral("Fehlgeschlagen"), m_failed);
+    split->addWidget(Titled(split, QStringLiteral("F&ehlgeschlagen"), lvFailed));
+    lvDone = MakeList(nullptr, QStringLiteral("lvDone"), QStringLiteral("Erledigt"), m_done);
+    split->addWidget(Titled(split, QStringLiteral("Erle&digt"), lvDone));
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
     split->setStretchFactor(2, 1);
@@ -127,7 +134,7 @@ Tf_TransferQueue::Tf_TransferQueue(QWidget* parent) : QWidget(parent, Qt::Window
     const QFontMetrics fm(lvQueue->font());
     const int direction = fm.horizontalAdvance(QStringLiteral("Verzeichnis herunterladen")) + 16;
     const int number = fm.horizontalAdvance(QStringLiteral("wartet (Versuch 4)")) + 16;
-    for (QTreeWidget* list : {lvQueue, lvFailed, lvDone}) {
+    for (QTreeView* list : {lvQueue, lvFailed, lvDone}) {
         list->setColumnWidth(0, 300);
         list->setColumnWidth(1, direction);
         list->setColumnWidth(2, number * 2 / 3);
@@ -136,129 +143,58 @@ Tf_TransferQueue::Tf_TransferQueue(QWidget* parent) : QWidget(parent, Qt::Window
     ShowTotals({}, false);
 }
 
-QString Tf_TransferQueue::DirectionText(const TIdQueueItem& item)
-{
-    const bool down = item.Direction == TIdQueueDirection::Download;
-    if (item.Folder)
-        return down ? QStringLiteral("Verzeichnis herunterladen") : QStringLiteral("Verzeichnis hochladen");
-    return down ? QStringLiteral("Download") : QStringLiteral("Upload");
-}
+QString Tf_TransferQueue::DirectionText(const TIdQueueItem& item) { return DirectionOf(item.Direction, item.Folder); }
 
 QString Tf_TransferQueue::NameText(const TIdQueueItem& item)
 {
     return QString::fromStdString(item.Direction == TIdQueueDirection::Download ? item.Remote : item.Local);
 }
 
-QTreeWidget* Tf_TransferQueue::ListFor(TIdQueueState state) const
+Tf_QueueModel* Tf_TransferQueue::ModelFor(TIdQueueState state) const
 {
     switch (state) {
     case TIdQueueState::Failed:
-        return lvFailed;
+        return m_failed;
     case TIdQueueState::Done:
-        return lvDone;
+        return m_done;
     default:
-        return lvQueue;
+        return m_queue;
     }
 }
 
-void Tf_TransferQueue::Fill(Row& row, const TIdQueueItem& item)
+void Tf_TransferQueue::ApplyChange(TIdQueueChange&& change)
 {
-    QTreeWidgetItem* it = row.Item;
-    it->setText(ColName, NameText(item));
-    it->setToolTip(ColName,
-                   QString::fromStdString(item.Remote) + QStringLiteral("\n") + QString::fromStdString(item.Local));
-    it->setText(ColDirection, DirectionText(item));
-    if (row.List == lvFailed) {
-        // One line in the list (a server's reply may end in a line break); all of it in the tooltip.
-        const QString reason = QString::fromStdString(item.Reason);
-        it->setText(FColReason, reason.simplified());
-        it->setToolTip(FColReason, reason.trimmed());
-        return;
-    }
-    it->setText(ColSize, item.Folder ? QString() : SizeText(item.Size));
-    if (row.List == lvDone)
-        return;
-    QString progress;
-    if (item.State == TIdQueueState::Running && !item.Folder) {
-        progress = item.Size > 0 ? QStringLiteral("%1 %").arg(int(item.Transferred * 100 / item.Size))
-                                 : SizeText(item.Transferred);
-    } else if (item.State == TIdQueueState::Waiting) {
-        progress =
-            item.Attempts > 0 ? QStringLiteral("wartet (Versuch %1)").arg(item.Attempts + 1) : QStringLiteral("wartet");
-    } else {
-        progress = QStringLiteral("läuft");
-    }
-    it->setText(ColProgress, progress);
-    // The speed of one transfer from the bytes between two reports, smoothed.
-    const qint64 now = m_clock.elapsed();
-    if (item.State == TIdQueueState::Running && row.LastMs > 0 && now > row.LastMs &&
-        item.Transferred >= row.LastBytes) {
-        const double sample = double(item.Transferred - row.LastBytes) * 1000.0 / double(now - row.LastMs);
-        row.Speed = row.Speed == 0 ? sample : 0.6 * row.Speed + 0.4 * sample;
-    }
-    if (item.State != TIdQueueState::Running)
-        row.Speed = 0;
-    row.LastBytes = item.Transferred;
-    row.LastMs = now;
-    it->setText(ColSpeed, row.Speed > 0 ? SizeText(int64_t(row.Speed)) + QStringLiteral("/s") : QString());
-}
-
-void Tf_TransferQueue::ApplyChange(const TIdQueueChange& change)
-{
-    auto found = m_rows.find(change.Id);
-    if (change.Removed) {
-        if (found != m_rows.end()) {
-            delete found->second.Item;
-            m_rows.erase(found);
-        }
-        return;
-    }
-    QTreeWidget* list = ListFor(change.Item.State);
-    if (found != m_rows.end() && found->second.List != list) {
-        delete found->second.Item;
-        m_rows.erase(found);
-        found = m_rows.end();
-    }
-    if (found == m_rows.end()) {
-        Row row;
-        row.List = list;
-        row.Item = new QTreeWidgetItem;
-        m_pending[list].push_back(row.Item);
-        row.Item->setData(0, IdRole, QVariant::fromValue<qulonglong>(change.Id));
-        found = m_rows.emplace(change.Id, row).first;
-    }
-    Fill(found->second, change.Item);
+    Tf_QueueModel* target = change.Removed ? nullptr : ModelFor(change.Item.State);
+    for (Tf_QueueModel* m : {m_queue, m_failed, m_done})
+        if (m != target && m->Holds(change.Id))
+            m->Remove(change.Id);
+    if (target)
+        target->Put(change.Id, std::move(change.Item), m_clock.elapsed());
 }
 
 void Tf_TransferQueue::EndChanges()
 {
-    for (auto& [list, items] : m_pending)
-        if (!items.isEmpty())
-            list->addTopLevelItems(items);
-    m_pending.clear();
+    for (Tf_QueueModel* m : {m_queue, m_failed, m_done})
+        m->Flush();
 }
 
 void Tf_TransferQueue::ClearDoneRows()
 {
     EndChanges();
-    for (auto it = m_rows.begin(); it != m_rows.end();)
-        it = it->second.List == lvDone ? m_rows.erase(it) : std::next(it);
-    lvDone->clear();
+    m_done->Clear();
 }
 
 void Tf_TransferQueue::ClearRows()
 {
-    EndChanges();
-    for (QTreeWidget* list : {lvQueue, lvFailed, lvDone})
-        list->clear();
-    m_rows.clear();
+    for (Tf_QueueModel* m : {m_queue, m_failed, m_done})
+        m->Clear();
 }
 
 std::vector<uint64_t> Tf_TransferQueue::SelectedWaiting() const
 {
     std::vector<uint64_t> ids;
-    for (QTreeWidgetItem* it : lvQueue->selectedItems())
-        ids.push_back(it->data(0, IdRole).toULongLong());
+    for (const QModelIndex& index : lvQueue->selectionModel()->selectedRows())
+        ids.push_back(m_queue->IdAt(index.row()));
     return ids;
 }
 
@@ -293,4 +229,167 @@ void Tf_TransferQueue::ShowTotals(const TIdQueueTotals& t, bool started)
     bnCancelAll->setEnabled(open);
     bnRetry->setEnabled(t.Failed > 0);
     bnClearDone->setEnabled(t.Done > 0);
+}
+
+Tf_QueueModel::Tf_QueueModel(Kind kind, QObject* parent) : QAbstractTableModel(parent), m_kind(kind) {}
+
+int Tf_QueueModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
+
+int Tf_QueueModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_kind == Kind::Queue ? 5 : 3;
+}
+
+QVariant Tf_QueueModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ColName:
+        return QStringLiteral("Name");
+    case ColDirection:
+        return QStringLiteral("Richtung");
+    case ColSize:
+        return m_kind == Kind::Failed ? QStringLiteral("Grund") : QStringLiteral("Größe");
+    case ColProgress:
+        return QStringLiteral("Fortschritt");
+    case ColSpeed:
+        return QStringLiteral("Geschwindigkeit");
+    default:
+        return {};
+    }
+}
+
+QString Tf_QueueModel::Text(const Record& r, int column) const
+{
+    if (column == ColName)
+        return QString::fromStdString(r.Direction == TIdQueueDirection::Download ? r.Remote : r.Local);
+    if (column == ColDirection)
+        return DirectionOf(r.Direction, r.Folder);
+    if (m_kind == Kind::Failed) // one line in the list (a server's reply may end in a line break)
+        return column == FColReason ? ReasonOf(r.Id).simplified() : QString();
+    if (column == ColSize)
+        return r.Folder ? QString() : SizeText(r.Size);
+    if (column == ColProgress) {
+        if (r.State == TIdQueueState::Running && !r.Folder)
+            return r.Size > 0 ? QStringLiteral("%1 %").arg(int(r.Transferred * 100 / r.Size)) : SizeText(r.Transferred);
+        if (r.State == TIdQueueState::Waiting)
+            return r.Attempts > 0 ? QStringLiteral("wartet (Versuch %1)").arg(r.Attempts + 1)
+                                  : QStringLiteral("wartet");
+        return QStringLiteral("läuft");
+    }
+    if (column == ColSpeed)
+        return r.Speed > 0 ? SizeText(int64_t(r.Speed)) + QStringLiteral("/s") : QString();
+    return {};
+}
+
+QString Tf_QueueModel::ReasonOf(uint64_t id) const
+{
+    const auto found = m_reasons.find(id);
+    return found == m_reasons.end() ? QString() : QString::fromStdString(found->second);
+}
+
+QVariant Tf_QueueModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_shown || index.column() >= columnCount())
+        return {};
+    const Record& r = m_rows[size_t(index.row())];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return Text(r, index.column());
+    if (role == Qt::ToolTipRole) {
+        if (index.column() == ColName)
+            return QString::fromStdString(r.Remote) + QStringLiteral("\n") + QString::fromStdString(r.Local);
+        if (m_kind == Kind::Failed && index.column() == FColReason) // all of the reason
+            return ReasonOf(r.Id).trimmed();
+    }
+    return {};
+}
+
+void Tf_QueueModel::Put(uint64_t id, TIdQueueItem&& item, qint64 nowMs)
+{
+    auto found = m_rowOf.find(id);
+    if (found == m_rowOf.end()) {
+        found = m_rowOf.emplace(id, int(m_rows.size())).first;
+        m_rows.emplace_back().Id = id;
+    }
+    const int row = found->second;
+    Record& r = m_rows[size_t(row)];
+    r.Remote = std::move(item.Remote);
+    r.Local = std::move(item.Local);
+    if (m_kind == Kind::Failed)
+        m_reasons[id] = std::move(item.Reason);
+    r.Size = item.Size;
+    r.Attempts = item.Attempts;
+    r.State = item.State;
+    r.Direction = item.Direction;
+    r.Folder = item.Folder;
+    // The speed of one transfer from the bytes between two reports, smoothed.
+    if (item.State == TIdQueueState::Running && r.LastMs > 0 && nowMs > r.LastMs && item.Transferred >= r.Transferred) {
+        const double sample = double(item.Transferred - r.Transferred) * 1000.0 / double(nowMs - r.LastMs);
+        r.Speed = float(r.Speed == 0 ? sample : 0.6 * r.Speed + 0.4 * sample);
+    }
+    if (item.State != TIdQueueState::Running)
+        r.Speed = 0;
+    r.Transferred = item.Transferred;
+    r.LastMs = nowMs;
+    if (row < m_shown)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void Tf_QueueModel::Remove(uint64_t id)
+{
+    const auto found = m_rowOf.find(id);
+    if (found == m_rowOf.end())
+        return;
+    m_rows[size_t(found->second)].Dead = true;
+    m_rowOf.erase(found);
+    m_reasons.erase(id);
+    ++m_dead;
+}
+
+void Tf_QueueModel::Flush()
+{
+    if (m_dead > 0) {
+        size_t firstMoved = m_rows.size();
+        // Shown rows leave in runs, from the back, so the rows before a run keep their numbers.
+        for (int r = m_shown - 1; r >= 0; --r) {
+            if (!m_rows[size_t(r)].Dead)
+                continue;
+            const int last = r;
+            while (r > 0 && m_rows[size_t(r - 1)].Dead)
+                --r;
+            beginRemoveRows({}, r, last);
+            m_rows.erase(m_rows.begin() + r, m_rows.begin() + last + 1);
+            m_shown -= last - r + 1;
+            endRemoveRows();
+            firstMoved = size_t(r);
+        }
+        const auto pendingEnd =
+            std::remove_if(m_rows.begin() + m_shown, m_rows.end(), [](const Record& x) { return x.Dead; });
+        if (pendingEnd != m_rows.end()) {
+            m_rows.erase(pendingEnd, m_rows.end());
+            firstMoved = std::min(firstMoved, size_t(m_shown));
+        }
+        for (size_t i = firstMoved; i < m_rows.size(); ++i)
+            m_rowOf[m_rows[i].Id] = int(i);
+        m_dead = 0;
+    }
+    if (int(m_rows.size()) > m_shown) {
+        beginInsertRows({}, m_shown, int(m_rows.size()) - 1);
+        m_shown = int(m_rows.size());
+        endInsertRows();
+    }
+}
+
+void Tf_QueueModel::Clear()
+{
+    beginResetModel();
+    m_rows = {};
+    m_rowOf.clear();
+    m_reasons.clear();
+    m_shown = 0;
+    m_dead = 0;
+    endResetModel();
 }

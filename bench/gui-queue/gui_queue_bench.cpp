@@ -26,7 +26,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -195,7 +195,7 @@ int Batch(RealFtpServer::Kind kind, int connections)
     const bool done = RunUntil(
         [&w] {
             TIdTransferQueue* q = w.Queue->Queue();
-            return q && q->Totals().Finished() && w.Queue->Window()->lvQueue->topLevelItemCount() == 0;
+            return q && q->Totals().Finished() && w.Queue->Window()->lvQueue->model()->rowCount() == 0;
         },
         600000);
     meter.Stop();
@@ -205,8 +205,8 @@ int Batch(RealFtpServer::Kind kind, int connections)
     std::printf("%s, %d connections: %s in %.1f s; %zu files arrived, %zu done, %zu failed; rows: %d done, %d "
                 "failed\n",
                 RealFtpServer::KindName(kind), connections, done ? "batch done" : "NOT DONE (limit)", s, files,
-                size_t(t.Done), size_t(t.Failed), w.Queue->Window()->lvDone->topLevelItemCount(),
-                w.Queue->Window()->lvFailed->topLevelItemCount());
+                size_t(t.Done), size_t(t.Failed), w.Queue->Window()->lvDone->model()->rowCount(),
+                w.Queue->Window()->lvFailed->model()->rowCount());
     meter.Print("event loop during the batch");
     std::printf("  peak memory of the process: %.1f MB\n", double(PeakKiB()) / 1024.0);
     std::fflush(stdout);
@@ -247,7 +247,7 @@ int Memory(const char* self, int n)
     meter.Start();
     Tf_QuenfallMain w;
     w.show();
-    const bool shown = RunUntil([&w, n] { return w.Queue->Window()->lvQueue->topLevelItemCount() == n; }, 120000);
+    const bool shown = RunUntil([&w, n] { return w.Queue->Window()->lvQueue->model()->rowCount() == n; }, 120000);
     meter.Stop();
     const long after = PeakKiB();
     std::printf("  %s; peak memory %.1f MB (%.1f MB with the window shown before, so the queue adds %.1f MB)\n",

@@ -42,7 +42,6 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -55,6 +54,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The rows of one of the queue window's lists and the text of a cell, as the view shows them.
+int Rows(const QTreeView* list) { return list->model()->rowCount(); }
+
+QString Cell(const QTreeView* list, int row, int column) { return list->model()->index(row, column).data().toString(); }
 using Tree = std::map<std::string, std::string>; // relative path -> bytes ("/" for a folder)
 
 std::string Bytes(size_t seed, size_t n)
@@ -172,16 +176,14 @@ protected:
     void WaitFinished(int timeoutMs = 60000)
     {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Q().Queue() && Q().Queue()->Totals().Finished() && View().lvQueue->topLevelItemCount() == 0; },
-            timeoutMs))
-            << "still " << View().lvQueue->topLevelItemCount() << " in the queue";
+            [&] { return Q().Queue() && Q().Queue()->Totals().Finished() && Rows(View().lvQueue) == 0; }, timeoutMs))
+            << "still " << Rows(View().lvQueue) << " in the queue";
     }
     std::string FailedText()
     {
         std::string out;
-        for (int i = 0; i < View().lvFailed->topLevelItemCount(); ++i)
-            out += View().lvFailed->topLevelItem(i)->text(0).toStdString() + ": " +
-                   View().lvFailed->topLevelItem(i)->text(2).toStdString() + "\n";
+        for (int i = 0; i < Rows(View().lvFailed); ++i)
+            out += Cell(View().lvFailed, i, 0).toStdString() + ": " + Cell(View().lvFailed, i, 2).toStdString() + "\n";
         return out;
     }
 
@@ -234,13 +236,13 @@ TEST_P(QueueWindowReal, FolderTreeUpAndDownThroughTheMenusByteExact)
     EXPECT_EQ(Q().Queue()->Totals().Connections, 2);
     EXPECT_EQ(Diff(Snapshot(server->homeDir() + "/" + name), tree), "");
     // Every file and folder is listed as done: 28 files and 7 folders (the batch's own among them).
-    EXPECT_EQ(View().lvDone->topLevelItemCount(), 35);
-    EXPECT_EQ(View().lvFailed->topLevelItemCount(), 0);
+    EXPECT_EQ(Rows(View().lvDone), 35);
+    EXPECT_EQ(Rows(View().lvFailed), 0);
     EXPECT_TRUE(player.played.contains(QString::fromStdString(ChkPath(AppPath) + "SoundOut.wav")))
         << player.played.join(",").toStdString();
     EXPECT_TRUE(View().bnClearDone->isEnabled());
     View().bnClearDone->click();
-    EXPECT_EQ(View().lvDone->topLevelItemCount(), 0);
+    EXPECT_EQ(Rows(View().lvDone), 0);
 
     // Down: the server folder list's menu entry into the local folder shown.
     W->GotoDir(Local2);
@@ -333,12 +335,12 @@ TEST_F(QueueWindow, FailedItemRetryAndTheExistingFileQuestion)
     WaitFinished();
     EXPECT_EQ(Snapshot(Local2 + "Quelle")["eins.txt"], "alt"); // skipped
     EXPECT_EQ(Snapshot(Local2 + "Quelle")["drei.txt"], "neu: drei.txt");
-    ASSERT_EQ(View().lvFailed->topLevelItemCount(), 1) << FailedText();
-    QTreeWidgetItem* failed = View().lvFailed->topLevelItem(0);
-    EXPECT_EQ(failed->text(0).toStdString(), "/Quelle/zwei.txt");
-    EXPECT_EQ(failed->text(1).toStdString(), "Download");
-    EXPECT_FALSE(failed->text(2).isEmpty());
-    EXPECT_NE(failed->text(2).toStdString().find("zwei.txt"), std::string::npos) << failed->text(2).toStdString();
+    ASSERT_EQ(Rows(View().lvFailed), 1) << FailedText();
+    EXPECT_EQ(Cell(View().lvFailed, 0, 0).toStdString(), "/Quelle/zwei.txt");
+    EXPECT_EQ(Cell(View().lvFailed, 0, 1).toStdString(), "Download");
+    const std::string reason = Cell(View().lvFailed, 0, 2).toStdString();
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(reason.find("zwei.txt"), std::string::npos) << reason;
     EXPECT_TRUE(View().bnRetry->isEnabled());
 
     fs::remove(Local2 + "Quelle/zwei.txt");
@@ -390,7 +392,7 @@ TEST_F(QueueWindow, PauseResumeAndCancel)
         },
         20000));
     EXPECT_GT(Q().Queue()->Totals().Waiting, 0u);
-    EXPECT_GT(View().lvQueue->topLevelItemCount(), 0);
+    EXPECT_GT(Rows(View().lvQueue), 0);
     EXPECT_FALSE(View().bnPause->isEnabled());
     EXPECT_TRUE(View().bnResume->isEnabled());
     View().bnResume->click();
@@ -409,13 +411,14 @@ TEST_F(QueueWindow, PauseResumeAndCancel)
     View().bnPause->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue()->Totals().Running == 0; }, 20000));
     Q().Poll();
-    const int rows = View().lvQueue->topLevelItemCount();
+    const int rows = Rows(View().lvQueue);
     ASSERT_GT(rows, 0);
-    View().lvQueue->topLevelItem(rows - 1)->setSelected(true);
+    View().lvQueue->selectionModel()->select(View().lvQueue->model()->index(rows - 1, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     View().bnCancel->click();
-    EXPECT_EQ(View().lvQueue->topLevelItemCount(), rows - 1);
+    EXPECT_EQ(Rows(View().lvQueue), rows - 1);
     View().bnCancelAll->click();
-    EXPECT_EQ(View().lvQueue->topLevelItemCount(), 0);
+    EXPECT_EQ(Rows(View().lvQueue), 0);
     EXPECT_TRUE(Q().Queue()->Totals().Finished());
     EXPECT_NE(Diff(Snapshot(Local2 + "Gross"), want), "");
     Q().Poll();
@@ -465,7 +468,7 @@ TEST_F(QueueWindow, AnEmptyQueueLeavesTheMainWindowAsDesigned)
     EXPECT_EQ(Q().Queue(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(TQfQueue::StateFileName())));
     // Nothing of the queue inside the main window's frame.
-    EXPECT_EQ(W->centralWidget()->findChild<QTreeWidget*>(QStringLiteral("lvQueue")), nullptr);
+    EXPECT_EQ(W->centralWidget()->findChild<QTreeView*>(QStringLiteral("lvQueue")), nullptr);
 }
 
 // The queue kept at closing is offered by the next window; its password is asked (again
@@ -506,7 +509,7 @@ TEST_F(QueueWindow, AStoredQueueIsOfferedAgainInANewWindow)
     W->IdFTP1->ReadTimeout = 8000;
     W->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return View().isVisible(); }, 5000));
-    EXPECT_GT(View().lvQueue->topLevelItemCount(), 0);
+    EXPECT_GT(Rows(View().lvQueue), 0);
     EXPECT_TRUE(View().lbNote->isVisible());
     EXPECT_NE(View().lbNote->text().toStdString().find(server->user()), std::string::npos);
     EXPECT_TRUE(View().bnResume->isEnabled());
@@ -516,9 +519,8 @@ TEST_F(QueueWindow, AStoredQueueIsOfferedAgainInANewWindow)
     // A wrong password: the server's refusal (pyftpdlib's words) is the reason, and the retry asks again.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue()->Totals().Finished(); }, 60000));
     Q().Poll();
-    ASSERT_GT(View().lvFailed->topLevelItemCount(), 0);
-    EXPECT_TRUE(View().lvFailed->topLevelItem(0)->text(2).contains(QStringLiteral("Authentication failed")))
-        << FailedText();
+    ASSERT_GT(Rows(View().lvFailed), 0);
+    EXPECT_TRUE(Cell(View().lvFailed, 0, 2).contains(QStringLiteral("Authentication failed"))) << FailedText();
     typed = server->password();
     View().bnRetry->click();
     EXPECT_EQ(asked, 2);
@@ -568,22 +570,21 @@ TEST_F(QueueWindow, AStoredQueueOfThousandsOfItemsIsShownWholeAndCancelledWhole)
     }
     W = std::make_unique<Tf_QuenfallMain>();
     W->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return View().lvQueue->topLevelItemCount() == n; }, 10000))
-        << View().lvQueue->topLevelItemCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows(View().lvQueue) == n; }, 10000)) << Rows(View().lvQueue);
     for (int i = 0; i < 10; ++i) // more than enough turns for whatever is left to show
         Q().Poll();
-    EXPECT_EQ(View().lvQueue->topLevelItemCount(), n);
+    EXPECT_EQ(Rows(View().lvQueue), n);
     std::set<QString> names;
     for (int i = 0; i < n; ++i)
-        names.insert(View().lvQueue->topLevelItem(i)->text(0));
+        names.insert(Cell(View().lvQueue, i, 0));
     EXPECT_EQ(names.size(), size_t(n));
     EXPECT_TRUE(names.count(QStringLiteral("/viele/f0")) && names.count(QString("/viele/f%1").arg(n - 1)));
 
     View().bnCancelAll->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return View().lvQueue->topLevelItemCount() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows(View().lvQueue) == 0; }, 10000));
     for (int i = 0; i < 10; ++i)
         Q().Poll();
-    EXPECT_EQ(View().lvQueue->topLevelItemCount(), 0);
+    EXPECT_EQ(Rows(View().lvQueue), 0);
     EXPECT_TRUE(Q().Queue()->Totals().Finished());
 }
 
@@ -650,9 +651,9 @@ TEST_F(QueueWindow, WorkersUseTheWindowsCertificateAnswersAndNeverAsk)
     EXPECT_EQ(passwordQuestions, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue()->Totals().Finished(); }, 60000));
     Q().Poll();
-    ASSERT_GT(View().lvFailed->topLevelItemCount(), 0);
-    for (int i = 0; i < View().lvFailed->topLevelItemCount(); ++i)
-        EXPECT_TRUE(View().lvFailed->topLevelItem(i)->text(2).contains(QStringLiteral("Zertifikat"))) << FailedText();
+    ASSERT_GT(Rows(View().lvFailed), 0);
+    for (int i = 0; i < Rows(View().lvFailed); ++i)
+        EXPECT_TRUE(Cell(View().lvFailed, i, 2).contains(QStringLiteral("Zertifikat"))) << FailedText();
     EXPECT_EQ(certQuestions, asked); // the workers asked nothing
 
     // Trusted in the window this once more: the retry goes through.
@@ -861,7 +862,7 @@ TEST_F(QueueSftp, FolderTreeBothWaysAndAStoredQueueOverSftp)
     EXPECT_EQ(Q().Queue()->Totals().Connections, 2);
     EXPECT_EQ(Q().Queue()->BatchInfo().rfind("sftp|", 0), 0u) << Q().Queue()->BatchInfo();
     EXPECT_EQ(Diff(Snapshot(server->homeDir() + "/" + name), tree), "");
-    EXPECT_EQ(View().lvDone->topLevelItemCount(), 35);
+    EXPECT_EQ(Rows(View().lvDone), 35);
 
     W->GotoDir(Local2);
     SelectServerFolder(*server, name);
@@ -914,10 +915,10 @@ TEST_F(QueueSftp, AWorkerRefusesAKeyTheWindowHasNotAccepted)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Q().Queue()->Totals().Finished(); }, 60000));
     Q().Poll();
     EXPECT_EQ(KeyQuestions, 1);
-    ASSERT_GT(View().lvFailed->topLevelItemCount(), 0);
-    EXPECT_EQ(View().lvDone->topLevelItemCount(), 0);
-    for (int i = 0; i < View().lvFailed->topLevelItemCount(); ++i) {
-        const QString why = View().lvFailed->topLevelItem(i)->text(2);
+    ASSERT_GT(Rows(View().lvFailed), 0);
+    EXPECT_EQ(Rows(View().lvDone), 0);
+    for (int i = 0; i < Rows(View().lvFailed); ++i) {
+        const QString why = Cell(View().lvFailed, i, 2);
         EXPECT_TRUE(why.contains(QStringLiteral("nicht bekannt")) && why.contains(QStringLiteral("Hauptfenster")) &&
                     why.contains(QStringLiteral("Fehlgeschlagene wiederholen")))
             << why.toStdString();
