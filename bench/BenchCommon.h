@@ -22,6 +22,23 @@ inline double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Whether a program is on PATH (a peer that is missing is left out, not a failure).
+inline bool Have(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// "median (min-max)" of a series, or "-" when it is empty.
+inline std::string Spread(std::vector<double> v, int decimals)
+{
+    if (v.empty())
+        return "-";
+    std::sort(v.begin(), v.end());
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.*f (%.*f-%.*f)", decimals, Median(v), decimals, v.front(), decimals, v.back());
+    return buf;
+}
+
 // Seconds the command took with its output thrown away, or -1 when it failed (which
 // stderr is told).
 inline double CommandSeconds(const std::string& cmd)

@@ -49,22 +49,6 @@ std::string output(const std::string& cmd)
     return out;
 }
 
-bool have(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string spread(std::vector<double> v, int decimals)
-{
-    if (v.empty())
-        return "-";
-    std::sort(v.begin(), v.end());
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%.*f (%.*f-%.*f)", decimals, bench::Median(v), decimals, v.front(), decimals,
-                  v.back());
-    return buf;
-}
-
 struct Client {
     std::string name;
     std::string down, up, many;
@@ -118,7 +102,7 @@ int main(int argc, char** argv)
     const int rounds = std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
     const int small = argc > 3 ? std::max(std::atoi(argv[3]), 1) : 200;
     const char* only = argc > 4 ? argv[4] : nullptr;
-    if (!have("curl") || !have("lftp")) {
+    if (!bench::Have("curl") || !bench::Have("lftp")) {
         std::fprintf(stderr, "curl and lftp are needed: QF_WITH_PEERS=1 ./tools/install-deps\n");
         return 2;
     }
@@ -238,18 +222,18 @@ int main(int argc, char** argv)
             auto t = timeRounds(clients, rounds, k.what, clean);
             const auto show = [&](const std::string& name) {
                 if (k.mb > 0)
-                    return spread(rates(t[name], k.mb), 0) + " MB/s";
+                    return bench::Spread(rates(t[name], k.mb), 0) + " MB/s";
                 std::vector<double> s;
                 for (double x : t[name])
                     if (x > 0)
                         s.push_back(x);
-                return spread(s, 2) + " s";
+                return bench::Spread(s, 2) + " s";
             };
             std::printf("%-9s %-17s %-17s %-17s %-17s %-15s %-15s %-15s\n", k.name, show("quenfall").c_str(),
                         show("plain").c_str(), show("curl").c_str(), show("lftp").c_str(),
-                        spread(ratios(t["quenfall"], t["curl"]), 2).c_str(),
-                        spread(ratios(t["quenfall"], t["lftp"]), 2).c_str(),
-                        spread(ratios(t["quenfall"], t["plain"]), 2).c_str());
+                        bench::Spread(ratios(t["quenfall"], t["curl"]), 2).c_str(),
+                        bench::Spread(ratios(t["quenfall"], t["lftp"]), 2).c_str(),
+                        bench::Spread(ratios(t["quenfall"], t["plain"]), 2).c_str());
             std::fflush(stdout);
         }
     }

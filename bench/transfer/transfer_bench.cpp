@@ -22,30 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool have(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// "median (min-max)" of a series, or "-" when it is empty.
-std::string spread(std::vector<double> v, int decimals)
-{
-    if (v.empty())
-        return "-";
-    std::sort(v.begin(), v.end());
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%.*f (%.*f-%.*f)", decimals, bench::Median(v), decimals, v.front(), decimals,
-                  v.back());
-    return buf;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     const long mib = argc > 1 ? std::atol(argv[1]) : 1024;
     const int rounds = std::max(argc > 2 ? std::atoi(argv[2]) : 7, 1);
-    if (!have("curl") || !have("lftp")) {
+    if (!bench::Have("curl") || !bench::Have("lftp")) {
         std::fprintf(stderr, "curl and lftp are needed: QF_WITH_PEERS=1 ./tools/install-deps\n");
         return 2;
     }
@@ -148,21 +131,22 @@ int main(int argc, char** argv)
                 std::string baseColumns;
                 if (!baseline.empty()) {
                     char buf[64];
-                    std::snprintf(buf, sizeof buf, " %-16s %s", spread(rates["baseline"], 0).c_str(),
-                                  spread(vsBaseline, 2).c_str());
+                    std::snprintf(buf, sizeof buf, " %-16s %s", bench::Spread(rates["baseline"], 0).c_str(),
+                                  bench::Spread(vsBaseline, 2).c_str());
                     baseColumns = buf;
                 }
                 std::printf("%-9s %-7s %-8s %-16s %-16s %-16s %-17s %-17s%s\n", RealFtpServer::KindName(kind),
                             passive ? "passive" : "active", download ? "download" : "upload",
-                            spread(rates["quenfall"], 0).c_str(), spread(rates["curl"], 0).c_str(),
-                            spread(rates["lftp"], 0).c_str(), spread(vsCurl, 2).c_str(), spread(vsLftp, 2).c_str(),
-                            baseColumns.c_str());
+                            bench::Spread(rates["quenfall"], 0).c_str(), bench::Spread(rates["curl"], 0).c_str(),
+                            bench::Spread(rates["lftp"], 0).c_str(), bench::Spread(vsCurl, 2).c_str(),
+                            bench::Spread(vsLftp, 2).c_str(), baseColumns.c_str());
                 std::fflush(stdout);
             }
         }
     }
     if (!only || std::string(only) == "sftp")
-        bench::RunSftpCases(shm, mb, rounds, have("sftp"), have("curl"), bench::CommandSeconds, spread);
+        bench::RunSftpCases(shm, mb, rounds, bench::Have("sftp"), bench::Have("curl"), bench::CommandSeconds,
+                            bench::Spread);
     fs::remove_all(shm);
     return 0;
 }

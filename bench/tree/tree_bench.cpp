@@ -20,22 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool have(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string spread(std::vector<double> v, int decimals)
-{
-    if (v.empty())
-        return "-";
-    std::sort(v.begin(), v.end());
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%.*f (%.*f-%.*f)", decimals, bench::Median(v), decimals, v.front(), decimals,
-                  v.back());
-    return buf;
-}
-
 std::string bytes(size_t seed, size_t size)
 {
     std::string s(size, '\0');
@@ -92,7 +76,7 @@ int main(int argc, char** argv)
     const char* only = argc > 2 ? argv[2] : nullptr;
     const long bigMiB = argc > 3 ? std::atol(argv[3]) : 50;
     const char* onlyTree = argc > 4 ? argv[4] : nullptr;
-    if (!have("lftp")) {
+    if (!bench::Have("lftp")) {
         std::fprintf(stderr, "lftp is needed: QF_WITH_PEERS=1 ./tools/install-deps\n");
         return 2;
     }
@@ -191,8 +175,8 @@ int main(int argc, char** argv)
                             ratio.push_back(round["lftp"] / round["quenfall"]);
                     }
                     std::printf("%-9s %-6s %-4d %-8s %-20s %-20s %-17s\n", RealFtpServer::KindName(kind), t.name, conn,
-                                download ? "download" : "upload", spread(secs["quenfall"], 3).c_str(),
-                                spread(secs["lftp"], 3).c_str(), spread(ratio, 2).c_str());
+                                download ? "download" : "upload", bench::Spread(secs["quenfall"], 3).c_str(),
+                                bench::Spread(secs["lftp"], 3).c_str(), bench::Spread(ratio, 2).c_str());
                     std::fflush(stdout);
                 }
             }

@@ -3,6 +3,7 @@
 #include "QueueTestUtil.h"
 #include "RealFtpServerGTest.h"
 #include "TestScopes.h"
+#include "ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,43 +18,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Starts the tool with its output in logPath; returns its process id.
+// Starts the tool against server with its output in logPath; returns its process id.
 pid_t startTool(const RealFtpServer& server, const std::vector<std::string>& args, const std::string& logPath)
 {
-    std::vector<std::string> argv = {QF_TOOL_PATH, "--port", std::to_string(server.port()), "--password-env",
-                                     "QF_TEST_PW"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const std::string password = "QF_TEST_PW=" + server.password();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        ::putenv(const_cast<char*>(password.c_str()));
-        std::vector<char*> cargv;
-        for (auto& a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        ::execv(cargv[0], cargv.data());
-        ::_exit(127);
-    }
-    return pid;
+    std::vector<std::string> all = {"--port", std::to_string(server.port())};
+    all.insert(all.end(), args.begin(), args.end());
+    return qf_test::StartToolProcess(QF_TOOL_PATH, all, server.password(), logPath);
 }
 
-int waitTool(pid_t pid, std::chrono::seconds limit)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int waitTool(pid_t pid, std::chrono::seconds limit) { return qf_test::WaitToolProcess(pid, limit); }
 
 // Killed with SIGKILL once the batch has been stored and is under way, started again:
 // the batch finishes, every file whole, and no file that was complete is written again.

@@ -59,41 +59,12 @@ protected:
 };
 
 // The tool in a process of its own, output to logPath, the password in QF_TEST_PW.
-pid_t StartTool(std::vector<std::string> argv, const std::string& password, const std::string& logPath)
+pid_t StartTool(const std::vector<std::string>& args, const std::string& password, const std::string& logPath)
 {
-    argv.insert(argv.begin(), {QF_TOOL_PATH, "--password-env", "QF_TEST_PW"});
-    ::setenv("QF_TEST_PW", password.c_str(), 1);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        const int none = ::open("/dev/null", O_RDONLY);
-        ::dup2(none, 0);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        std::vector<char*> cargv;
-        for (auto& a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        ::execv(cargv[0], cargv.data());
-        ::_exit(127);
-    }
-    return pid;
+    return qf_test::StartToolProcess(QF_TOOL_PATH, args, password, logPath);
 }
 
-int WaitTool(pid_t pid, std::chrono::seconds limit)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int WaitTool(pid_t pid, std::chrono::seconds limit) { return qf_test::WaitToolProcess(pid, limit); }
 
 } // namespace
 
