@@ -216,3 +216,9 @@ std::string IdDecodeServerText(std::string_view bytes)
 {
     return IdIsValidUtf8(bytes) ? std::string(bytes) : IdLatin1ToUtf8(bytes);
 }
+
+bool IdIsSafeEntryName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}

@@ -33,6 +33,9 @@ bool IdSameText(std::string_view a, std::string_view b);
 bool IdStartsWithNoCase(std::string_view s, std::string_view prefix);
 bool IdContainsNoCase(std::string_view s, std::string_view part);
 bool IdContains(std::string_view s, std::string_view part);
+// A name from a listing that stays inside its folder: not empty, not "." or "..", no
+// separator, no NUL. Single downloads of the window and the transfer queue both use it.
+bool IdIsSafeEntryName(const std::string& name);
 bool IdEndsWith(std::string_view s, std::string_view suffix);
 // Empty, or only blanks and tabs.
 bool IdIsWhiteLine(std::string_view s);

@@ -15,12 +15,6 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-bool IdIsSafeEntryName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
 namespace {
 
 // A failure on our side of a transfer (the local file); never worth a retry.

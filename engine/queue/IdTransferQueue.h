@@ -8,6 +8,8 @@
 // every NotifyIntervalMs from the queue's own thread).
 #pragma once
 
+#include "IdText.h" // IdIsSafeEntryName, which callers of the queue use too
+
 #include "IdRemoteSession.h"
 
 #include <atomic>
@@ -76,10 +78,6 @@ struct TIdQueueOptions {
 
 // Makes a new, logged-in session (it raises as Connect does). Called on a worker's thread.
 using TIdSessionFactory = std::function<std::unique_ptr<TIdRemoteSession>()>;
-
-// A name from a listing that stays inside its folder: not empty, not "." or "..", no
-// separator, no NUL. (The window has the same rule for single files.)
-bool IdIsSafeEntryName(const std::string& name);
 
 class TIdTransferQueue {
 public:
