@@ -291,7 +291,8 @@ protected:
         TlsWindow::TearDown();
     }
     // vsftpd requiring TLS for logins and data, with session reuse, showing cert.
-    std::unique_ptr<RealFtpServer> StartVsftpd(TlsTestCerts::Kind cert, std::string* why, bool* cannot)
+    std::unique_ptr<RealFtpServer> StartVsftpd(TlsTestCerts::Kind cert, std::string* why, bool* cannot,
+                                               bool implicit = false)
     {
         Certs = TlsTestCerts::Get(why);
         if (!Certs)
@@ -299,6 +300,7 @@ protected:
         RealFtpServer::Options o;
         TlsServerSetup setup;
         setup.cert = cert;
+        setup.implicit = implicit;
         if (!TlsServerOptions(RealFtpServer::Vsftpd, *Certs, setup, o, why))
             return nullptr;
         return RealFtpServer::Start(RealFtpServer::Vsftpd, why, o, cannot);
@@ -309,12 +311,12 @@ protected:
     std::string Local;
 };
 
-#define QF_START_TLS_VSFTPD(var, cert)                                                                                 \
+#define QF_START_TLS_VSFTPD(var, cert, ...)                                                                            \
     std::unique_ptr<RealFtpServer> var;                                                                                \
     do {                                                                                                               \
         std::string qfWhy_;                                                                                            \
         bool qfCannot_ = false;                                                                                        \
-        var = StartVsftpd((cert), &qfWhy_, &qfCannot_);                                                                \
+        var = StartVsftpd((cert), &qfWhy_, &qfCannot_, ##__VA_ARGS__);                                                 \
         if (!var) {                                                                                                    \
             if (qfCannot_ && !RealFtpServer::Required())                                                               \
                 GTEST_SKIP() << qfWhy_;                                                                                \
@@ -465,4 +467,44 @@ TEST_F(TlsWindowVsftpd, AChangedCertificateWarnsAndCancelsByDefault)
     EXPECT_TRUE(W->btInterrupt->isEnabled());
     EXPECT_TRUE(W->sbLock->isVisible());
     EXPECT_EQ(ReadFile(trust.FileName()), fileBefore);
+}
+
+TEST_F(TlsWindowVsftpd, ImplicitTlsFromTheServerFieldBrowsesAndDownloads)
+{
+    QF_START_TLS_VSFTPD(server, TlsTestCerts::Good, true);
+    const std::string big = RandomBytes(400 * 1024 + 5, 11);
+    ASSERT_TRUE(server->writeHomeFile("pub/big.bin", big));
+    ASSERT_TRUE(server->adoptHomeFiles());
+    W->show();
+
+    int questions = 0;
+    ModalAnswer = [&](QDialog& d) {
+        ++questions;
+        auto* q = qobject_cast<Tf_CertificateQuestion*>(&d);
+        EXPECT_TRUE(q) << d.objectName().toStdString();
+        if (!q)
+            return int(QDialog::Rejected);
+        q->bnOnce->click();
+        return q->result();
+    };
+    // ftps:// is the handshake first: no AUTH TLS, and nothing of the login in plain.
+    Server("ftps://127.0.0.1:" + std::to_string(server->port()), server->user(), server->password(), "/pub");
+    W->btConnectClick();
+    ASSERT_TRUE(Boxes.empty()) << BoxTexts() << server->logTail() << Log();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(RemoteFiles(), (Names{"big.bin"}));
+    EXPECT_FALSE(LogHas("Befehl: AUTH TLS")) << Log();
+    EXPECT_TRUE(LogHas("Befehl: PROT P")) << Log();
+    EXPECT_TRUE(W->sbLock->isVisible());
+    EXPECT_EQ(W->sbLock->accessibleName(), QStringLiteral("Verschlüsselt"));
+    // "Diesmal vertrauen" stores nothing.
+    EXPECT_TRUE(TQfCertificateTrust().Fingerprints("127.0.0.1", server->port()).empty());
+
+    W->GotoDir(Local);
+    SelectRemote("big.bin");
+    W->bnDownloadClick();
+    ASSERT_TRUE(Boxes.empty()) << BoxTexts() << Log();
+    EXPECT_TRUE(ReadFile(Local + "big.bin") == big) << "download differs";
+    EXPECT_GE(LogCount("Datenverbindung: Sitzung wiederverwendet"), 2) << Log();
+    EXPECT_EQ(LogCount("Datenverbindung: Sitzung nicht wiederverwendet"), 0) << Log();
 }
