@@ -129,13 +129,19 @@ struct Call {
 
 } // namespace
 
-TEST(ProtocolSession, EveryCallReachesTheChosenProtocolWithItsArgumentsAndAnswer)
+// The two-protocol session over two recording ones (tags of different lengths, so
+// answers tell them apart).
+class ProtocolSession : public ::testing::Test {
+protected:
+    RecordingSession* ftpPtr = new RecordingSession("ftp");
+    RecordingSession* sftpPtr = new RecordingSession("sftp-session");
+    RecordingSession& ftp = *ftpPtr;
+    RecordingSession& sftp = *sftpPtr;
+    TQfProtocolSession session{std::unique_ptr<TIdRemoteSession>(ftpPtr), std::unique_ptr<TIdRemoteSession>(sftpPtr)};
+};
+
+TEST_F(ProtocolSession, EveryCallReachesTheChosenProtocolWithItsArgumentsAndAnswer)
 {
-    auto ftpOwned = std::make_unique<RecordingSession>("ftp");
-    auto sftpOwned = std::make_unique<RecordingSession>("sftp-session");
-    RecordingSession& ftp = *ftpOwned;
-    RecordingSession& sftp = *sftpOwned;
-    TQfProtocolSession session(std::move(ftpOwned), std::move(sftpOwned));
 
     TIdStringStream stream;
     const std::vector<Call> calls = {
@@ -206,13 +212,8 @@ TEST(ProtocolSession, EveryCallReachesTheChosenProtocolWithItsArgumentsAndAnswer
     }
 }
 
-TEST(ProtocolSession, EventsOfEitherArriveOnItsOwnHandlersAndTheProtocolStaysWhileConnected)
+TEST_F(ProtocolSession, EventsOfEitherArriveOnItsOwnHandlersAndTheProtocolStaysWhileConnected)
 {
-    auto ftpOwned = std::make_unique<RecordingSession>("ftp");
-    auto sftpOwned = std::make_unique<RecordingSession>("sftp");
-    RecordingSession& ftp = *ftpOwned;
-    RecordingSession& sftp = *sftpOwned;
-    TQfProtocolSession session(std::move(ftpOwned), std::move(sftpOwned));
 
     std::vector<std::string> seen;
     session.OnStatus = [&](TIdComponent*, TIdStatus, const std::string& text) { seen.push_back("status " + text); };

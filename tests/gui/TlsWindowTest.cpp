@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace {
@@ -67,6 +68,20 @@ protected:
         for (const auto& b : Boxes)
             all += b.text.toStdString() + "\n";
         return all;
+    }
+    // Every modal dialog must be the certificate question: counts it and lets answer
+    // look at it and press a button (anything else is refused and fails the test).
+    void AnswerCertificates(int& questions, std::function<void(Tf_CertificateQuestion&)> answer)
+    {
+        ModalAnswer = [&questions, answer = std::move(answer)](QDialog& d) {
+            ++questions;
+            auto* q = qobject_cast<Tf_CertificateQuestion*>(&d);
+            EXPECT_TRUE(q) << d.objectName().toStdString();
+            if (!q)
+                return int(QDialog::Rejected);
+            answer(*q);
+            return q->result();
+        };
     }
     bool LogHas(const std::string& text) const
     {
@@ -336,12 +351,8 @@ TEST_F(TlsWindowVsftpd, TrustAlwaysThenBrowseDownloadAndUploadByteExact)
     W->show();
 
     int questions = 0;
-    ModalAnswer = [&](QDialog& d) {
-        ++questions;
-        auto* q = qobject_cast<Tf_CertificateQuestion*>(&d);
-        EXPECT_TRUE(q) << d.objectName().toStdString();
-        if (!q)
-            return int(QDialog::Rejected);
+    AnswerCertificates(questions, [&](Tf_CertificateQuestion& question) {
+        Tf_CertificateQuestion* q = &question;
         // The facts a user checks before trusting.
         EXPECT_EQ(q->lbFingerprint->text().toStdString(), Certs->fingerprint(TlsTestCerts::Good));
         EXPECT_NE(q->lbSubject->text().indexOf(QStringLiteral("CN=")), -1) << q->lbSubject->text().toStdString();
@@ -351,8 +362,7 @@ TEST_F(TlsWindowVsftpd, TrustAlwaysThenBrowseDownloadAndUploadByteExact)
         EXPECT_EQ(q->windowTitle(), QStringLiteral("Unbekanntes Zertifikat"));
         EXPECT_FALSE(q->bnCancel->isDefault());
         q->bnAlways->click();
-        return q->result();
-    };
+    });
     Server(Address(*server), server->user(), server->password(), "/pub");
     W->btConnectClick();
     ASSERT_TRUE(Boxes.empty()) << BoxTexts() << server->logTail();
@@ -423,12 +433,8 @@ TEST_F(TlsWindowVsftpd, AChangedCertificateWarnsAndCancelsByDefault)
     W->show();
 
     int questions = 0;
-    ModalAnswer = [&](QDialog& d) {
-        ++questions;
-        auto* q = qobject_cast<Tf_CertificateQuestion*>(&d);
-        EXPECT_TRUE(q);
-        if (!q)
-            return int(QDialog::Rejected);
+    AnswerCertificates(questions, [&](Tf_CertificateQuestion& question) {
+        Tf_CertificateQuestion* q = &question;
         EXPECT_EQ(q->windowTitle(), QStringLiteral("Warnung: Zertifikat geändert"));
         EXPECT_NE(q->lbWarning->text().indexOf(QStringLiteral("anderes Zertifikat")), -1);
         EXPECT_EQ(q->lbFingerprint->text().toStdString(), Certs->fingerprint(TlsTestCerts::SelfSigned));
@@ -437,8 +443,7 @@ TEST_F(TlsWindowVsftpd, AChangedCertificateWarnsAndCancelsByDefault)
         // The user presses Enter.
         q->show();
         QTest::keyClick(q, Qt::Key_Return);
-        return q->result();
-    };
+    });
     Server(Address(*server), server->user(), server->password());
     W->btConnectClick();
     EXPECT_EQ(questions, 1);
@@ -453,14 +458,7 @@ TEST_F(TlsWindowVsftpd, AChangedCertificateWarnsAndCancelsByDefault)
     EXPECT_EQ(trust.Fingerprints("127.0.0.1", server->port()), (Names{before}));
 
     // "Diesmal vertrauen" connects without storing anything.
-    ModalAnswer = [&](QDialog& d) {
-        ++questions;
-        auto* q = qobject_cast<Tf_CertificateQuestion*>(&d);
-        EXPECT_TRUE(q);
-        if (q)
-            q->bnOnce->click();
-        return d.result();
-    };
+    AnswerCertificates(questions, [](Tf_CertificateQuestion& q) { q.bnOnce->click(); });
     W->btConnectClick();
     EXPECT_EQ(questions, 2);
     EXPECT_TRUE(Boxes.empty()) << BoxTexts() << server->logTail();
@@ -478,15 +476,7 @@ TEST_F(TlsWindowVsftpd, ImplicitTlsFromTheServerFieldBrowsesAndDownloads)
     W->show();
 
     int questions = 0;
-    ModalAnswer = [&](QDialog& d) {
-        ++questions;
-        auto* q = qobject_cast<Tf_CertificateQuestion*>(&d);
-        EXPECT_TRUE(q) << d.objectName().toStdString();
-        if (!q)
-            return int(QDialog::Rejected);
-        q->bnOnce->click();
-        return q->result();
-    };
+    AnswerCertificates(questions, [](Tf_CertificateQuestion& q) { q.bnOnce->click(); });
     // ftps:// is the handshake first: no AUTH TLS, and nothing of the login in plain.
     Server("ftps://127.0.0.1:" + std::to_string(server->port()), server->user(), server->password(), "/pub");
     W->btConnectClick();
