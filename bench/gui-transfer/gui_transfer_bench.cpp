@@ -74,7 +74,9 @@ bool SelectRow(TzListBox* list, const std::string& name, bool remote)
 void Bench(RealFtpServer::Kind kind, const fs::path& shm, int mib, int rounds)
 {
     std::string why;
-    auto server = RealFtpServer::Start(kind, &why);
+    RealFtpServer::Options o;
+    o.filesRoot = bench::ServerFilesRoot();
+    auto server = RealFtpServer::Start(kind, &why, o);
     if (!server) {
         std::printf("  %s: %s\n", RealFtpServer::KindName(kind), why.c_str());
         return;
@@ -281,13 +283,14 @@ bool IsSmall(const std::string& name) { return name.size() > 1 && name[0] == 'f'
 void BenchTls(RealFtpServer::Kind kind, const TlsTestCerts& certs, const fs::path& shm, int mib, int rounds, int small)
 {
     std::string why;
-    RealFtpServer::Options o;
+    RealFtpServer::Options o, plainOptions;
+    o.filesRoot = plainOptions.filesRoot = bench::ServerFilesRoot();
     if (!TlsServerOptions(kind, certs, TlsServerSetup(), o, &why)) {
         std::printf("  %s TLS: %s\n", RealFtpServer::KindName(kind), why.c_str());
         return;
     }
     auto server = RealFtpServer::Start(kind, &why, o);
-    auto plain = server ? RealFtpServer::Start(kind, &why) : nullptr;
+    auto plain = server ? RealFtpServer::Start(kind, &why, plainOptions) : nullptr;
     if (!server || !plain) {
         std::printf("  %s TLS: %s\n", RealFtpServer::KindName(kind), why.c_str());
         return;
@@ -582,7 +585,7 @@ int main(int argc, char** argv)
     SaveIniBool("Optionen", "SoundOut", false);
     IdKeepFreedMemory();
 
-    const fs::path shm = "/dev/shm/qf-gui-transfer-bench";
+    const fs::path shm = bench::ScratchFolder("qf-gui-transfer-bench");
     fs::remove_all(shm);
     fs::create_directories(shm);
     {

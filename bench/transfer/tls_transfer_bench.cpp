@@ -16,24 +16,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-double runSeconds(const std::string& cmd)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (rc != 0) {
-        std::fprintf(stderr, "command failed (%d): %s\n", rc, cmd.c_str());
-        return -1;
-    }
-    return s;
-}
 
 std::string output(const std::string& cmd)
 {
@@ -52,24 +41,46 @@ std::string output(const std::string& cmd)
 struct Client {
     std::string name;
     std::string down, up, many;
+    pid_t server; // the server it talks to
 };
 
-// Runs the clients rounds times in rotated order (after one warm-up each) and returns
-// seconds per client per round (-1: failed).
-std::map<std::string, std::vector<double>> timeRounds(const std::vector<Client>& clients, int rounds,
-                                                      const std::string Client::*what,
-                                                      const std::function<void()>& before)
+struct Timings {
+    std::map<std::string, std::vector<double>> seconds; // -1: failed
+    std::map<std::string, std::vector<double>> serverShare; // server CPU over the run's time
+    std::map<std::string, std::vector<double>> clientShare; // the client's likewise
+};
+
+// CPU seconds of this process's finished children (and theirs).
+double childrenCpuSeconds()
 {
-    std::map<std::string, std::vector<double>> t;
+    rusage u{};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the clients rounds times in rotated order (after one warm-up each), with the
+// CPU time the server spent on each run.
+Timings timeRounds(const std::vector<Client>& clients, int rounds, const std::string Client::*what,
+                   const std::function<void()>& before)
+{
+    Timings t;
     for (const auto& c : clients) {
         before();
-        runSeconds(c.*what);
+        bench::CommandSeconds(c.*what);
     }
     for (int r = 0; r < rounds; ++r) {
         for (size_t i = 0; i < clients.size(); ++i) {
             const Client& c = clients[(i + size_t(r)) % clients.size()];
             before();
-            t[c.name].push_back(runSeconds(c.*what));
+            bench::ProcessTreeCpuMeter server(c.server);
+            const double client0 = childrenCpuSeconds();
+            const double s = bench::CommandSeconds(c.*what);
+            const double cpu = server.Seconds();
+            t.seconds[c.name].push_back(s);
+            if (s > 0) {
+                t.serverShare[c.name].push_back(cpu / s);
+                t.clientShare[c.name].push_back((childrenCpuSeconds() - client0) / s);
+            }
         }
     }
     return t;
@@ -112,7 +123,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", why.c_str());
         return 2;
     }
-    const fs::path shm = "/dev/shm/qf-tls-transfer-bench";
+    const fs::path shm = bench::ScratchFolder("qf-tls-transfer-bench");
     fs::remove_all(shm);
     fs::create_directories(shm);
     {
@@ -133,13 +144,14 @@ int main(int argc, char** argv)
     for (auto kind : {RealFtpServer::Vsftpd, RealFtpServer::PureFtpd}) {
         if (only && std::string(only) != RealFtpServer::KindName(kind))
             continue;
-        RealFtpServer::Options o;
+        RealFtpServer::Options o, plainOptions;
+        o.filesRoot = plainOptions.filesRoot = bench::ServerFilesRoot();
         if (!TlsServerOptions(kind, *certs, TlsServerSetup(), o, &why)) {
             std::fprintf(stderr, "%s\n", why.c_str());
             continue;
         }
         auto server = RealFtpServer::Start(kind, &why, o);
-        auto plain = RealFtpServer::Start(kind, &why);
+        auto plain = RealFtpServer::Start(kind, &why, plainOptions);
         if (!server || !plain) {
             std::fprintf(stderr, "%s: %s\n", RealFtpServer::KindName(kind), why.c_str());
             continue;
@@ -180,11 +192,13 @@ int main(int argc, char** argv)
         }
         lftpMany += "; quit' 127.0.0.1";
         const std::vector<Client> clients = {
-            {"quenfall", qf + "get big.bin " + out, qf + "put " + src + " up.bin", qf + qfMany},
-            {"plain", qfPlain + "get big.bin " + out, qfPlain + "put " + src + " up.bin", qfPlain + qfMany},
-            {"curl", curl + "-o " + out + " " + url + "big.bin", curl + "-T " + src + " " + url + "up.bin", curlMany},
+            {"quenfall", qf + "get big.bin " + out, qf + "put " + src + " up.bin", qf + qfMany, server->pid()},
+            {"plain", qfPlain + "get big.bin " + out, qfPlain + "put " + src + " up.bin", qfPlain + qfMany,
+             plain->pid()},
+            {"curl", curl + "-o " + out + " " + url + "big.bin", curl + "-T " + src + " " + url + "up.bin", curlMany,
+             server->pid()},
             {"lftp", lftp + "get big.bin -o " + out + "; quit' 127.0.0.1",
-             lftp + "put " + src + " -o up.bin; quit' 127.0.0.1", lftpMany},
+             lftp + "put " + src + " -o up.bin; quit' 127.0.0.1", lftpMany, server->pid()},
         };
 
         if (std::getenv("QF_BENCH_HOLD")) {
@@ -219,7 +233,8 @@ int main(int argc, char** argv)
         };
         for (const Case& k :
              {Case{"get", &Client::down, mb}, Case{"put", &Client::up, mb}, Case{"small", &Client::many, 0}}) {
-            auto t = timeRounds(clients, rounds, k.what, clean);
+            Timings timings = timeRounds(clients, rounds, k.what, clean);
+            auto& t = timings.seconds;
             const auto show = [&](const std::string& name) {
                 if (k.mb > 0)
                     return bench::Spread(rates(t[name], k.mb), 0) + " MB/s";
@@ -234,6 +249,13 @@ int main(int argc, char** argv)
                         bench::Spread(ratios(t["quenfall"], t["curl"]), 2).c_str(),
                         bench::Spread(ratios(t["quenfall"], t["lftp"]), 2).c_str(),
                         bench::Spread(ratios(t["quenfall"], t["plain"]), 2).c_str());
+            // 1 or more: the server was busy all the time (vsftpd passes TLS data between
+            // two processes of a session), so it, not the client, set the pace.
+            for (const auto& [who, share] : {std::pair{"server", &timings.serverShare},
+                                             std::pair{"client", &timings.clientShare}})
+                std::printf("%-9s %s CPU over the run's time: %s TLS, %s plain, %s curl, %s lftp\n", "", who,
+                            bench::Spread((*share)["quenfall"], 2).c_str(), bench::Spread((*share)["plain"], 2).c_str(),
+                            bench::Spread((*share)["curl"], 2).c_str(), bench::Spread((*share)["lftp"], 2).c_str());
             std::fflush(stdout);
         }
     }

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string baseline = bench::BaselineTool();
-    const fs::path shm = "/dev/shm/qf-transfer-bench";
+    const fs::path shm = bench::ScratchFolder("qf-transfer-bench");
     fs::remove_all(shm);
     fs::create_directories(shm);
     {

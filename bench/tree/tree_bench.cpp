@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lftp is needed: QF_WITH_PEERS=1 ./tools/install-deps\n");
         return 2;
     }
-    const fs::path work = "/dev/shm/qf-tree-bench";
+    const fs::path work = bench::ScratchFolder("qf-tree-bench");
     fs::remove_all(work);
     fs::create_directories(work);
     struct Tree {

@@ -50,14 +50,14 @@ std::unique_ptr<RealFtpServer> RealFtpServer::Start(Kind kind, std::string* whyN
     s->sessionUid_ = geteuid();
     s->sessionGid_ = getegid();
 
-    SweepStaleTempDirs(kTempPrefix);
+    SweepStaleTempDirs(kTempPrefix, o.filesRoot);
     std::string why;
     s->ports_ = PortBlock::Reserve(o.passivePortCount, &why);
     if (!s->ports_) {
         Fail(whyNot, cannotRunHere, false, why);
         return nullptr;
     }
-    s->baseDir_ = MakeTempDir(kTempPrefix);
+    s->baseDir_ = MakeTempDir(kTempPrefix, o.filesRoot);
     // Others may pass through (a server that dropped privileges must reach its home) but not list.
     if (s->baseDir_.empty() || chmod(s->baseDir_.c_str(), 0711) != 0 ||
         mkdir((s->baseDir_ + "/home").c_str(), 0755) != 0) {

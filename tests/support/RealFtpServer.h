@@ -45,6 +45,7 @@ public:
         std::vector<std::string> extraArgs;   // pure-ftpd: more command-line options
         std::vector<std::string> extraConfig; // vsftpd: more vsftpd.conf lines ("name=value")
         std::vector<std::string> extraEnv;    // "NAME=value" for the server process
+        std::string filesRoot;                // where its folder goes (default: $TMPDIR, else /tmp)
         std::chrono::milliseconds startTimeout{10000};
     };
 

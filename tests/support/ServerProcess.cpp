@@ -339,19 +339,19 @@ std::string Sha512Crypt(const std::string& password)
     return hash;
 }
 
-std::string MakeTempDir(const std::string& prefix)
+std::string MakeTempDir(const std::string& prefix, const std::string& root)
 {
-    std::string tmpl = TempRoot() + "/" + prefix + "-" + std::to_string(getpid()) + "-XXXXXX";
+    std::string tmpl = (root.empty() ? TempRoot() : root) + "/" + prefix + "-" + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(tmpl.data()))
         return "";
     return tmpl;
 }
 
-void SweepStaleTempDirs(const std::string& prefix)
+void SweepStaleTempDirs(const std::string& prefix, const std::string& root)
 {
     std::error_code ec;
     const std::string lead = prefix + "-";
-    for (const auto& entry : fs::directory_iterator(TempRoot(), ec)) {
+    for (const auto& entry : fs::directory_iterator(root.empty() ? TempRoot() : root, ec)) {
         std::string name = entry.path().filename().string();
         if (name.rfind(lead, 0) != 0 || !entry.is_directory(ec))
             continue;

@@ -83,10 +83,12 @@ bool IsRoot();
 bool PortAccepts(uint16_t port);
 std::string RandomToken(size_t length);
 std::string Sha512Crypt(const std::string& password);
-// mkdtemp under $TMPDIR (or /tmp) with this process's id in the name; "" on failure.
-std::string MakeTempDir(const std::string& prefix);
-// Removes temporary folders (prefix-PID-*) left by test processes that no longer exist.
-void SweepStaleTempDirs(const std::string& prefix);
+// mkdtemp under root (default $TMPDIR, else /tmp) with this process's id in the name;
+// "" on failure.
+std::string MakeTempDir(const std::string& prefix, const std::string& root = {});
+// Removes temporary folders (prefix-PID-*) under root (default as MakeTempDir's) left by
+// test processes that no longer exist.
+void SweepStaleTempDirs(const std::string& prefix, const std::string& root = {});
 bool WriteFile(const std::string& path, const std::string& bytes, mode_t mode);
 
 // Where the test servers' PAM service files go, named PREFIX-PID-N.
