@@ -186,7 +186,8 @@ private:
                 at = sp == std::string::npos ? line.size() : sp + 1;
             }
             if (f.size() == 13)
-                all[std::atol(pid.c_str())] = {std::atol(f[1].c_str()), std::atof(f[11].c_str()) + std::atof(f[12].c_str())};
+                all[std::atol(pid.c_str())] = {std::atol(f[1].c_str()),
+                                               std::atof(f[11].c_str()) + std::atof(f[12].c_str())};
         }
         std::map<long, double> m;
         for (const auto& [pid, entry] : all) {

@@ -45,7 +45,7 @@ struct Client {
 };
 
 struct Timings {
-    std::map<std::string, std::vector<double>> seconds; // -1: failed
+    std::map<std::string, std::vector<double>> seconds;     // -1: failed
     std::map<std::string, std::vector<double>> serverShare; // server CPU over the run's time
     std::map<std::string, std::vector<double>> clientShare; // the client's likewise
 };
@@ -251,8 +251,8 @@ int main(int argc, char** argv)
                         bench::Spread(ratios(t["quenfall"], t["plain"]), 2).c_str());
             // 1 or more: the server was busy all the time (vsftpd passes TLS data between
             // two processes of a session), so it, not the client, set the pace.
-            for (const auto& [who, share] : {std::pair{"server", &timings.serverShare},
-                                             std::pair{"client", &timings.clientShare}})
+            for (const auto& [who, share] :
+                 {std::pair{"server", &timings.serverShare}, std::pair{"client", &timings.clientShare}})
                 std::printf("%-9s %s CPU over the run's time: %s TLS, %s plain, %s curl, %s lftp\n", "", who,
                             bench::Spread((*share)["quenfall"], 2).c_str(), bench::Spread((*share)["plain"], 2).c_str(),
                             bench::Spread((*share)["curl"], 2).c_str(), bench::Spread((*share)["lftp"], 2).c_str());

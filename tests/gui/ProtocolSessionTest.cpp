@@ -156,8 +156,7 @@ TEST_F(ProtocolSession, EveryCallReachesTheChosenProtocolWithItsArgumentsAndAnsw
          }},
         {"Connect", [](TIdRemoteSession& s, const RecordingSession&) { s.Connect(); }},
         {"Connected", [](TIdRemoteSession& s, const RecordingSession&) { EXPECT_FALSE(s.Connected()); }},
-        {"Security",
-         [](TIdRemoteSession& s, const RecordingSession& a) { EXPECT_EQ(s.Security().Protocol, a.Tag); }},
+        {"Security", [](TIdRemoteSession& s, const RecordingSession& a) { EXPECT_EQ(s.Security().Protocol, a.Tag); }},
         {"Quit", [](TIdRemoteSession& s, const RecordingSession&) { s.Quit(); }},
         {"Disconnect 0", [](TIdRemoteSession& s, const RecordingSession&) { s.Disconnect(false); }},
         {"Abort", [](TIdRemoteSession& s, const RecordingSession&) { s.Abort(); }},
@@ -174,13 +173,14 @@ TEST_F(ProtocolSession, EveryCallReachesTheChosenProtocolWithItsArgumentsAndAnsw
         {"List", [](TIdRemoteSession& s, const RecordingSession&) { s.List(); }},
         {"Listing", [](TIdRemoteSession& s, const RecordingSession& a) { EXPECT_EQ(&s.Listing(), &a.Items); }},
         {"ClearListing", [](TIdRemoteSession& s, const RecordingSession&) { s.ClearListing(); }},
-        {"GetStream a.txt 1", [&stream](TIdRemoteSession& s, const RecordingSession&) { s.Get("a.txt", stream, true); }},
+        {"GetStream a.txt 1",
+         [&stream](TIdRemoteSession& s, const RecordingSession&) { s.Get("a.txt", stream, true); }},
         {"Get a.txt /tmp/a.txt 10",
          [](TIdRemoteSession& s, const RecordingSession&) { s.Get("a.txt", "/tmp/a.txt", true, false); }},
         {"Put /tmp/b.txt b.txt 1 7",
          [](TIdRemoteSession& s, const RecordingSession&) { s.Put("/tmp/b.txt", "b.txt", true, 7); }},
-        {"Size b.txt",
-         [](TIdRemoteSession& s, const RecordingSession& a) { EXPECT_EQ(s.Size("b.txt"), 40 + int64_t(a.Tag.size())); }},
+        {"Size b.txt", [](TIdRemoteSession& s,
+                          const RecordingSession& a) { EXPECT_EQ(s.Size("b.txt"), 40 + int64_t(a.Tag.size())); }},
         {"ModifiedTime b.txt",
          [](TIdRemoteSession& s, const RecordingSession& a) {
              int64_t t = 0;
@@ -219,7 +219,9 @@ TEST_F(ProtocolSession, EventsOfEitherArriveOnItsOwnHandlersAndTheProtocolStaysW
     session.OnStatus = [&](TIdComponent*, TIdStatus, const std::string& text) { seen.push_back("status " + text); };
     session.OnConnected = [&](TIdComponent*) { seen.push_back("connected"); };
     session.OnDisconnected = [&](TIdComponent*) { seen.push_back("disconnected"); };
-    session.OnWorkBegin = [&](TIdComponent*, TWorkMode, int64_t max) { seen.push_back("begin " + std::to_string(max)); };
+    session.OnWorkBegin = [&](TIdComponent*, TWorkMode, int64_t max) {
+        seen.push_back("begin " + std::to_string(max));
+    };
     session.OnWork = [&](TIdComponent*, TWorkMode, int64_t n) { seen.push_back("work " + std::to_string(n)); };
     session.OnWorkEnd = [&](TIdComponent*, TWorkMode) { seen.push_back("end"); };
     for (RecordingSession* inner : {&ftp, &sftp}) {
